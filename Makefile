@@ -1,0 +1,43 @@
+# The two commands of the README: `make run` and `make test` (and `make build`).
+# Each installs what is missing on a fresh Debian machine, then builds with CMake.
+
+PACKAGES := cmake g++ make libncurses-dev libpng-dev libgtest-dev libgmock-dev \
+            libbenchmark-dev tmux
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: setup build run test bench clean
+
+setup:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	  else \
+	    echo "Missing packages. Install them with:"; \
+	    echo "  sudo apt-get install -y$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+build: setup
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/kolvandra
+
+test: build
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build && ctest --output-on-failure
+	cd build-asan && ctest --output-on-failure
+
+bench: build
+	cmake --build build --target kolvandra_bench -j $(JOBS)
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,72 @@
+// Failures of the PC: error numbers, the one installed handler, and ending the program.
+//
+// Every console operation that fails reports the PC's error number to the installed handler
+// (`OnError`). The handler either asks for the failed operation to be tried again, lets the
+// program go on with the step after it, or ends the program with `EndProgram`, which unwinds to
+// the launcher as a `ProgramEnd`.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kDeviceTimeout = 24;
+inline constexpr int kDeviceFault = 25;
+inline constexpr int kOutOfPaper = 27;
+inline constexpr int kBadFileNumber = 52;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadRecordNumber = 63;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kWriteProtected = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kDiskMediaError = 72;
+
+// One failure as the handler sees it.
+struct Failure {
+  int error = 0;        // the PC's error number
+  int location = 0;     // the program step that failed (see SetLocation)
+  std::string file;     // the file or device name involved, when there is one
+  std::string detail;   // what exactly was wrong, for the standard-error line ("" if nothing)
+};
+
+// What the handler wants done after a failure it did not end the program for.
+enum class Resume {
+  kRetry,  // run the failed operation again (a missing file was created meanwhile)
+  kNext,   // go on with the step after the failed one; its output is lost
+};
+
+using ErrorHandler = std::function<Resume(const Failure&)>;
+
+// Installs the program-wide handler (replacing any earlier one).
+void OnError(ErrorHandler handler);
+
+// The step of the program about to run; a failure reports it as its location.
+void SetLocation(int location);
+int Location();
+
+// Reports a failure to the installed handler and returns its decision. Without a handler, or
+// when a failure happens while the handler itself runs, the program ends at once (status 1,
+// the numbers as the message). Console operations call this; program code normally does not,
+// except to refuse a value read from a file (error 5 with the item in `detail`).
+Resume Fail(int error, std::string_view file = {}, std::string detail = {});
+
+// Thrown by EndProgram; caught only by the launcher (and by tests).
+struct ProgramEnd {
+  int status = 0;
+  std::string message;  // the one line repeated on standard error; empty for a normal end
+};
+
+// Ends the program: every open file is closed by unwinding; the screen stays as it is.
+[[noreturn]] void EndProgram(int status, std::string message = {});
+
+// The error in words, lower case ("input past end of file"), for the standard-error line.
+std::string ErrorWords(int error);
+
+}  // namespace console

@@ -1,0 +1,8 @@
+// Placeholder until the function is built: returns straight to the main menu.
+#include "params/menu_functions.h"
+
+namespace params {
+
+void ChangeParameters() {}
+
+}  // namespace params

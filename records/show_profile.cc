@@ -1,0 +1,8 @@
+// Placeholder until the function is built: returns straight to the main menu.
+#include "records/menu_functions.h"
+
+namespace records {
+
+void ShowProfile() {}
+
+}  // namespace records

@@ -1,0 +1,8 @@
+// Placeholder until the function is built: returns straight to the main menu.
+#include "verses/menu_functions.h"
+
+namespace verses {
+
+void CurrentReview() {}
+
+}  // namespace verses

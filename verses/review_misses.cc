@@ -1,0 +1,9 @@
+// Placeholder until the function is built: returns straight to the main menu.
+#include "verses/menu_functions.h"
+
+namespace verses {
+
+void ReviewCurrentMisses() {}
+void ReviewBackMisses() {}
+
+}  // namespace verses

@@ -1,0 +1,27 @@
+// CURFILE.DTA, the back review file and HVR.DTA.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "verses/verse_record.h"
+
+namespace verses {
+
+inline constexpr std::string_view kCurrentFile = "CURFILE.DTA";
+inline constexpr std::string_view kSeedFile = "HVR.DTA";
+
+// Slots 1 to 10 from CURFILE.DTA; slots that receive no line get three empty fields.
+void LoadCurrentReview();
+// CURFILE.DTA afresh from slots first to first + 9 (first is 0 or 1).
+void SaveCurrentReview(int first);
+// Appends the verse as the record after the last of the back review file (created if missing).
+void AppendBackRecord(const VerseRecord& verse);
+// Record n of a 256-byte record file (created empty if missing); a blank record past its end.
+VerseRecord ReadBackRecord(std::string_view file, std::int64_t n);
+// The file's length over 256, rounded half away from zero (the file is created if missing).
+std::int64_t RecordCount(std::string_view file);
+// back_record_count of the back review file named by the settings.
+std::int64_t BackRecordCount();
+
+}  // namespace verses
