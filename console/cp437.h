@@ -1,0 +1,22 @@
+// Code page 437 and Unicode: the glyph of every byte, and the byte of a typed character.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// The glyph of a CP437 byte, all 256 of them (0x01 is U+263A, 0x7F is U+2302; 0x00 a blank).
+char32_t Cp437ToUnicode(std::uint8_t byte);
+// The bytes as UTF-8 glyphs (no byte is passed through as a control code).
+std::string Cp437ToUtf8(std::string_view bytes);
+// An ASCII stand-in for the glyph of a byte, for a terminal without UTF-8.
+char Cp437ToAscii(std::uint8_t byte);
+// The CP437 byte of a typed character: printable characters only (32-126 and 128-255);
+// typographic quotes map to ' and "; nothing for a character without a CP437 form or for the
+// glyph of a control byte.
+std::optional<std::uint8_t> TypedToCp437(char32_t character);
+
+}  // namespace console
