@@ -1,8 +1,65 @@
-// Placeholder until recording is built.
+// Recording the score of a finished drill, and the month and year folds.
+#include <string_view>
+
+#include "console/console.h"
 #include "records/history_files.h"
+#include "shell/locations.h"
+#include "shell/program.h"
 
 namespace records {
+namespace {
 
-void RecordReviewResult(ReviewKind) {}
+void AppendScore(std::string_view name, float score) {
+  console::TextFile file(name, console::TextFile::Mode::kAppend);
+  file.Write(score);
+  file.Close();
+}
+
+}  // namespace
+
+void RecordReviewResult(ReviewKind kind) {
+  const bool current = kind == ReviewKind::kCurrent;
+  ReviewResult& result = current ? current_result : back_result;
+  // A drill that graded nothing has no score: nothing is recorded, no file is touched.
+  if (result.graded <= 0) return;
+  const std::string_view month_file = current ? kMonthCurrent : kMonthBack;
+  const std::string_view year_file = current ? kYearCurrent : kYearBack;
+  float& day_score = current ? score_summary.day_current : score_summary.day_back;
+  float& month_score = current ? score_summary.month_current : score_summary.month_back;
+  float& year_score = current ? score_summary.year_current : score_summary.year_back;
+
+  // The score is the fraction itself, in single precision: neither scaled nor rounded.
+  const float score = static_cast<float>(result.correct) / static_cast<float>(result.graded);
+  day_score = score;
+
+  console::SetLocation(shell::kLocAppendScore);
+  AppendScore(month_file, score);
+  result = ReviewResult{};
+
+  console::SetLocation(shell::kLocReadScoreFile);
+  month_score = ReadScoreFile(month_file, 100);
+
+  if (shell::program.month_ends_today) {
+    // The month's average reaches the year file before the month file goes, so that a failure
+    // between the two can never lose the month.
+    console::SetLocation(shell::kLocFoldMonth);
+    AppendScore(year_file, month_score);
+    console::Kill(month_file);
+  }
+
+  console::SetLocation(shell::kLocReadYearAfterFold);
+  if (!console::FileExists(year_file)) {
+    console::TextFile empty(year_file, console::TextFile::Mode::kOutput);
+    empty.Close();
+  }
+  year_score = ReadScoreFile(year_file, 12);
+
+  // The averages in memory keep the values read before the deletions: the profile goes on
+  // showing the finished month and year for the rest of the run.
+  if (shell::program.year_ends_today) {
+    console::SetLocation(shell::kLocDeleteYear);
+    console::Kill(year_file);
+  }
+}
 
 }  // namespace records

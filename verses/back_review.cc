@@ -1,8 +1,68 @@
-// Placeholder until the function is built: returns straight to the main menu.
+// F3: the daily drill of today's slice of the back review file.
+#include <cstdint>
+
+#include "console/console.h"
+#include "records/history_files.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
+#include "verses/drill_verse.h"
 #include "verses/menu_functions.h"
+#include "verses/verse_files.h"
+#include "verses/verse_record.h"
 
 namespace verses {
+namespace {
 
-void BackReview() {}
+void NotEnoughVerses() {
+  console::Color(15, 0);
+  console::Cls();
+  console::Locate(12, 1, console::Cursor::kHide);
+  // The double blanks place the line breaks between words on an 80-column screen.
+  console::Print(
+      "Currently, there are not enough verses in the Back Review.  You may wait until  you have "
+      "enough verses or you may change the number of verses you wish to reviewby selecting no.7 "
+      "on the main menu.");
+  console::Print();
+  console::Print(
+      "If you have added enough verses during this running of the program, re-run the  program "
+      "and it will now recognise that there are enough verses.");
+  shell::PressAnyKey();
+}
+
+}  // namespace
+
+void BackReview() {
+  using records::ReviewKind;
+  const shell::Settings& settings = shell::settings;
+  console::Width(80);
+  shell::FunctionKeysOff();
+  const int count = settings.back_review_count;
+  if (count - 1 > shell::program.back_review_last) {
+    NotEnoughVerses();
+    return;
+  }
+  console::Color(shell::Rounded(settings.back_colour), shell::Rounded(settings.background_colour));
+  console::Cls();
+
+  // One record more than is drilled: it makes up for a blank record inside the slice. With a
+  // slice of 40 it lands in the spare slot.
+  console::SetLocation(shell::kLocBackReview);
+  bool blank_in_slice = false;
+  for (int slot = 1; slot <= count + 1; ++slot) {
+    verse_table[slot] =
+        ReadBackRecord(settings.back_review_file, settings.back_review_start + slot - 1);
+    if (slot <= count && IsBlankRecord(verse_table[slot])) blank_in_slice = true;
+  }
+  const int last = blank_in_slice ? count + 1 : count;
+
+  for (int slot = 1; slot <= last; ++slot) {
+    if (IsBlankRecord(verse_table[slot])) continue;
+    if (DrillVerse(slot, ReviewKind::kBack) == DrillOutcome::kStop) break;
+  }
+
+  console::Locate(1, 1, console::Cursor::kHide);
+  if (records::back_result.graded != 0) records::RecordReviewResult(ReviewKind::kBack);
+}
 
 }  // namespace verses

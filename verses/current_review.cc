@@ -1,8 +1,38 @@
-// Placeholder until the function is built: returns straight to the main menu.
+// F2: the daily drill of the current review, oldest verse (slot 10) first.
+#include "console/console.h"
+#include "records/history_files.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
+#include "verses/drill_verse.h"
 #include "verses/menu_functions.h"
+#include "verses/verse_files.h"
+#include "verses/verse_record.h"
 
 namespace verses {
 
-void CurrentReview() {}
+void CurrentReview() {
+  using records::ReviewKind;
+  console::Width(80);
+  console::Color(shell::Rounded(shell::settings.current_colour),
+                 shell::Rounded(shell::settings.background_colour));
+  console::Cls();
+  shell::FunctionKeysOff();
+  console::SetLocation(shell::kLocCurrentReview);
+  LoadCurrentReview();
+
+  for (int slot = 10; slot >= 1; --slot) {
+    if (verse_table[slot].reference.empty()) continue;
+    if (DrillVerse(slot, ReviewKind::kCurrent) == DrillOutcome::kStop) break;
+    // A full review is recorded right after its tenth grade; recording ends the function.
+    if (records::current_result.graded >= 10) {
+      records::RecordReviewResult(ReviewKind::kCurrent);
+      return;
+    }
+  }
+
+  console::Locate(1, 1, console::Cursor::kHide);
+  if (records::current_result.graded != 0) records::RecordReviewResult(ReviewKind::kCurrent);
+}
 
 }  // namespace verses

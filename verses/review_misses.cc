@@ -1,9 +1,110 @@
-// Placeholder until the function is built: returns straight to the main menu.
+#include "verses/review_misses.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
 #include "verses/menu_functions.h"
+#include "verses/verse_display.h"
+#include "verses/verse_record.h"
 
 namespace verses {
 
-void ReviewCurrentMisses() {}
-void ReviewBackMisses() {}
+bool missed_heading_printed = false;
+
+namespace {
+
+// The slot each miss is copied into for showing and printing. The lists keep every miss of the
+// run, more than the table has slots, so the misses are taken from the list one at a time.
+constexpr int kMissSlot = 1;
+
+void NoMisses(bool current) {
+  console::Beep();
+  console::Width(shell::program.column_count);
+  const int column = shell::program.left_margin + 2;
+  const char* const lines[3][2] = {
+      {"YOU MUST ENTER THE CURRENT REVIEW", "YOU MUST ENTER THE BACK REVIEW"},
+      {"(OPTION F2) AND MISS A VERSE FIRST", "(OPTION F3) AND MISS A VERSE FIRST"},
+      {"BEFORE OPTION F5 CAN BE OF HELP!", "BEFORE OPTION F6 CAN BE OF HELP!"},
+  };
+  for (int i = 0; i < 3; ++i) {
+    console::Locate(12 + i, column, console::Cursor::kHide);
+    console::Print(lines[i][current ? 0 : 1]);
+  }
+  shell::PressAnyKey();
+}
+
+void ShowMissBox() {
+  const std::string stars(59, '*');
+  console::Locate(18, 8);
+  console::Print(stars);
+  console::Locate(19, 8);
+  console::Print("*   After reviewing verse, please hit RETURN to proceed.  *");
+  console::Locate(20, 8);
+  console::Print("*         If you want the verse printed, hit ", "\"P\"", ".         *");
+  console::Locate(21, 8);
+  console::Print(stars);
+}
+
+}  // namespace
+
+void PrintMissedVerse(int slot) {
+  console::SetLocation(shell::kLocPrintMissedVerse);
+  if (!missed_heading_printed) {
+    // The day without its leading zero: "05" gives "03/5/1986".
+    const std::string day =
+        std::to_string(static_cast<long long>(console::Val(shell::program.today_day)));
+    console::LPrint(console::Tab(14), " THIS IS A LISTING OF THE ", "VERSES MISSED ON ",
+                    shell::program.today_month, "/", day, "/", shell::settings.working_year, ".");
+    console::LPrint("   REMEMBER, MEMORIZE SCRIPTURE, DON'T COLLECT VERSE CARDS!  SEEK THE LORD.");
+    console::LPrint();
+    console::LPrint();
+    missed_heading_printed = true;
+  }
+  PrintVerse(slot);
+}
+
+void ReviewMisses(records::ReviewKind miss_kind) {
+  const bool current = miss_kind == records::ReviewKind::kCurrent;
+  shell::FunctionKeysOff();
+  console::Width(80);
+  console::Color(
+      shell::Rounded(current ? shell::settings.current_colour : shell::settings.back_colour),
+      shell::Rounded(shell::settings.background_colour));
+  console::Cls();
+  console::SetLocation(shell::kLocReviewMisses);
+
+  const std::vector<VerseRecord>& misses = current ? current_misses : back_misses;
+  if (misses.empty()) {
+    NoMisses(current);
+    return;
+  }
+  // The list is not changed while it is shown; an index keeps the order oldest first.
+  for (std::size_t i = 0; i < misses.size(); ++i) {
+    verse_table[kMissSlot] = misses[i];
+    console::Locate(5, 1, console::Cursor::kHide);
+    ShowVerse(kMissSlot);
+    ShowMissBox();
+    for (;;) {
+      const console::Key key = shell::WaitForKey();
+      if (key == "\r") break;
+      if (key == "P" || key == "p") {
+        // Printing leaves other_colour in force for the verses that follow.
+        PrintMissedVerse(kMissSlot);
+        console::SetLocation(shell::kLocReviewMisses);
+        break;
+      }
+      console::Beep();
+    }
+    console::Cls();
+  }
+}
+
+void ReviewCurrentMisses() { ReviewMisses(records::ReviewKind::kCurrent); }
+void ReviewBackMisses() { ReviewMisses(records::ReviewKind::kBack); }
 
 }  // namespace verses

@@ -1,0 +1,17 @@
+// Showing again, and printing, the verses missed in this run.
+#pragma once
+
+#include "records/history_files.h"
+
+namespace verses {
+
+// F5 and F6 share this: every miss of the chosen list, oldest first, one screen each.
+void ReviewMisses(records::ReviewKind miss_kind);
+// Prints a slot of the verse table, after the heading of the missed-verse listing when that has
+// not been printed yet in this run.
+void PrintMissedVerse(int slot);
+
+// The heading of the missed-verse listing is printed once per run (F5 and F6 together).
+extern bool missed_heading_printed;
+
+}  // namespace verses
