@@ -1,7 +1,142 @@
-// Placeholder: builds HVR.DTA from the readable seed source (filled in with the seed set).
+// make_hvr: builds the seed file HVR.DTA from its readable source (data/halverin.txt).
+//
+//   make_hvr SOURCE OUTPUT
+//
+// SOURCE holds one verse a line, TOPIC|REFERENCE|TEXT; lines starting with # and empty lines are
+// ignored. OUTPUT receives one 256-byte record per verse, in source order: topic (16 bytes),
+// reference (16) and text (224), each left-justified and padded with spaces. Any fault in the
+// source is reported on stderr with its line number, and no output is written; the exit status
+// is then 1 (2 for a bad command line).
+#include <cstddef>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kVerseCount = 60;
+constexpr std::size_t kRecordSize = 256;
+
+struct Field {
+  const char* name;
+  std::size_t width;
+};
+constexpr Field kFields[] = {{"topic", 16}, {"reference", 16}, {"text", 224}};
+
+// The fault of one field, or an empty string when the field keeps every rule.
+std::string FieldFault(std::string_view value, const Field& field) {
+  if (value.empty()) return std::string(field.name) + " is empty";
+  if (value.size() > field.width) {
+    return std::string(field.name) + " is " + std::to_string(value.size()) +
+           " characters long, at most " + std::to_string(field.width) + " fit";
+  }
+  if (value.front() == ' ' || value.back() == ' ') {
+    return std::string(field.name) + " begins or ends with a space";
+  }
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(value[i]);
+    std::string where = std::string(field.name) + " character " + std::to_string(i + 1);
+    if (byte == '"') return where + " is a double quote";
+    if (byte < 0x20 || byte == 0x7F) return where + " is a control byte";
+    if (byte > 0x7F) return where + " is not plain ASCII";
+  }
+  return "";
+}
+
+// Splits a verse line at its vertical bars; exactly three fields make a verse.
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t bar = line.find('|', start);
+    fields.push_back(line.substr(start, bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return fields;
+}
+
+// The line as it can be shown on a terminal: bytes outside printable ASCII as \xNN.
+std::string Printable(std::string_view line) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
-  std::ofstream out(argv[2], std::ios::binary);
-  return out ? 0 : 1;
+  if (argc != 3) {
+    std::cerr << "usage: make_hvr SOURCE OUTPUT\n";
+    return 2;
+  }
+  const std::string source_name = argv[1];
+  std::ifstream source(source_name, std::ios::binary);
+  if (!source) {
+    std::cerr << source_name << ": cannot be read\n";
+    return 1;
+  }
+
+  std::string records;
+  int verse_count = 0;
+  int faults = 0;
+  std::string line;
+  for (int line_number = 1; std::getline(source, line); ++line_number) {
+    if (line.empty() || line.front() == '#') continue;
+    const auto report = [&](const std::string& fault) {
+      std::cerr << source_name << ":" << line_number << ": " << fault << "\n  " << Printable(line)
+                << "\n";
+      ++faults;
+    };
+    const std::vector<std::string_view> fields = SplitFields(line);
+    if (fields.size() != 3) {
+      report("a verse needs three fields separated by |, this line has " +
+             std::to_string(fields.size()));
+      continue;
+    }
+    ++verse_count;
+    std::string record;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      const std::string fault = FieldFault(fields[f], kFields[f]);
+      if (!fault.empty()) report(fault);
+      std::string padded(fields[f].substr(0, kFields[f].width));
+      padded.resize(kFields[f].width, ' ');
+      record += padded;
+    }
+    records += record;
+  }
+  if (source.bad()) {
+    std::cerr << source_name << ": read error\n";
+    return 1;
+  }
+  if (verse_count != kVerseCount) {
+    std::cerr << source_name << ": " << verse_count << " verses, the seed set needs exactly "
+              << kVerseCount << "\n";
+    ++faults;
+  }
+  if (faults > 0) return 1;
+
+  const std::string output_name = argv[2];
+  std::ofstream output(output_name, std::ios::binary | std::ios::trunc);
+  output.write(records.data(), static_cast<std::streamsize>(records.size()));
+  output.close();
+  if (!output || records.size() != kVerseCount * kRecordSize) {
+    std::cerr << output_name << ": cannot be written\n";
+    std::remove(output_name.c_str());
+    return 1;
+  }
+  return 0;
 }
