@@ -1,8 +1,169 @@
-// Placeholder until the function is built: returns straight to the main menu.
+// F1: adding a verse to the current review, typed or taken from the seed set with "NEXT".
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
 #include "verses/menu_functions.h"
+#include "verses/seed_next_verse.h"
+#include "verses/verse_display.h"
+#include "verses/verse_files.h"
+#include "verses/verse_record.h"
 
 namespace verses {
 
-void AddVerse() {}
+namespace {
+
+constexpr int kCurrentSlots = 10;
+constexpr std::string_view kStopMarker =
+    "\xDD"
+    "STOP";  // 221: a left half block
+constexpr std::string_view kTooLong = "Sorry, the maximum number of characters you may enter is ";
+
+void ShowAt(int row, int column, std::string_view text) {
+  console::Locate(row, column, console::Cursor::kHide);
+  console::Print(text, console::kStay);
+}
+
+// Overwrites rows first to last with blanks, the cursor hidden.
+void ClearRows(int first, int last) {
+  const std::string blanks(80, ' ');
+  for (int row = first; row <= last; ++row) ShowAt(row, 1, blanks);
+}
+
+// The refusal of an answer over its limit; the cursor is on the line below the answer.
+void RefuseTooLong(int limit) {
+  console::Print(kTooLong, std::to_string(limit) + ".");
+  console::Beep();
+  shell::PressAnyKey();
+}
+
+void DrawEntryScreen() {
+  console::Cls();
+  ShowAt(25, 8, "To return to the main menu hit `#' then RETURN.");
+  ShowAt(1, 1, "NEVER USE QUOTATION MARKS--USE AN APOSTROPHE INSTEAD.");
+  ShowAt(2, 48, kStopMarker);
+}
+
+std::string ReadAnswer(int row, std::string_view prompt) {
+  console::Locate(row, 1, console::Cursor::kShow);
+  return console::LineInput(prompt);
+}
+
+// Asks for the reference until it has 1 to 16 characters. A refused answer clears rows 3 and
+// 4 (the topic stays); an empty one is refused with the beep alone.
+std::string AskReference() {
+  for (;;) {
+    ShowAt(3, 64, kStopMarker);
+    std::string reference = ReadAnswer(3, "Enter REFERENCE and VERSION, and PRESS ENTER:  ");
+    if (reference.size() > static_cast<std::size_t>(kReferenceWidth)) {
+      RefuseTooLong(kReferenceWidth);
+    } else if (reference.empty()) {
+      console::Beep();
+    } else {
+      return reference;
+    }
+    ClearRows(3, 4);
+  }
+}
+
+std::string AskText() {
+  for (;;) {
+    ShowAt(7, 16, kStopMarker);
+    std::string text = ReadAnswer(4, "Enter VERSE, and press ENTER:  ");
+    if (text.size() <= static_cast<std::size_t>(kTextWidth)) return text;
+    RefuseTooLong(kTextWidth);
+    ClearRows(4, 11);
+  }
+}
+
+// Double quotes would break the quoted fields of CURFILE.DTA.
+void ReplaceQuotes(VerseRecord& verse) {
+  for (std::string* field : {&verse.topic, &verse.reference, &verse.text}) {
+    for (char& c : *field) {
+      if (c == '"') c = '\'';
+    }
+  }
+}
+
+// Shows slot 0 for confirmation; true when the space bar accepts it, false for (I)ncorrect.
+bool Confirmed() {
+  console::Cls();
+  console::Locate(1, 1);
+  ShowVerse(0);
+  console::Locate(console::kKeep, console::kKeep, console::Cursor::kShow);
+  console::Print();
+  console::Print(
+      "If your entry is correct, PRESS the SPACE BAR and your NEW VERSE will be added  to your "
+      "CURRENT REVIEW file.  Otherwise, hit (I)ncorrect and enter again. ",
+      console::kStay);
+  for (;;) {
+    const console::Key key = shell::WaitForKey();
+    if (key == "I" || key == "i") return false;
+    if (key == " ") return true;
+    console::Beep();
+  }
+}
+
+enum class Entry { kAccepted, kLeave };
+
+// The entry screen and the confirmation, over and over until a verse is accepted or "#" is
+// typed as the topic.
+Entry EnterVerse() {
+  for (;;) {
+    DrawEntryScreen();
+    VerseRecord& verse = verse_table[0];
+    verse.topic = ReadAnswer(2, "Enter TOPIC, and press ENTER:  ");
+    if (verse.topic == "#") {
+      SaveCurrentReview(1);  // the current review as loaded, unchanged
+      return Entry::kLeave;
+    }
+    if (verse.topic == "NEXT") {
+      if (!SeedNextVerse()) continue;
+    } else {
+      if (verse.topic.size() > static_cast<std::size_t>(kTopicWidth)) {
+        RefuseTooLong(kTopicWidth);
+        continue;
+      }
+      if (verse.topic.empty()) {
+        // Refused like a topic over its limit, without the message: a verse without a topic
+        // would be lost when it leaves the current review.
+        console::Beep();
+        continue;
+      }
+      verse.reference = AskReference();
+      verse.text = AskText();
+      ReplaceQuotes(verse);
+    }
+    if (Confirmed()) return Entry::kAccepted;
+  }
+}
+
+// The new verse becomes line 1 of CURFILE.DTA; a verse pushed out of line 10 goes to the end
+// of the back review file first, so that a failure between the two writes can leave a verse
+// twice but never lose one.
+void Accept() {
+  const VerseRecord& oldest = verse_table[kCurrentSlots];
+  if (!oldest.topic.empty()) AppendBackRecord(oldest);
+  SaveCurrentReview(0);
+  console::Print();
+}
+
+}  // namespace
+
+void AddVerse() {
+  for (;;) {
+    console::SetLocation(shell::kLocAddVerse);
+    console::Width(80);
+    console::Color(shell::settings.other_colour, shell::Rounded(shell::settings.background_colour));
+    shell::FunctionKeysOff();
+    LoadCurrentReview();
+    if (EnterVerse() == Entry::kLeave) return;
+    Accept();
+  }
+}
 
 }  // namespace verses

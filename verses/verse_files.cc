@@ -1,0 +1,79 @@
+// CURFILE.DTA (quoted-field text lines), the back review file and HVR.DTA (256-byte records).
+#include "verses/verse_files.h"
+
+#include "console/errors.h"
+#include "console/files.h"
+#include "console/numbers.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+
+namespace verses {
+
+namespace {
+
+constexpr int kCurrentSlots = 10;
+
+std::int64_t CountOfLength(std::int64_t length) {
+  return static_cast<std::int64_t>(
+      console::RoundHalfAway(static_cast<double>(length) / console::kRecordSize));
+}
+
+}  // namespace
+
+void LoadCurrentReview() {
+  console::SetLocation(shell::kLocLoadCurrentReview);
+  console::TextFile file(kCurrentFile, console::TextFile::Mode::kInput);
+  int slot = 1;
+  if (file.IsOpen()) {
+    for (; slot <= kCurrentSlots && !file.Eof(); ++slot) {
+      VerseRecord& verse = verse_table[slot];
+      verse.topic = file.ReadText();
+      verse.reference = file.ReadText();
+      verse.text = file.ReadText();
+    }
+    file.Close();
+  }
+  for (; slot <= kCurrentSlots; ++slot) verse_table[slot] = VerseRecord{};
+}
+
+void SaveCurrentReview(int first) {
+  console::SetLocation(shell::kLocSaveCurrentReview);
+  console::TextFile file(kCurrentFile, console::TextFile::Mode::kOutput);
+  if (!file.IsOpen()) return;
+  for (int slot = first; slot < first + kCurrentSlots; ++slot) {
+    const VerseRecord& verse = verse_table[slot];
+    file.Write(verse.topic, verse.reference, verse.text);
+  }
+  file.Close();
+}
+
+void AppendBackRecord(const VerseRecord& verse) {
+  console::SetLocation(shell::kLocAppendBackRecord);
+  console::RecordFile file(shell::settings.back_review_file);
+  if (!file.IsOpen()) return;
+  // The record number is taken from the file itself at every append.
+  file.Put(CountOfLength(file.Length()) + 1, ToRecordBytes(verse));
+  file.Close();
+}
+
+VerseRecord ReadBackRecord(std::string_view file_name, std::int64_t n) {
+  console::SetLocation(shell::kLocReadBackRecord);
+  console::RecordFile file(file_name);
+  if (!file.IsOpen()) return FromRecordBytes({});
+  VerseRecord verse = FromRecordBytes(file.Get(n));
+  file.Close();
+  return verse;
+}
+
+// Measuring reports a failure under the location of the caller's step (start-up, seeding, ...).
+std::int64_t RecordCount(std::string_view file_name) {
+  console::RecordFile file(file_name);
+  if (!file.IsOpen()) return 0;
+  const std::int64_t count = CountOfLength(file.Length());
+  file.Close();
+  return count;
+}
+
+std::int64_t BackRecordCount() { return RecordCount(shell::settings.back_review_file); }
+
+}  // namespace verses
