@@ -60,14 +60,12 @@ class FileSink : public PrinterSink {
 
   void Line(std::string_view bytes) override {
     std::string pending = Encode(bytes);
-    const std::string path =
-        path_.empty() ? machine().data_directory + "/PRINTER.TXT" : path_;
+    const std::string path = path_.empty() ? machine().data_directory + "/PRINTER.TXT" : path_;
     const std::string name = path_.empty() ? "PRN" : path_;
     for (;;) {
       int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
       if (fd < 0) {
-        if (Fail(kDeviceTimeout, name, path + ": " + std::strerror(errno)) == Resume::kNext)
-          return;
+        if (Fail(kDeviceTimeout, name, path + ": " + std::strerror(errno)) == Resume::kNext) return;
         continue;
       }
       int error = WriteAll(fd, pending);
@@ -94,16 +92,15 @@ class PipeSink : public PrinterSink {
     std::string pending = Encode(bytes);
     for (;;) {
       if (fd_ < 0 && !Start()) {
-        if (Fail(kDeviceTimeout, target_, "cannot start " + command_ + ": " +
-                                              std::strerror(errno)) == Resume::kNext)
+        if (Fail(kDeviceTimeout, target_,
+                 "cannot start " + command_ + ": " + std::strerror(errno)) == Resume::kNext)
           return;
         continue;
       }
       int error = WriteAll(fd_, pending);
       if (error == 0) break;
       Close();  // a broken pipe is not written again; the next line starts the command anew
-      if (Fail(WriteError(error), target_, command_ + ": " + std::strerror(error)) ==
-          Resume::kNext)
+      if (Fail(WriteError(error), target_, command_ + ": " + std::strerror(error)) == Resume::kNext)
         return;
     }
     if (IsFormFeed(bytes)) {
