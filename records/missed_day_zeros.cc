@@ -1,8 +1,70 @@
-// Placeholder until the function is built: returns straight to the main menu.
+#include <string>
+
+#include "console/console.h"
+#include "records/history_files.h"
 #include "records/menu_functions.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
 
 namespace records {
 
-void MissedDayZeros() {}
+namespace {
+
+// The count is held as a PC whole number: a larger one is asked for again.
+constexpr double kMaxZeros = 32767;
+
+void AppendZeros(std::string_view name, int count) {
+  console::TextFile file(name, console::TextFile::Mode::kAppend);
+  for (int i = 0; i < count; ++i) file.Write(0);
+  file.Close();
+}
+
+// The day of the month as a whole number: its leading digits, none giving 0. (Start-up has
+// refused a last day beyond the PC's whole numbers; the bound keeps the conversion in range.)
+long long DayNumber(std::string_view text) {
+  const double day = console::RoundHalfAway(console::Val(text));
+  return static_cast<long long>(day < -1e9 ? -1e9 : day > 1e9 ? 1e9 : day);
+}
+
+}  // namespace
+
+void MissedDayZeros() {
+  console::SetLocation(shell::kLocMissedDayZeros);
+  console::Width(80);
+  console::Locate(12, 1, console::Cursor::kHide);
+  console::Print("    Do you choose to have a ZERO figured in on any of the days you missed?");
+  console::Print(console::Tab{31}, "(Y)es   or    (N)o");
+
+  for (;;) {
+    const console::Key key = shell::WaitForKey();
+    if (key == "Y" || key == "y") break;
+    if (key == "N" || key == "n") {
+      console::Width(shell::program.column_count);
+      return;
+    }
+    console::Beep();
+  }
+
+  const long long missed =
+      DayNumber(shell::program.today_day) - DayNumber(shell::settings.last_day) - 1;
+  double count = 0;
+  for (;;) {
+    console::Print(console::Tab{9}, "For how many of the", missed,
+                   "day(s) you missed do you want a ZERO?", console::kStay);
+    count = console::RoundHalfUp(console::Val(console::InputText(" ", false)));
+    if (count <= kMaxZeros) break;
+    console::Beep();
+  }
+  const int zeros = count > 0 ? static_cast<int>(count) : 0;
+
+  score_summary.day_current = 0;
+  AppendZeros(kMonthCurrent, zeros);
+  score_summary.day_back = 0;
+  AppendZeros(kMonthBack, zeros);
+
+  console::Width(shell::program.column_count);
+  console::Cls();
+}
 
 }  // namespace records

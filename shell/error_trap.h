@@ -1,0 +1,28 @@
+// The program-wide error handler and the normal way out.
+#pragma once
+
+#include <string>
+
+#include "console/errors.h"
+
+namespace shell {
+
+inline constexpr const char* kOverlayMissing =
+    "KOLVANDRA overlay file not found.  Program aborted.";
+inline constexpr const char* kDiskWriteProtected = "Disk write protected.  Program aborted.";
+inline constexpr const char* kDiskFull = "Disk full.  Program aborted.";
+
+// Installed at start-up for every failure of the run. Creates a missing history file while
+// start-up loads it (and asks for the opening again), skips printer output that timed out, and
+// ends the program otherwise: with a message for a missing file, a write-protected or a full
+// disk, or with the location and error numbers.
+console::Resume ErrorTrap(const console::Failure& failure);
+
+// The line repeated on standard error when the handler ends the program:
+// "<file>: <detail or error in words> (error N at location L)".
+std::string FailureLine(const console::Failure& failure);
+
+// F10: an empty grey-on-black 80-column screen, and the end of the program (status 0).
+void Quit();
+
+}  // namespace shell

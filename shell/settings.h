@@ -1,0 +1,52 @@
+// PREVDATA, the settings file: reading, checking, writing, and the back review rotation.
+//
+// Callers set the location before reading or writing (start-up and the parameter screens report
+// their own steps).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+inline constexpr std::string_view kSettingsFile = "PREVDATA";
+
+// The ten items of PREVDATA as read, numbers as the file spells them (not yet converted to
+// their fields, so that a value out of range is never converted).
+struct SettingsItems {
+  std::string working_year;
+  std::string month;  // item 2: the month of the last run
+  std::string day;    // item 3: its day
+  double start = 0;   // item 4: the back review start
+  std::string back_review_file;
+  double back_review_count = 0;
+  double current_colour = 0;
+  double back_colour = 0;
+  double other_colour = 0;
+  double background_colour = 0;
+};
+
+// Reads the ten items of PREVDATA. Returns false, reading nothing, when the file holds no data
+// (empty, or only the end-of-file byte). Fewer than ten items end in error 62.
+bool ReadSettingsItems(SettingsItems& items);
+// Refuses values the program cannot use: error 5 at kLocCheckSettings, naming PREVDATA and the
+// item. A refused item (should the handler let the program go on) is not stored by
+// StoreSettingsItems.
+void CheckSettingsItems(const SettingsItems& items);
+// Puts the checked items into `settings`; items 2, 3 and 4 go to last_month, last_day and
+// back_review_start.
+void StoreSettingsItems(const SettingsItems& items);
+
+// Start-up: ReadSettingsItems, CheckSettingsItems, StoreSettingsItems. An empty file leaves
+// every field as it was reset.
+void ReadSettings();
+// Replaces PREVDATA with working_year, today_month, today_day, back_review_next_start and the
+// other six fields of `settings`.
+void WriteSettings();
+// Today's back review start (back to 1 near the end of the file) and the start for the next run.
+void RotateBackReview();
+
+// Whether `value` (as read from a file) rounds to a whole number from `low` to `high`.
+bool RoundsWithin(double value, double low, double high);
+
+}  // namespace shell

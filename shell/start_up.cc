@@ -1,0 +1,143 @@
+#include "shell/start_up.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "params/menu_functions.h"
+#include "records/history_files.h"
+#include "records/menu_functions.h"
+#include "shell/date_dialog.h"
+#include "shell/error_trap.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
+#include "shell/settings.h"
+#include "shell/title_screens.h"
+#include "verses/menu_functions.h"
+#include "verses/verse_record.h"
+
+namespace shell {
+
+namespace {
+
+struct MenuEntry {
+  std::string_view line;
+  void (*function)();
+};
+
+// The main menu's function keys: F1 to F10 in order, the menu line of each and what it starts.
+// The line colours follow MenuItemColour.
+constexpr std::array<MenuEntry, 10> kFunctionKeyTable = {{
+    {"F1) ADD A NEW VERSE", &verses::AddVerse},
+    {"F2) CURRENT REVIEW", &verses::CurrentReview},
+    {"F3) BACK REVIEW", &verses::BackReview},
+    {"F4) PERCENTAGE PROFILE", &records::ShowProfile},
+    {"F5) REVIEW OF CURRENT MISSES", &verses::ReviewCurrentMisses},
+    {"F6) REVIEW OF BACK MISSES", &verses::ReviewBackMisses},
+    {"F7) CHANGE PROGRAM PARAMETERS", &params::ChangeParameters},
+    {"F8) PRINT TODAY'S VERSES", &records::PrintTodaysVerses},
+    {"F9) WORD SEARCH", &params::WordSearch},
+    {"F10) QUIT", &Quit},
+}};
+
+void BindFunctionKeys() {
+  for (int n = 1; n <= 10; ++n) console::KeyBind(n, kFunctionKeyTable[n - 1].function);
+}
+
+// Every value of the run as at power-on, also those of the other subsystems, so that the
+// program can run again in the same process.
+void ResetProgramValues() {
+  settings = {};
+  program = {};
+  verses::verse_table.Clear();
+  verses::current_misses.clear();
+  verses::back_misses.clear();
+  records::score_summary = {};
+  records::current_result = {};
+  records::back_result = {};
+}
+
+// back_review_last from the length of the back review file; the file is created empty when it
+// does not exist. Its name goes through the file layer, which refuses a name that is not a DOS
+// name before touching the file system.
+void MeasureBackReview() {
+  console::SetLocation(kLocMeasureBackReview);
+  console::RecordFile file(settings.back_review_file);
+  const double records = static_cast<double>(file.Length()) / console::kRecordSize;
+  program.back_review_last = static_cast<std::int64_t>(console::RoundHalfAway(records - 1));
+  file.Close();
+}
+
+}  // namespace
+
+void StartUp() {
+  console::SetLocation(kLocStartUp);
+  FunctionKeysOff();
+  ResetProgramValues();
+  console::Cls();
+
+  if ((console::EquipmentByte() & 0x30) == 0x30) {
+    program.column_count = 80;
+    program.left_margin = 20;
+  } else {
+    program.column_count = 40;
+    program.left_margin = 1;
+  }
+
+  console::OnError(&ErrorTrap);
+
+  TitleScreen();
+
+  console::SetLocation(kLocReadSettings);
+  ReadSettings();
+
+  MeasureBackReview();
+
+  records::LoadScoreSummary();
+
+  RotateBackReview();
+
+  DateDialog();
+
+  console::SetLocation(kLocWriteSettings);
+  WriteSettings();
+
+  BindFunctionKeys();
+
+  for (;;) MainMenu();
+}
+
+void MainMenu() {
+  console::SetLocation(kLocMainMenu);
+  BindFunctionKeys();
+  console::Width(program.column_count);
+  FunctionKeysOff();
+  console::Color(11, Rounded(settings.background_colour), 0);
+  console::Cls();
+
+  console::Locate(1, program.left_margin + 4);
+  console::Print("K O L V A N D R A");
+  console::Color(14);
+  console::Locate(3, program.left_margin + 9);
+  console::Print("* * * MAIN MENU * * *");
+  console::Locate(4, 1);
+  console::Print(std::string(40, '\xCD'));
+
+  for (int n = 1; n <= 10; ++n) {
+    console::Locate(2 * n + 4, program.left_margin + 7, console::Cursor::kHide);
+    MenuItemColour(n);
+    console::Print(kFunctionKeyTable[n - 1].line, console::kStay);
+  }
+
+  FunctionKeysOn();
+  // Keys are discarded until a binding fires; its function runs inside RunFiredBinding, and
+  // the caller draws the menu again when it returns.
+  do {
+    console::Inkey();
+  } while (!console::RunFiredBinding());
+}
+
+}  // namespace shell

@@ -1,0 +1,104 @@
+#include "shell/title_screens.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
+
+namespace shell {
+
+namespace {
+
+// column_count as it was before the acknowledgement screen set it to 80.
+int kept_column_count = 0;
+
+// One row of the title box: cursor at column 8, then a tab by the margin.
+void BoxRowStart(int row) {
+  console::Locate(row, 8);
+  console::Print(console::Tab{console::CursorColumn() + program.left_margin}, console::kStay);
+}
+
+void BoxEdge(int row, char left, char right) {
+  BoxRowStart(row);
+  console::Print(std::string(1, left) + std::string(20, '\xCD') + std::string(1, right));
+}
+
+void BoxSide(int row) {
+  BoxRowStart(row);
+  console::Print("\xB3" + std::string(20, ' ') + "\xB3");
+}
+
+void BoxText(int row, std::string_view text) {
+  BoxRowStart(row);
+  console::Print("\xB3", console::kStay);
+  console::Color(12);
+  console::Print(text, console::kStay);
+  console::Color(10);
+  console::Print("\xB3");
+}
+
+}  // namespace
+
+void TitleScreen() {
+  console::SetLocation(kLocTitleScreen);
+  console::TextMode(true);
+  console::Color(15, 0, 0);
+  console::Width(program.column_count);
+  console::Cls();
+
+  console::Locate(1, 16, console::Cursor::kHide);
+  console::Print(console::Tab{console::CursorColumn() - 2 + program.left_margin}, "WELCOME TO");
+
+  console::Color(10);
+  BoxEdge(5, '\xD5', '\xB8');
+  BoxSide(6);
+  BoxText(7, "     KOLVANDRA      ");
+  BoxSide(8);
+  BoxText(9, "    Version 2.00    ");
+  BoxSide(10);
+  BoxEdge(11, '\xD4', '\xBE');
+
+  console::Color(15);
+  console::Locate(13, 1);
+  console::Print(console::Tab{1 + program.left_margin}, kCreditYearsAndMaker);
+  console::Print();
+  console::Print(console::Tab{1 + program.left_margin + 8}, kCreditAuthor);
+
+  console::Locate(22, 1);
+  console::Color(14);
+  PressAnyKey();
+
+  AcknowledgementScreen();
+  program.column_count = kept_column_count;
+}
+
+void AcknowledgementScreen() {
+  console::TextMode(false);
+  kept_column_count = program.column_count;
+  program.column_count = 80;
+  console::Width(80);
+  console::Color(15);
+
+  console::SetLocation(kLocAcknowledgement);
+  console::TextFile file(kAcknowledgementFile, console::TextFile::Mode::kInput);
+  const std::string heading = file.ReadText();
+  const int length = static_cast<int>(heading.size());
+  const int column =
+      length > 78 ? 1 : static_cast<int>(console::RoundHalfAway((80 - length) / 2.0));
+  console::Locate(10, column);
+  console::Print(heading);
+  file.Close();
+
+  console::Locate(18, 12, console::Cursor::kHide);
+  console::Color(11, 0);
+  console::Print(kVerseSetRights[0]);
+  for (std::size_t i = 1; i < kVerseSetRights.size(); ++i)
+    console::Print(console::Tab{12}, kVerseSetRights[i]);
+
+  console::Color(14);
+  PressAnyKey();
+}
+
+}  // namespace shell
