@@ -1,0 +1,114 @@
+#include "console/launch_options.h"
+
+#include <cstdio>
+
+namespace console {
+namespace {
+
+std::optional<Display> DisplayNamed(std::string_view name) {
+  if (name == "mono") return Display::kMono;
+  if (name == "color" || name == "colour") return Display::kColor;
+  return std::nullopt;
+}
+
+}  // namespace
+
+LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
+                                 const Environment& environment) {
+  LaunchOptions options;
+  std::optional<std::string> dir, printer;
+  std::optional<Display> display;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    // "--dir DIR" and "--dir=DIR" alike.
+    auto value = [&](std::string_view name) -> std::optional<std::string> {
+      if (arg == name) {
+        if (i + 1 >= args.size()) {
+          options.error = std::string(name) + " needs a value";
+          return std::nullopt;
+        }
+        return std::string(args[++i]);
+      }
+      return std::string(arg.substr(name.size() + 1));
+    };
+    auto is = [&](std::string_view name) {
+      return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+                             arg[name.size()] == '=');
+    };
+    if (is("--dir")) {
+      dir = value("--dir");
+      if (dir && dir->empty()) options.error = "--dir needs a directory";
+    } else if (is("--printer")) {
+      printer = value("--printer");
+      if (printer && (printer->empty() || *printer == "|")) {
+        options.error = "--printer needs a path or |COMMAND";
+      }
+    } else if (arg == "--mono") {
+      display = Display::kMono;
+    } else if (arg == "--color" || arg == "--colour") {
+      display = Display::kColor;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else {
+      options.error = "unknown argument '" + std::string(arg) + "'";
+    }
+    if (!options.error.empty()) return options;
+  }
+
+  options.dir = dir ? dir : environment("KOLVANDRA_DIR");
+  if (!display) {
+    if (std::optional<std::string> name = environment("KOLVANDRA_DISPLAY")) {
+      display = DisplayNamed(*name);
+      if (!display) {
+        options.error = "KOLVANDRA_DISPLAY must be mono or color, not '" + *name + "'";
+        return options;
+      }
+    }
+  }
+  options.display = display.value_or(Display::kAuto);
+  if (!printer) printer = environment("KOLVANDRA_PRINTER");
+  options.printer = printer.value_or("");
+  return options;
+}
+
+DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
+                                        bool current_has_prevdata,
+                                        const Environment& environment) {
+  if (dir) return {*dir, false};
+  if (current_has_prevdata) return {".", false};
+  std::optional<std::string> base = environment("XDG_DATA_HOME");
+  // A relative XDG_DATA_HOME is invalid and is ignored, as the base directory rules say.
+  if (!base || (*base)[0] != '/') {
+    std::optional<std::string> home = environment("HOME");
+    if (!home) return {"", true};
+    base = *home + "/.local/share";
+  }
+  return {*base + "/kolvandra", true};
+}
+
+std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day) {
+  // Skip three items: each a quoted text or the bytes up to the next comma.
+  std::size_t pos = 0;
+  for (int item = 0; item < 3; ++item) {
+    if (pos < prevdata.size() && prevdata[pos] == '"') {
+      std::size_t close = prevdata.find('"', pos + 1);
+      if (close == std::string_view::npos) return std::string(prevdata);
+      pos = close + 1;
+    } else {
+      pos = prevdata.find_first_of(",\r\n", pos);
+      if (pos == std::string_view::npos) return std::string(prevdata);
+    }
+    if (item < 2) {
+      if (pos >= prevdata.size() || prevdata[pos] != ',') return std::string(prevdata);
+      ++pos;
+    }
+  }
+  char head[32];
+  std::snprintf(head, sizeof head, "\"%04d\",\"%02d\",\"%02d\"", year, month, day);
+  return head + std::string(prevdata.substr(pos));
+}
+
+}  // namespace console

@@ -1,0 +1,51 @@
+// The command line and its environment forms, the choice of the data directory, and the first
+// run's PREVDATA: pure functions the launcher uses and the tests call directly.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+inline constexpr const char* kUsage =
+    "usage: kolvandra [--dir DIR] [--mono | --color] [--printer PATH | --printer '|COMMAND'] "
+    "[--help] [--version]";
+
+enum class Display { kAuto, kMono, kColor };
+
+struct LaunchOptions {
+  std::optional<std::string> dir;  // --dir or KOLVANDRA_DIR
+  Display display = Display::kAuto;
+  std::string printer;  // --printer or KOLVANDRA_PRINTER; "" is PRINTER.TXT in the data directory
+  bool help = false;
+  bool version = false;
+  std::string error;  // a bad command line or variable: what is wrong ("" when all is well)
+};
+
+// A variable of the environment, or nothing when it is unset or empty.
+using Environment = std::function<std::optional<std::string>(const char* name)>;
+
+// `args` without the program's name. A flag wins over its variable.
+LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
+                                 const Environment& environment);
+
+struct DataDirectoryChoice {
+  std::string path;
+  bool is_default = false;  // the per-user default, to be made and filled when it is missing
+};
+
+// --dir / KOLVANDRA_DIR, else the current directory when it holds PREVDATA, else
+// $XDG_DATA_HOME/kolvandra, else $HOME/.local/share/kolvandra. Empty when no choice can be made
+// (no variable names a home).
+DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
+                                        bool current_has_prevdata, const Environment& environment);
+
+// PREVDATA's bytes with its first three items (year, month, day of the last run) replaced by the
+// given ones, as quoted texts, everything after them kept byte for byte. Unchanged when the
+// file does not start with three items.
+std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day);
+
+}  // namespace console

@@ -1,0 +1,116 @@
+#include "console/launch_options.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace console {
+namespace {
+
+struct FakeEnvironment {
+  std::map<std::string, std::string> vars;
+  Environment get() const {
+    return [this](const char* name) -> std::optional<std::string> {
+      auto it = vars.find(name);
+      if (it == vars.end() || it->second.empty()) return std::nullopt;
+      return it->second;
+    };
+  }
+};
+
+LaunchOptions Parse(std::vector<std::string_view> args, FakeEnvironment env = {}) {
+  return ParseLaunchOptions(args, env.get());
+}
+
+TEST(LaunchOptions, FlagsAndDefaults) {
+  LaunchOptions none = Parse({});
+  EXPECT_EQ(none.error, "");
+  EXPECT_EQ(none.dir, std::nullopt);
+  EXPECT_EQ(none.display, Display::kAuto);
+  EXPECT_EQ(none.printer, "");
+  EXPECT_FALSE(none.help || none.version);
+
+  LaunchOptions all = Parse({"--dir", "/d", "--mono", "--printer", "|lp -d x", "--version"});
+  EXPECT_EQ(all.error, "");
+  EXPECT_EQ(all.dir, "/d");
+  EXPECT_EQ(all.display, Display::kMono);
+  EXPECT_EQ(all.printer, "|lp -d x");
+  EXPECT_TRUE(all.version);
+
+  LaunchOptions equals = Parse({"--dir=/e", "--printer=/dev/lp0", "--color", "--help"});
+  EXPECT_EQ(equals.dir, "/e");
+  EXPECT_EQ(equals.printer, "/dev/lp0");
+  EXPECT_EQ(equals.display, Display::kColor);
+  EXPECT_TRUE(equals.help);
+  // The last of --mono and --color counts.
+  EXPECT_EQ(Parse({"--color", "--mono"}).display, Display::kMono);
+}
+
+TEST(LaunchOptions, BadCommandLines) {
+  for (std::vector<std::string_view> args : std::vector<std::vector<std::string_view>>{
+           {"--dir"}, {"--dir="}, {"--printer"}, {"--printer", "|"}, {"--printer="},
+           {"--mono", "extra"}, {"-x"}, {"--directory", "d"}, {"--mon"}}) {
+    EXPECT_NE(Parse(args).error, "") << args[0];
+  }
+  FakeEnvironment env{{{"KOLVANDRA_DISPLAY", "green"}}};
+  EXPECT_NE(Parse({}, env).error, "");
+  // A flag wins, so a bad variable it overrides does no harm.
+  EXPECT_EQ(Parse({"--mono"}, env).error, "");
+}
+
+TEST(LaunchOptions, VariablesGiveWayToFlags) {
+  FakeEnvironment env{{{"KOLVANDRA_DIR", "/env"},
+                       {"KOLVANDRA_DISPLAY", "color"},
+                       {"KOLVANDRA_PRINTER", "|cat"}}};
+  LaunchOptions from_env = Parse({}, env);
+  EXPECT_EQ(from_env.dir, "/env");
+  EXPECT_EQ(from_env.display, Display::kColor);
+  EXPECT_EQ(from_env.printer, "|cat");
+
+  LaunchOptions flags = Parse({"--dir", "/flag", "--mono", "--printer", "out.txt"}, env);
+  EXPECT_EQ(flags.dir, "/flag");
+  EXPECT_EQ(flags.display, Display::kMono);
+  EXPECT_EQ(flags.printer, "out.txt");
+
+  EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DISPLAY", "mono"}}}).display, Display::kMono);
+  EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DIR", ""}}}).dir, std::nullopt);  // empty is unset
+}
+
+TEST(LaunchOptions, DataDirectoryChoice) {
+  FakeEnvironment env{{{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}}};
+  struct Case {
+    std::optional<std::string> dir;
+    bool current_has_prevdata;
+    FakeEnvironment env;
+    std::string path;
+    bool is_default;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"/given", true, env, "/given", false},
+           {std::nullopt, true, env, ".", false},
+           {std::nullopt, false, env, "/xdg/kolvandra", true},
+           {std::nullopt, false, {{{"HOME", "/home/u"}}}, "/home/u/.local/share/kolvandra", true},
+           {std::nullopt, false, {{{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}}},
+            "/h/.local/share/kolvandra", true},
+           {std::nullopt, false, {}, "", true},
+       }) {
+    DataDirectoryChoice choice = ChooseDataDirectory(c.dir, c.current_has_prevdata, c.env.get());
+    EXPECT_EQ(choice.path, c.path);
+    EXPECT_EQ(choice.is_default, c.is_default) << c.path;
+  }
+}
+
+TEST(LaunchOptions, FirstRunPrevdataCarriesToday) {
+  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a",
+                            2026, 12, 20),
+            "\"2026\",\"12\",\"20\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a");
+  EXPECT_EQ(WithLastRunDate("\"1990\",\"\",\"\",7,\"B:X.DTA\"\r\n", 2027, 3, 5),
+            "\"2027\",\"03\",\"05\",7,\"B:X.DTA\"\r\n");
+  EXPECT_EQ(WithLastRunDate("1990,3,4,1\r\n", 2027, 3, 5), "\"2027\",\"03\",\"05\",1\r\n");
+  // Not three items: left as it is.
+  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\"\r\n", 2026, 12, 20), "\"2026\",\"01\"\r\n");
+  EXPECT_EQ(WithLastRunDate("", 2026, 12, 20), "");
+}
+
+}  // namespace
+}  // namespace console
