@@ -1,0 +1,106 @@
+#include "verse_fixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "console/errors.h"
+#include "console/machine.h"
+#include "shell/program.h"
+
+namespace testing_support {
+
+namespace {
+
+std::string ReadPath(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+void VerseFixture::SetUp() {
+  std::random_device random;
+  dir_ = std::filesystem::temp_directory_path() /
+         ("kolvandra-verses-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(dir_);
+  keys_ = &console::UseHeadless();
+  console::machine().data_directory = dir_.string();
+  console::OnError(nullptr);
+
+  WriteFile("CURFILE.DTA", "\x1a");
+  WriteFile("BACKREVW.DTA", std::string(256, '\0'));
+  WriteFile("HVR.DTA", SeedFileBytes());
+
+  shell::settings = shell::Settings{};
+  shell::settings.working_year = "2026";
+  shell::settings.last_month = "01";
+  shell::settings.last_day = "01";
+  shell::settings.back_review_start = 1;
+  shell::settings.back_review_file = "BACKREVW.DTA";
+  shell::settings.back_review_count = 5;
+  shell::settings.current_colour = 14;
+  shell::settings.back_colour = 11;
+  shell::settings.other_colour = 15;
+  shell::settings.background_colour = 1;
+  shell::program = shell::ProgramValues{};
+  shell::program.column_count = 80;
+  shell::program.left_margin = 20;
+  shell::program.back_review_last = 0;
+
+  verses::verse_table.Clear();
+  verses::current_misses.clear();
+  verses::back_misses.clear();
+}
+
+void VerseFixture::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+int VerseFixture::Run(const std::function<void()>& function) {
+  end_message_.clear();
+  try {
+    function();
+  } catch (const console::ProgramEnd& end) {
+    end_message_ = end.message;
+    return end.status;
+  }
+  return -1;
+}
+
+bool VerseFixture::Exists(std::string_view name) const {
+  return std::filesystem::exists(PathOf(name));
+}
+
+void VerseFixture::WriteFile(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string VerseFixture::ReadFile(std::string_view name) const { return ReadPath(PathOf(name)); }
+
+void VerseFixture::RemoveFile(std::string_view name) const {
+  std::filesystem::remove(PathOf(name));
+}
+
+std::string VerseFixture::CurrentFileBytes(const std::vector<verses::VerseRecord>& verses) {
+  std::string bytes;
+  for (std::size_t line = 0; line < 10; ++line) {
+    const verses::VerseRecord verse = line < verses.size() ? verses[line] : verses::VerseRecord{};
+    bytes += "\"" + verse.topic + "\",\"" + verse.reference + "\",\"" + verse.text + "\"\r\n";
+  }
+  return bytes + '\x1a';
+}
+
+std::string VerseFixture::SeedFileBytes() {
+  return ReadPath(std::filesystem::path(KOLVANDRA_DATA_BUILD_DIR) / "HVR.DTA");
+}
+
+verses::VerseRecord VerseFixture::SeedVerse(int n) {
+  const std::string bytes = SeedFileBytes();
+  return verses::FromRecordBytes(
+      std::string_view(bytes).substr(static_cast<std::size_t>(n - 1) * 256, 256));
+}
+
+}  // namespace testing_support
