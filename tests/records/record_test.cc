@@ -1,0 +1,145 @@
+// Recording the score of a finished drill: the entry's text, the averages and the folds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "records/history_files.h"
+#include "shell/program.h"
+#include "tests/support/drill_fixture.h"
+
+namespace {
+
+using records::ReviewKind;
+
+class RecordTest : public testing_support::DrillFixture {
+ protected:
+  void Record(ReviewKind kind, int correct, int graded) {
+    records::ReviewResult& result =
+        kind == ReviewKind::kCurrent ? records::current_result : records::back_result;
+    result.correct = correct;
+    result.graded = graded;
+    records::RecordReviewResult(kind);
+  }
+};
+
+TEST_F(RecordTest, ScoreEntryIsTheFractionInItsShortestForm) {
+  struct Case {
+    int correct, graded;
+    const char* line;
+  };
+  const Case cases[] = {{7, 10, ".7"},      {10, 10, "1"},   {0, 10, "0"},
+                        {2, 3, ".6666667"}, {1, 40, ".025"}, {1, 3, ".3333333"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove(PathOf("MONTHCUR"));
+    Record(ReviewKind::kCurrent, c.correct, c.graded);
+    EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes({c.line}));
+    EXPECT_FLOAT_EQ(records::score_summary.day_current,
+                    static_cast<float>(c.correct) / static_cast<float>(c.graded));
+    EXPECT_EQ(records::current_result.graded, 0);
+    EXPECT_EQ(records::current_result.correct, 0);
+  }
+}
+
+TEST_F(RecordTest, BackReviewGoesToItsOwnFiles) {
+  WriteHistory("MONTHBAK", {".5"});
+  records::current_result = {4, 3};
+  Record(ReviewKind::kBack, 2, 3);
+  EXPECT_EQ(ReadFile("MONTHBAK"), HistoryBytes({".5", ".6666667"}));
+  EXPECT_FALSE(Exists("MONTHCUR"));
+  EXPECT_EQ(ReadFile("YEARBAK"), HistoryBytes({}));  // created empty when missing
+  EXPECT_FALSE(Exists("YEARCUR"));
+  EXPECT_FLOAT_EQ(records::score_summary.day_back, 2.0f / 3.0f);
+  EXPECT_FLOAT_EQ(records::score_summary.month_back, (0.5f + 2.0f / 3.0f) / 2);
+  EXPECT_EQ(records::score_summary.day_current, 0);
+  EXPECT_EQ(records::back_result.graded, 0);
+  EXPECT_EQ(records::current_result.graded, 4);  // the other kind's counts are left alone
+}
+
+TEST_F(RecordTest, MonthAverageIsReadAfreshWithTheNewEntry) {
+  WriteHistory("MONTHCUR", {".4", ".7"});
+  Record(ReviewKind::kCurrent, 2, 5);
+  EXPECT_FLOAT_EQ(records::score_summary.month_current, 0.5f);
+}
+
+TEST_F(RecordTest, OnlyTheFirstHundredMonthEntriesAndTwelveYearEntriesCount) {
+  std::vector<std::string> month(100, "1");
+  month.resize(150, "0");
+  WriteHistory("MONTHCUR", month);
+  std::vector<std::string> year(12, ".5");
+  year.push_back("0");
+  WriteHistory("YEARCUR", year);
+  Record(ReviewKind::kCurrent, 0, 4);
+  EXPECT_FLOAT_EQ(records::score_summary.month_current, 1.0f);
+  EXPECT_FLOAT_EQ(records::score_summary.year_current, 0.5f);
+  month.push_back("0");
+  EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes(month));  // the file keeps every entry
+}
+
+TEST_F(RecordTest, MonthEndFoldsTheMonthIntoTheYear) {
+  shell::program.month_ends_today = true;
+  WriteHistory("MONTHCUR", {"0", "0", "0"});
+  WriteHistory("YEARCUR", {".5"});
+  Record(ReviewKind::kCurrent, 1, 40);
+  EXPECT_FALSE(Exists("MONTHCUR"));
+  EXPECT_EQ(ReadFile("YEARCUR"), HistoryBytes({".5", ".00625"}));
+  EXPECT_FLOAT_EQ(records::score_summary.month_current, 0.00625f);  // the finished month
+  EXPECT_FLOAT_EQ(records::score_summary.year_current, (0.5f + 0.00625f) / 2);
+  EXPECT_FLOAT_EQ(records::score_summary.day_current, 0.025f);
+}
+
+TEST_F(RecordTest, EveryReviewOnTheMonthsLastDayFoldsAgain) {
+  shell::program.month_ends_today = true;
+  WriteHistory("MONTHCUR", {"1", "0"});
+  Record(ReviewKind::kCurrent, 7, 10);
+  Record(ReviewKind::kCurrent, 3, 10);
+  EXPECT_FALSE(Exists("MONTHCUR"));
+  EXPECT_EQ(ReadFile("YEARCUR"), HistoryBytes({".5666667", ".3"}));
+  EXPECT_FLOAT_EQ(records::score_summary.month_current, 0.3f);
+  EXPECT_NEAR(records::score_summary.year_current, (1.7f / 3 + 0.3f) / 2, 1e-6);
+  EXPECT_FALSE(Exists("MONTHBAK"));
+}
+
+TEST_F(RecordTest, YearEndDeletesTheYearFileAndKeepsItsAverage) {
+  shell::program.month_ends_today = true;
+  shell::program.year_ends_today = true;
+  WriteHistory("MONTHBAK", {".5"});
+  WriteHistory("YEARBAK", {".2"});
+  WriteHistory("YEARCUR", {".9"});
+  Record(ReviewKind::kBack, 1, 2);
+  EXPECT_FALSE(Exists("MONTHBAK"));
+  EXPECT_FALSE(Exists("YEARBAK"));
+  EXPECT_EQ(ReadFile("YEARCUR"), HistoryBytes({".9"}));
+  EXPECT_FLOAT_EQ(records::score_summary.month_back, 0.5f);
+  EXPECT_FLOAT_EQ(records::score_summary.year_back, 0.35f);
+}
+
+TEST_F(RecordTest, MissingYearFileIsCreatedEmptyWithoutAFold) {
+  Record(ReviewKind::kCurrent, 1, 1);
+  EXPECT_EQ(ReadFile("YEARCUR"), HistoryBytes({}));
+  EXPECT_EQ(records::score_summary.year_current, 0);
+}
+
+// The month file goes only once its average is safely in the year file: a year file that
+// cannot be written leaves the month's entries where they were.
+TEST_F(RecordTest, FailedFoldNeverLosesTheMonth) {
+  shell::program.month_ends_today = true;
+  WriteHistory("MONTHCUR", {".5"});
+  std::filesystem::create_directory(PathOf("YEARCUR"));  // cannot be opened as a file
+  console::OnError(
+      [](const console::Failure&) -> console::Resume { console::EndProgram(1, "fold failed"); });
+  EXPECT_THROW(Record(ReviewKind::kCurrent, 1, 1), console::ProgramEnd);
+  console::OnError(nullptr);
+  EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes({".5", "1"}));
+}
+
+TEST_F(RecordTest, NothingGradedRecordsNothing) {
+  Record(ReviewKind::kCurrent, 0, 0);
+  EXPECT_FALSE(Exists("MONTHCUR"));
+  EXPECT_FALSE(Exists("YEARCUR"));
+}
+
+}  // namespace
