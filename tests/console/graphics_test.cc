@@ -1,0 +1,343 @@
+// The graphics screen: exact pixels of lines and boxes, clipping, the font, the PNG image, and
+// the print-screen key in both modes.
+#include "console/graphics.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/console.h"
+#include "console/machine.h"
+#include "console/print_screen.h"
+#include "console/printer.h"
+#include "gtest/gtest.h"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingSink : public PrinterSink {
+ public:
+  explicit RecordingSink(std::vector<std::string>* lines) : lines_(lines) {}
+  void Line(std::string_view bytes) override { lines_->emplace_back(bytes); }
+
+ private:
+  std::vector<std::string>* lines_;
+};
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = fs::temp_directory_path() /
+                 ("kolvandra-graphics-" + std::to_string(std::random_device{}()));
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    machine().data_directory = directory_.string();
+    machine().printer = std::make_unique<RecordingSink>(&printed_);
+    machine().graphics_mode = false;
+    machine().text.width = 80;
+    OnError([this](const Failure& failure) {
+      failures_.push_back(failure.error);
+      return Resume::kNext;
+    });
+    GraphicsMode();
+  }
+  void TearDown() override {
+    OnError(nullptr);
+    machine().printer.reset();
+    machine().graphics_mode = false;
+    fs::remove_all(directory_);
+  }
+
+  // The pixels of a rectangle as rows of colour digits.
+  static std::vector<std::string> Region(int left, int top, int right, int bottom) {
+    std::vector<std::string> rows;
+    for (int y = top; y <= bottom; ++y) {
+      std::string row;
+      for (int x = left; x <= right; ++x)
+        row += static_cast<char>('0' + machine().graphics.at(x, y));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  static int CountColour(int colour) {
+    int count = 0;
+    for (auto pixel : machine().graphics.pixels) count += pixel == colour;
+    return count;
+  }
+
+  fs::path directory_;
+  std::vector<std::string> printed_;
+  std::vector<int> failures_;
+};
+
+TEST_F(GraphicsTest, GraphicsModeClearsPixelsAndTextIn40Columns) {
+  Box(0, 0, 319, 199, 2);
+  machine().text.cells[3][5].ch = 'Q';
+  GraphicsMode();
+  EXPECT_TRUE(machine().graphics_mode);
+  EXPECT_EQ(machine().text.width, 40);
+  EXPECT_EQ(machine().text.row, 1);
+  EXPECT_EQ(machine().text.column, 1);
+  EXPECT_EQ(machine().text.at(4, 6).ch, ' ');
+  EXPECT_EQ(CountColour(0), kPixelWidth * kPixelHeight);
+}
+
+TEST_F(GraphicsTest, LineSetsExactlyTheBresenhamPixels) {
+  Line(1, 1, 8, 4, 1);    // shallow, left to right
+  Line(8, 9, 6, 14, 2);   // steep, right to left and downwards
+  Line(12, 2, 12, 2, 3);  // a single point
+  EXPECT_EQ(Region(0, 0, 12, 15), (std::vector<std::string>{
+                                      "0000000000000",
+                                      "0110000000000",
+                                      "0001100000003",
+                                      "0000011000000",
+                                      "0000000110000",
+                                      "0000000000000",
+                                      "0000000000000",
+                                      "0000000000000",
+                                      "0000000000000",
+                                      "0000000020000",
+                                      "0000000020000",
+                                      "0000000200000",
+                                      "0000000200000",
+                                      "0000002000000",
+                                      "0000002000000",
+                                      "0000000000000",
+                                  }));
+  EXPECT_EQ(CountColour(1) + CountColour(2) + CountColour(3), 8 + 6 + 1);
+}
+
+TEST_F(GraphicsTest, LinesAreClippedToTheScreen) {
+  Line(-1000000000, 7, 2000000000, 7, 1);  // far outside at both ends: row 7 only
+  EXPECT_EQ(CountColour(1), kPixelWidth);
+  for (int x = 0; x < kPixelWidth; ++x) ASSERT_EQ(machine().graphics.at(x, 7), 1) << x;
+  Line(-10, -10, 5, 5, 2);  // enters at the corner
+  EXPECT_EQ(CountColour(2), 6);
+  for (int i = 0; i <= 5; ++i) EXPECT_EQ(machine().graphics.at(i, i), 2);
+  Line(400, 0, 500, 199, 3);                                  // wholly outside
+  Line(-2147483647, -2147483647, 2147483647, 2147483647, 3);  // the widest line there is
+  EXPECT_EQ(CountColour(3), 200);  // the diagonal, over the earlier pixels
+  EXPECT_EQ(CountColour(2), 0);
+  EXPECT_EQ(CountColour(1), kPixelWidth - 1);
+}
+
+TEST_F(GraphicsTest, BoxIsFilledWithCornersInAnyOrderAndClipped) {
+  Box(5, 3, 2, 1, 3);
+  Box(-5, -5, 0, 0, 2);
+  EXPECT_EQ(Region(0, 0, 6, 4), (std::vector<std::string>{
+                                    "2000000",
+                                    "0033330",
+                                    "0033330",
+                                    "0033330",
+                                    "0000000",
+                                }));
+  Box(318, 1000, 5000, 198, 1);
+  EXPECT_EQ(Region(317, 197, 319, 199), (std::vector<std::string>{"000", "011", "011"}));
+  EXPECT_EQ(CountColour(1), 4);
+  EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(GraphicsTest, OutOfRangeValuesAreIllegalFunctionCalls) {
+  Line(0, 0, 10, 10, 4);
+  Box(0, 0, 10, 10, -1);
+  GraphicsColor(16);
+  GraphicsColor(1, 2);
+  GraphicsColor(-2);
+  EXPECT_EQ(failures_, (std::vector<int>{5, 5, 5, 5, 5}));
+  EXPECT_EQ(CountColour(0), kPixelWidth * kPixelHeight);
+  EXPECT_EQ(machine().graphics.background, 0);
+  EXPECT_EQ(machine().graphics.palette, 1);
+  GraphicsColor(1);
+  EXPECT_EQ(machine().graphics.background, 1);
+  GraphicsColor(kKeep, 0);
+  EXPECT_EQ(machine().graphics.background, 1);
+  EXPECT_EQ(machine().graphics.palette, 0);
+}
+
+TEST_F(GraphicsTest, FontHasADistinctGlyphForEveryPrintableByte) {
+  auto glyph = [](int byte) {
+    const std::uint8_t* rows = Glyph8x8(static_cast<std::uint8_t>(byte));
+    return std::string(rows, rows + 8);
+  };
+  EXPECT_EQ(glyph(' '), std::string(8, '\0'));
+  EXPECT_EQ(glyph(0), std::string(8, '\0'));
+  std::vector<std::string> seen;
+  for (int byte = 33; byte <= 126; ++byte) {
+    std::string rows = glyph(byte);
+    EXPECT_NE(rows, std::string(8, '\0')) << byte;
+    for (const auto& other : seen) EXPECT_NE(rows, other) << "byte " << byte;
+    seen.push_back(rows);
+  }
+  EXPECT_NE(glyph(1), std::string(8, '\0'));  // no glyph of its own: a box, still visible
+}
+
+TEST_F(GraphicsTest, DrawGlyphPaintsTheCellOverItsBackground) {
+  Box(0, 0, 319, 199, 1);
+  DrawGlyph(2, 3, 'T', 3);
+  // 'T': a bar across the top and a stem; every other pixel of the cell is colour 0.
+  EXPECT_EQ(Region(16, 8, 23, 15), (std::vector<std::string>{
+                                       "03333300",
+                                       "00030000",
+                                       "00030000",
+                                       "00030000",
+                                       "00030000",
+                                       "00030000",
+                                       "00030000",
+                                       "00000000",
+                                   }));
+  EXPECT_EQ(machine().graphics.at(15, 8), 1);
+  EXPECT_EQ(machine().graphics.at(24, 8), 1);
+  DrawGlyph(25, 40, 'T', 2);  // the last cell
+  EXPECT_EQ(machine().graphics.at(313, 192), 2);
+  DrawGlyph(26, 1, 'T', 2);  // outside the grid: nothing
+  DrawGlyph(1, 41, 'T', 2);
+  EXPECT_EQ(CountColour(2), 11);
+}
+
+TEST_F(GraphicsTest, ScrollMovesTextRowsUpAndLeavesTheLastRowAlone) {
+  DrawGlyph(2, 1, 'T', 1);
+  DrawGlyph(24, 1, 'T', 2);
+  DrawGlyph(25, 1, 'T', 3);
+  ScrollPixels();
+  EXPECT_EQ(machine().graphics.at(1, 0), 1);  // row 2 is now row 1
+  EXPECT_EQ(machine().graphics.at(1, 8), 0);
+  EXPECT_EQ(machine().graphics.at(1, 176), 2);  // row 24 is now row 23
+  EXPECT_EQ(machine().graphics.at(1, 184), 0);  // row 24 is blank
+  EXPECT_EQ(machine().graphics.at(1, 192), 3);  // row 25 stays
+}
+
+struct PngImage {
+  png_uint_32 width = 0, height = 0;
+  int bit_depth = 0, colour_type = 0;
+  std::vector<png_color> palette;
+  std::vector<std::vector<std::uint8_t>> indices;  // one byte per pixel
+};
+
+PngImage ReadPng(const fs::path& path) {
+  PngImage image;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return image;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return PngImage{};
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  image.width = png_get_image_width(png, info);
+  image.height = png_get_image_height(png, info);
+  image.bit_depth = png_get_bit_depth(png, info);
+  image.colour_type = png_get_color_type(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count)) image.palette.assign(colours, colours + count);
+  png_set_packing(png);  // one byte per index
+  png_read_update_info(png, info);
+  image.indices.assign(image.height, std::vector<std::uint8_t>(image.width));
+  for (auto& row : image.indices) png_read_row(png, row.data(), nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return image;
+}
+
+bool operator==(const png_color& a, const png_color& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+TEST_F(GraphicsTest, PngIsTheExactFrameWithTheCgaPalette) {
+  GraphicsColor(1);
+  Line(0, 0, 319, 0, 1);
+  Box(100, 50, 101, 51, 2);
+  machine().graphics.pixels[199 * kPixelWidth + 319] = 3;
+  fs::path path = directory_ / "frame.png";
+  ASSERT_TRUE(SavePng(path.string()));
+  PngImage image = ReadPng(path);
+  ASSERT_EQ(image.width, 320u);
+  ASSERT_EQ(image.height, 200u);
+  EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(image.bit_depth, 2);
+  ASSERT_EQ(image.palette.size(), 4u);
+  EXPECT_TRUE(image.palette[0] == (png_color{0x00, 0x00, 0xAA}));  // background 1: blue
+  EXPECT_TRUE(image.palette[1] == (png_color{0x55, 0xFF, 0xFF}));  // cyan
+  EXPECT_TRUE(image.palette[2] == (png_color{0xFF, 0x55, 0xFF}));  // magenta
+  EXPECT_TRUE(image.palette[3] == (png_color{0xFF, 0xFF, 0xFF}));  // white
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      ASSERT_EQ(image.indices[y][x], machine().graphics.at(x, y)) << x << "," << y;
+  EXPECT_EQ(image.indices[0][319], 1);
+  EXPECT_EQ(image.indices[51][101], 2);
+  EXPECT_EQ(image.indices[199][319], 3);
+  EXPECT_FALSE(SavePng((directory_ / "no-such-directory" / "frame.png").string()));
+}
+
+TEST_F(GraphicsTest, PrintScreenOfTextSendsTheTwentyFiveRows) {
+  machine().graphics_mode = false;
+  TextScreen& text = machine().text;
+  text.width = 40;
+  for (auto& row : text.cells) row.fill(Cell{});
+  const std::string hello = "HELLO \x01 WORLD   ";
+  for (std::size_t i = 0; i < hello.size(); ++i) text.cells[0][i].ch = hello[i];
+  text.cells[24][39].ch = 'X';
+  text.cells[12][60].ch = 'Z';  // beyond the 40 columns in use
+  PrintScreen();
+  ASSERT_EQ(printed_.size(), 25u);
+  EXPECT_EQ(printed_[0], "HELLO \x01 WORLD");
+  for (int row = 1; row < 24; ++row) EXPECT_EQ(printed_[row], "") << row;
+  EXPECT_EQ(printed_[24], std::string(39, ' ') + "X");
+
+  machine().printer.reset();  // no printer: nothing happens
+  PrintScreen();
+}
+
+class QuietBackend : public Backend {
+ public:
+  std::optional<Key> PollKey() override { return std::nullopt; }
+  void Beep() override { ++beeps; }
+  int beeps = 0;
+};
+
+TEST_F(GraphicsTest, PrintScreenOfGraphicsSavesNumberedImagesWithoutOverwriting) {
+  Box(0, 0, 9, 9, 3);
+  PrintScreen();
+  Box(0, 0, 9, 9, 2);
+  PrintScreen();
+  EXPECT_EQ(printed_, (std::vector<std::string>{"SCREEN01.PNG", "SCREEN02.PNG"}));
+  EXPECT_EQ(ReadPng(directory_ / "SCREEN01.PNG").indices.at(5).at(5), 3);
+  EXPECT_EQ(ReadPng(directory_ / "SCREEN02.PNG").indices.at(5).at(5), 2);
+
+  std::ofstream(directory_ / "SCREEN03.PNG") << "a file of the user's";
+  PrintScreen();
+  EXPECT_EQ(printed_.back(), "SCREEN04.PNG");
+  std::ifstream kept(directory_ / "SCREEN03.PNG");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "a file of the user's");
+}
+
+TEST_F(GraphicsTest, PrintScreenThatCannotSaveOnlyBeeps) {
+  QuietBackend backend;
+  Backend* previous = machine().backend;
+  machine().backend = &backend;
+  machine().data_directory = (directory_ / "missing").string();
+  PrintScreen();
+  machine().backend = previous;
+  EXPECT_TRUE(printed_.empty());
+  EXPECT_EQ(backend.beeps, 1);
+  EXPECT_TRUE(failures_.empty());
+}
+
+}  // namespace
+}  // namespace console
