@@ -1,0 +1,95 @@
+// The key poll, the print-screen key, function-key bindings and the beep.
+#include <cstdint>
+#include <utility>
+
+#include "console/backend.h"
+#include "console/console.h"
+#include "console/machine.h"
+#include "console/print_screen.h"
+
+namespace console {
+namespace {
+
+constexpr int kScanF1 = 59, kScanF10 = 68;
+
+bool ValidBinding(int n) {
+  if (n >= 1 && n <= 10) return true;
+  Fail(kIllegalFunctionCall);
+  return false;
+}
+
+bool IsExtended(const Key& key, int scan) {
+  return key.size() == 2 && key[0] == '\0' && static_cast<std::uint8_t>(key[1]) == scan;
+}
+
+}  // namespace
+
+Key Inkey() {
+  Machine& m = machine();
+  Key key;
+  bool typed_earlier = false;
+  if (!m.key_buffer.empty()) {
+    key = std::move(m.key_buffer.front());
+    m.key_buffer.pop_front();
+    typed_earlier = true;
+  } else if (m.backend) {
+    std::optional<Key> polled = m.backend->PollKey();
+    if (!polled) return {};
+    key = std::move(*polled);
+  } else {
+    return {};
+  }
+  if (IsExtended(key, kScanF12)) {
+    PrintScreen();
+    return {};
+  }
+  // Keys taken from the buffer were typed while their binding was off: they arrive as keys.
+  if (!typed_earlier && key.size() == 2 && key[0] == '\0') {
+    const int scan = static_cast<std::uint8_t>(key[1]);
+    if (scan >= kScanF1 && scan <= kScanF10) {
+      const int n = scan - kScanF1 + 1;
+      const Binding& binding = m.bindings[n];
+      if (binding.enabled && binding.function) {
+        m.fired = n;
+        return {};
+      }
+    }
+  }
+  return key;
+}
+
+void KeyBind(int n, std::function<void()> function) {
+  if (!ValidBinding(n)) return;
+  machine().bindings[n].function = std::move(function);
+}
+
+void KeyOn(int n) {
+  if (!ValidBinding(n)) return;
+  Machine& m = machine();
+  if (m.backend) {
+    while (std::optional<Key> key = m.backend->TakeTypedKey()) m.key_buffer.push_back(*key);
+  }
+  m.bindings[n].enabled = true;
+}
+
+void KeyOff(int n) {
+  if (!ValidBinding(n)) return;
+  machine().bindings[n].enabled = false;
+}
+
+bool RunFiredBinding() {
+  Machine& m = machine();
+  const int n = m.fired;
+  if (n == 0) return false;
+  m.fired = 0;
+  // A copy: the function may bind its key anew.
+  std::function<void()> function = m.bindings[n].function;
+  if (function) function();
+  return true;
+}
+
+void Beep() {
+  if (machine().backend) machine().backend->Beep();
+}
+
+}  // namespace console

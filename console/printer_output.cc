@@ -1,0 +1,86 @@
+// LPRINT: the print rules on 80-column printer lines. Each finished line goes to the printer
+// sink as it is (the sink draws every byte but the form feed as its glyph).
+#include <algorithm>
+#include <string>
+
+#include "console/console.h"
+#include "console/machine.h"
+#include "console/print_formatter.h"
+#include "console/printer.h"
+#include "console/text_screen.h"
+
+namespace console {
+namespace {
+
+constexpr int kPrinterWidth = 80;
+
+std::string pending;  // the unfinished line
+
+void Send(std::string_view line) {
+  if (PrinterSink* sink = machine().printer.get()) sink->Line(line);
+}
+
+class PrinterDevice : public PrintDevice {
+ public:
+  int Width() const override { return kPrinterWidth; }
+  int Column() const override { return static_cast<int>(pending.size()) + 1; }
+
+  void Write(std::uint8_t byte) override {
+    Machine& m = machine();
+    switch (byte) {
+      case 9: {
+        const int next = (static_cast<int>(pending.size()) / 8 + 1) * 8;
+        const int blanks = std::min(next, kPrinterWidth) - static_cast<int>(pending.size());
+        for (int n = 0; n < blanks; ++n) Write(' ');
+        return;
+      }
+      case 10:
+      case 13: LineEnd(); return;
+      case 12:
+        // A form feed is a line of its own; the line end that follows it is its own.
+        if (!pending.empty()) Finish();
+        Send("\f");
+        m.printer_just_wrapped = true;
+        Sync();
+        return;
+      default:
+        pending.push_back(static_cast<char>(byte));
+        m.printer_just_wrapped = false;
+        if (static_cast<int>(pending.size()) == kPrinterWidth) {
+          Finish();
+          m.printer_just_wrapped = true;
+        }
+        Sync();
+        return;
+    }
+  }
+
+  void LineEnd() override {
+    Machine& m = machine();
+    if (m.printer_just_wrapped) {
+      m.printer_just_wrapped = false;
+      return;
+    }
+    Finish();
+  }
+
+ private:
+  static void Finish() {
+    std::string line;
+    line.swap(pending);
+    Sync();
+    Send(line);
+  }
+  static void Sync() { machine().printer_column = static_cast<int>(pending.size()) + 1; }
+};
+
+}  // namespace
+
+void ResetPrinterLine() { pending.clear(); }
+
+void LPrintItems(std::initializer_list<PrintItem> items) {
+  PrinterDevice device;
+  PrintOn(device, items);
+}
+
+}  // namespace console

@@ -1,0 +1,147 @@
+// The text screen's modes, colours, cursor and clearing; LPRINT; failures of bad arguments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/machine.h"
+#include "console/printer.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+using console::kKeep;
+using console::machine;
+using console::Print;
+using console::RowText;
+
+class ScreenTest : public test_support::HeadlessTest {};
+
+TEST_F(ScreenTest, OutOfRangeArgumentsAreError5AndChangeNothing) {
+  std::vector<int> errors;
+  console::OnError([&](const console::Failure& f) {
+    errors.push_back(f.error);
+    return console::Resume::kNext;
+  });
+  console::Color(3, 2, 1);
+  console::Locate(5, 6);
+  console::Color(32);
+  console::Color(kKeep, 8);
+  console::Color(kKeep, kKeep, 16);
+  console::Color(-2);
+  console::Locate(26, 1);
+  console::Locate(1, 81);
+  console::Locate(0);
+  console::Width(60);
+  EXPECT_EQ(errors, std::vector<int>(8, console::kIllegalFunctionCall));
+  errors.clear();
+  EXPECT_EQ(machine().text.fg, 3);
+  EXPECT_EQ(machine().text.bg, 2);
+  EXPECT_EQ(machine().text.border, 1);
+  EXPECT_EQ(console::CursorRow(), 5);
+  EXPECT_EQ(console::CursorColumn(), 6);
+  EXPECT_EQ(console::Columns(), 80);
+
+  console::Color(31, 7, 15);  // the upper limits are allowed
+  console::Locate(25, 80);
+  console::Width(40);
+  console::Locate(1, 41);
+  EXPECT_EQ(errors, std::vector<int>{console::kIllegalFunctionCall});
+}
+
+TEST_F(ScreenTest, WithoutHandlerAFailureEndsTheProgram) {
+  console::SetLocation(1234);
+  const console::ProgramEnd end = test_support::RunToEnd([] { console::Locate(30); });
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.message, "illegal function call (error 5 at location 1234)");
+}
+
+TEST_F(ScreenTest, WidthChangeClearsAndKeepsColours) {
+  console::Color(14, 1);
+  Print("hello");
+  console::Width(80);  // the same width changes nothing
+  EXPECT_EQ(RowText(1), "hello");
+  console::Width(40);
+  EXPECT_EQ(RowText(1), "");
+  EXPECT_EQ(console::Columns(), 40);
+  EXPECT_EQ(console::CursorRow(), 1);
+  EXPECT_EQ(test_support::Bg(1, 1), 1);
+  EXPECT_EQ(machine().text.fg, 14);
+}
+
+TEST_F(ScreenTest, TextModeClearsOnlyWhenTheSignalChanges) {
+  Print("hello");
+  console::TextMode(false);
+  EXPECT_EQ(RowText(1), "hello");
+  console::TextMode(true);
+  EXPECT_EQ(RowText(1), "");
+  EXPECT_TRUE(machine().text.colour_signal);
+}
+
+TEST_F(ScreenTest, ClsFillsWithTheBackgroundAndHomesTheCursor) {
+  Print("abc");
+  console::Color(2, 4);
+  console::Locate(10, 10, console::Cursor::kShow);
+  console::Cls();
+  EXPECT_EQ(RowText(1), "");
+  for (int r : {1, 13, 25}) {
+    EXPECT_EQ(test_support::Bg(r, 80), 4);
+    EXPECT_EQ(test_support::Fg(r, 1), 2);
+  }
+  EXPECT_EQ(console::CursorRow(), 1);
+  EXPECT_EQ(console::CursorColumn(), 1);
+  EXPECT_TRUE(machine().text.cursor_visible);
+}
+
+TEST_F(ScreenTest, VersionGrowsOnlyForRealChanges) {
+  console::Cls();
+  const auto v0 = machine().text.version;
+  console::Cls();  // already blank in these colours, cursor at home
+  console::Color(7, 0);
+  console::Locate(1, 1);
+  EXPECT_EQ(machine().text.version, v0);
+
+  console::Locate(3, 5);
+  Print("word", console::kStay);
+  const auto v1 = machine().text.version;
+  EXPECT_GT(v1, v0);
+  // Back over the word and the same word again: no cell and no cursor position changes.
+  Print("\x1d\x1d\x1d\x1dword", console::kStay);
+  EXPECT_EQ(machine().text.version, v1);
+
+  console::Cls();  // the word goes: a change
+  EXPECT_GT(machine().text.version, v1);
+}
+
+TEST_F(ScreenTest, ClsNoticesCellsChangedBehindItsBack) {
+  console::Cls();
+  machine().text.cells[4][4].ch = 'Z';  // as another part of the console would, with a version
+  ++machine().text.version;
+  console::Cls();
+  EXPECT_EQ(RowText(5), "");
+}
+
+TEST_F(ScreenTest, LPrintUsesThePrintRulesOn80Columns) {
+  console::LPrint("a", console::kZone, "b");
+  console::LPrint(std::string(75, 'x'), "toolong");
+  console::LPrint(std::string(80, 'y'));
+  console::LPrint("part", console::kStay);
+  console::LPrint(" end", console::Tab(12), "t");
+  console::LPrint("\f");
+  console::LPrint("tab\tx");
+  const std::vector<std::string> expected = {"a             b",    std::string(75, 'x'), "toolong",
+                                             std::string(80, 'y'), "part end   t",       "\f",
+                                             "tab     x"};
+  EXPECT_EQ(keys().printer_lines, expected);
+  EXPECT_EQ(RowText(1), "");  // nothing on the screen
+}
+
+TEST_F(ScreenTest, LPrintWithoutPrinterDropsTheLines) {
+  machine().printer.reset();
+  console::LPrint("lost");
+  EXPECT_TRUE(keys().printer_lines.empty());
+  EXPECT_EQ(machine().printer_column, 1);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#include "tests/support/headless_fixture.h"
+
+#include "console/errors.h"
+
+namespace test_support {
+
+const console::Cell& CellAt(int row, int column) { return console::machine().text.at(row, column); }
+char CharAt(int row, int column) { return static_cast<char>(CellAt(row, column).ch); }
+int Fg(int row, int column) { return CellAt(row, column).fg; }
+int Bg(int row, int column) { return CellAt(row, column).bg; }
+
+console::ProgramEnd RunToEnd(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const console::ProgramEnd& end) {
+    return end;
+  }
+  return console::ProgramEnd{-1, "returned"};
+}
+
+void HeadlessTest::SetUp() {
+  console::OnError(nullptr);
+  console::SetLocation(0);
+  headless_ = &console::UseHeadless();
+}
+
+}  // namespace test_support
