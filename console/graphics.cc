@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "console/backend.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "console/machine.h"
@@ -145,8 +147,12 @@ std::array<Glyph, 256> BuildFont() {
 
 Framebuffer& Pixels() { return machine().graphics; }
 
-// Every change to the pixels counts as a change of the screen for the back-ends.
-void Changed() { ++machine().text.version; }
+// A change the program made to the graphics screen directly (not through printing, whose screen
+// code keeps the version itself): the screen's version grows and the back-end hears of it.
+void Changed() {
+  ++machine().text.version;
+  if (machine().backend && std::uncaught_exceptions() == 0) machine().backend->ScreenChanged();
+}
 
 void Plot(int x, int y, int colour) {
   if (x >= 0 && x < kPixelWidth && y >= 0 && y < kPixelHeight)
@@ -209,6 +215,7 @@ void GraphicsMode() {
   m.text.row = m.text.column = 1;
   m.text.just_wrapped = false;
   ClearPixels();
+  Changed();
 }
 
 void GraphicsColor(int background, int palette) {
@@ -264,26 +271,22 @@ void Box(int x1, int y1, int x2, int y2, int colour) {
   Changed();
 }
 
+// DrawGlyph, ClearPixels and ScrollPixels serve the screen code, which keeps the version itself.
 void DrawGlyph(int row, int column, std::uint8_t byte, int colour) {
   if (row < 1 || row > kRows || column < 1 || column > kPixelWidth / 8) return;
   const std::uint8_t* glyph = Glyph8x8(byte);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       Plot((column - 1) * 8 + x, (row - 1) * 8 + y, (glyph[y] >> (7 - x)) & 1 ? colour & 3 : 0);
-  Changed();
 }
 
-void ClearPixels() {
-  Pixels().pixels.fill(0);
-  Changed();
-}
+void ClearPixels() { Pixels().pixels.fill(0); }
 
 void ScrollPixels() {
   auto& pixels = Pixels().pixels;
   constexpr int kTextRow = 8 * kPixelWidth;  // the pixels of one row of text
   std::copy(pixels.begin() + kTextRow, pixels.begin() + 24 * kTextRow, pixels.begin());
   std::fill(pixels.begin() + 23 * kTextRow, pixels.begin() + 24 * kTextRow, 0);
-  Changed();
 }
 
 const std::uint8_t* Glyph8x8(std::uint8_t byte) {
