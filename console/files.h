@@ -29,7 +29,9 @@ class TextFile {
   };
 
   TextFile(std::string_view name, Mode mode);
-  ~TextFile();  // closes; an output file that failed to be written whole leaves the old file
+  // Closes, as Close() does (a failure of it may end the program, hence noexcept(false)). While
+  // the program is ending through a failure an output file is dropped and the old file stays.
+  ~TextFile() noexcept(false);
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
@@ -63,7 +65,7 @@ class TextFile {
 class RecordFile {
  public:
   explicit RecordFile(std::string_view name);
-  ~RecordFile();
+  ~RecordFile() noexcept(false);  // closes
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 

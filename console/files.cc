@@ -1,0 +1,583 @@
+// The PC's disk files on the Unix file system.
+//
+// Every failure goes to the handler through Fail(); when it asks for a retry the failed system
+// call runs again. Failures that a retry cannot change (a bad name, a bad record number, input
+// past the end, a file that is not open) are reported once and then given up.
+#include "console/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "console/errors.h"
+#include "console/file_io.h"
+#include "console/file_system.h"
+#include "console/machine.h"
+#include "console/numbers.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".kolvandra-tmp-";
+constexpr std::int64_t kReadAheadRecords = 64;
+constexpr std::size_t kBlockSize = 128;
+
+// Grows with every write of the file layer: a read-ahead block older than the last write may be
+// stale and is read again.
+std::uint64_t write_generation = 0;
+
+struct DiskPath {
+  std::string directory;
+  std::string path;
+  std::string base;  // the name without its drive
+};
+
+std::string DriveDirectory(char drive) {
+  std::string variable = std::string("KOLVANDRA_DRIVE_") + drive;
+  const char* value = std::getenv(variable.c_str());
+  if (value && *value) return value;
+  return machine().data_directory + "/" + drive;
+}
+
+// An optional drive A: to D: (either case), then 1-8 characters and an optional "." with 1-3
+// more. No directory separators, blanks, control bytes or second colon: a name can never leave
+// its directory.
+bool ParseName(std::string_view name, char& drive, std::string_view& base) {
+  drive = 0;
+  if (name.size() >= 2 && name[1] == ':') {
+    char letter = name[0];
+    if (letter >= 'a' && letter <= 'd') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'D') return false;
+    drive = letter;
+    name.remove_prefix(2);
+  }
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == ' ' || c == '/' || c == '\\' || c == ':') return false;
+  }
+  std::size_t point = name.find('.');
+  std::string_view stem = name.substr(0, point);
+  if (stem.empty() || stem.size() > 8) return false;
+  if (point != std::string_view::npos) {
+    std::string_view extension = name.substr(point + 1);
+    if (extension.empty() || extension.size() > 3 || extension.find('.') != extension.npos) {
+      return false;
+    }
+  }
+  base = name;
+  return true;
+}
+
+// Finds the file's place on disk. A bad name is error 64, a drive whose directory is missing 71.
+bool Resolve(std::string_view name, DiskPath& where) {
+  char drive;
+  std::string_view base;
+  if (!ParseName(name, drive, base)) {
+    Fail(kBadFileName, name);
+    return false;
+  }
+  for (;;) {
+    where.directory = drive ? DriveDirectory(drive) : machine().data_directory;
+    if (!drive || file_io::IsDirectory(where.directory)) break;
+    if (Fail(kDiskNotReady, name, where.directory) != Resume::kRetry) return false;
+  }
+  where.base = std::string(base);
+  where.path = where.directory + "/" + where.base;
+  return true;
+}
+
+int ErrorNumber(int system_error, bool writing) {
+  switch (system_error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return writing ? kWriteProtected : kDeviceIoError;
+    default:
+      return kDeviceIoError;
+  }
+}
+
+// Reports a failed system call on the file `name`; true when the handler wants it run again.
+bool Retry(int system_error, bool writing, std::string_view name, const std::string& path) {
+  return Fail(ErrorNumber(system_error, writing), name,
+              path + ": " + file_io::ErrorText(system_error)) == Resume::kRetry;
+}
+
+}  // namespace
+
+void ClearLeftoverTemporaries() {
+  std::vector<std::string> directories = {machine().data_directory};
+  for (char drive = 'A'; drive <= 'D'; ++drive) directories.push_back(DriveDirectory(drive));
+  for (const std::string& directory : directories) {
+    for (const std::string& name : file_io::List(directory)) {
+      if (name.starts_with(kTemporaryPrefix)) file_io::RemoveQuietly(directory + "/" + name);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text files
+
+struct TextFile::Impl {
+  std::string name;  // as the program wrote it
+  DiskPath where;
+  Mode mode = Mode::kInput;
+  bool open = false;
+  int exceptions_at_open = 0;
+
+  // Input: the file's data up to its first 0x1A.
+  std::string data;
+  std::size_t position = 0;
+
+  // Output and append.
+  int fd = -1;
+  std::string temporary;    // output: the file being written in place of the old one
+  std::int64_t offset = 0;  // where the next byte goes
+  bool broken = false;      // output: a line was lost, so the old file must stay
+
+  void OpenInput();
+  void OpenOutput();
+  void OpenAppend();
+  void Abandon();
+  bool WriteOrGiveUp(std::string_view bytes);
+  bool ReadItem(std::string& item);
+};
+
+void TextFile::Impl::OpenInput() {
+  for (;;) {
+    int error = file_io::Open(where.path, file_io::OpenMode::kRead, fd);
+    if (!error) break;
+    if (!Retry(error, false, name, where.path)) return;
+  }
+  for (;;) {
+    int error = file_io::ReadAll(fd, data);
+    if (!error) break;
+    if (!Retry(error, false, name, where.path)) {
+      file_io::Close(fd);
+      fd = -1;
+      return;
+    }
+  }
+  file_io::Close(fd);
+  fd = -1;
+  std::size_t end = data.find(kEndOfFile);
+  if (end != std::string::npos) data.resize(end);
+  open = true;
+}
+
+void TextFile::Impl::OpenOutput() {
+  static unsigned counter = 0;
+  for (;;) {
+    temporary = where.directory + "/" + std::string(kTemporaryPrefix) + where.base + "." +
+                std::to_string(file_io::ProcessId()) + "." + std::to_string(++counter);
+    int error = file_io::Open(temporary, file_io::OpenMode::kCreateNew, fd);
+    if (!error) break;
+    if (error == EEXIST) continue;  // left by an earlier run of the same process id
+    if (!Retry(error, true, name, where.path)) return;
+  }
+  offset = 0;
+  open = true;
+}
+
+void TextFile::Impl::OpenAppend() {
+  for (;;) {
+    int error = file_io::Open(where.path, file_io::OpenMode::kReadWrite, fd);
+    if (!error) break;
+    if (!Retry(error, true, name, where.path)) return;
+  }
+  std::int64_t size = 0;
+  std::string block;
+  for (;;) {
+    int error = file_io::Size(fd, size);
+    if (!error && size > 0) {
+      std::int64_t start = (size - 1) / kBlockSize * kBlockSize;
+      error = file_io::ReadAt(fd, start, kBlockSize, block);
+      if (!error) {
+        std::size_t mark = block.find(kEndOfFile);
+        offset = mark == std::string::npos ? size : start + static_cast<std::int64_t>(mark);
+      }
+    }
+    if (!error) break;
+    if (!Retry(error, false, name, where.path)) {
+      file_io::Close(fd);
+      fd = -1;
+      return;
+    }
+  }
+  open = true;
+}
+
+// Output: the old file stays as it was and the temporary file goes.
+void TextFile::Impl::Abandon() {
+  file_io::Close(fd);
+  fd = -1;
+  if (!temporary.empty()) file_io::RemoveQuietly(temporary);
+  temporary.clear();
+  open = false;
+}
+
+// Writes at `offset`; false when the handler gave up (the bytes are lost).
+bool TextFile::Impl::WriteOrGiveUp(std::string_view bytes) {
+  for (;;) {
+    ++write_generation;
+    int error = file_io::WriteAt(fd, offset, bytes);
+    if (!error) {
+      offset += static_cast<std::int64_t>(bytes.size());
+      return true;
+    }
+    if (!Retry(error, true, name, where.path)) return false;
+  }
+}
+
+// One item: blanks and line ends before it skipped; a quoted item is the text between the
+// quotes and the rest up to the separator is dropped; any other item ends at a comma or line end
+// with its trailing blanks dropped. The separator (a comma, or CR, CR LF or LF) is taken too.
+bool TextFile::Impl::ReadItem(std::string& item) {
+  item.clear();
+  if (!open || mode != Mode::kInput) {
+    Fail(kBadFileNumber, name);
+    return false;
+  }
+  auto at = [&](std::size_t i) { return i < data.size() ? data[i] : '\0'; };
+  auto is_separator = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+  while (position < data.size() && (at(position) == ' ' || at(position) == '\t' ||
+                                    at(position) == '\r' || at(position) == '\n')) {
+    ++position;
+  }
+  if (position >= data.size()) {
+    Fail(kInputPastEnd, name);
+    return false;
+  }
+  if (at(position) == '"') {
+    std::size_t close = data.find('"', position + 1);
+    if (close == std::string::npos) close = data.size();
+    item = data.substr(position + 1, close - position - 1);
+    position = close + 1;
+    while (position < data.size() && !is_separator(at(position))) ++position;
+  } else {
+    std::size_t start = position;
+    while (position < data.size() && !is_separator(at(position))) ++position;
+    item = data.substr(start, position - start);
+    std::size_t last = item.find_last_not_of(" \t");
+    item.resize(last == std::string::npos ? 0 : last + 1);
+  }
+  if (at(position) == ',' || at(position) == '\n') {
+    ++position;
+  } else if (at(position) == '\r') {
+    ++position;
+    if (at(position) == '\n') ++position;
+  }
+  if (position > data.size()) position = data.size();
+  return true;
+}
+
+TextFile::TextFile(std::string_view name, Mode mode) : impl_(std::make_unique<Impl>()) {
+  impl_->name = std::string(name);
+  impl_->mode = mode;
+  impl_->exceptions_at_open = std::uncaught_exceptions();
+  if (!Resolve(name, impl_->where)) return;
+  switch (mode) {
+    case Mode::kInput:
+      impl_->OpenInput();
+      break;
+    case Mode::kOutput:
+      impl_->OpenOutput();
+      break;
+    case Mode::kAppend:
+      impl_->OpenAppend();
+      break;
+  }
+}
+
+TextFile::~TextFile() noexcept(false) {
+  if (!impl_->open) return;
+  if (std::uncaught_exceptions() == impl_->exceptions_at_open) {
+    Close();
+    return;
+  }
+  // The program is ending through a failure: nothing may be reported any more. A half-written
+  // output file is dropped; an append keeps what it wrote and gets its end mark.
+  if (impl_->mode == Mode::kAppend) {
+    ++write_generation;
+    if (file_io::WriteAt(impl_->fd, impl_->offset, std::string_view(&kEndOfFile, 1)) == 0) {
+      file_io::Truncate(impl_->fd, impl_->offset + 1);
+      file_io::Sync(impl_->fd);
+    }
+    file_io::Close(impl_->fd);
+    impl_->open = false;
+    return;
+  }
+  impl_->Abandon();
+}
+
+bool TextFile::IsOpen() const { return impl_->open; }
+
+bool TextFile::Eof() {
+  if (!impl_->open) {
+    Fail(kBadFileNumber, impl_->name);
+    return true;
+  }
+  if (impl_->mode != Mode::kInput) return true;
+  return impl_->position >= impl_->data.size();
+}
+
+std::string TextFile::ReadText() {
+  std::string item;
+  impl_->ReadItem(item);
+  return item;
+}
+
+double TextFile::ReadNumber() {
+  std::string item;
+  if (!impl_->ReadItem(item)) return 0;
+  return Val(item);
+}
+
+void TextFile::WriteItems(std::initializer_list<PrintItem> items) {
+  if (!impl_->open || impl_->mode == Mode::kInput) {
+    Fail(kBadFileNumber, impl_->name);
+    return;
+  }
+  std::string line;
+  bool first = true;
+  for (const PrintItem& item : items) {
+    if (!first) line += ',';
+    first = false;
+    switch (item.kind()) {
+      case PrintItem::Kind::kText:
+        line += '"';
+        line += item.text();
+        line += '"';
+        break;
+      case PrintItem::Kind::kInteger:
+        line += FileForm(item.integer());
+        break;
+      case PrintItem::Kind::kSingle:
+        line += FileForm(item.single());
+        break;
+      default:
+        std::abort();  // WRITE# takes texts and numbers only: a fault of the program
+    }
+  }
+  line += "\r\n";
+  if (impl_->broken) return;  // the file will not replace the old one anyway
+  if (!impl_->WriteOrGiveUp(line) && impl_->mode == Mode::kOutput) impl_->broken = true;
+}
+
+void TextFile::Close() {
+  Impl& f = *impl_;
+  if (!f.open) return;
+  if (f.mode == Mode::kInput) {
+    f.open = false;
+    return;
+  }
+  if (f.mode == Mode::kAppend) {
+    if (f.WriteOrGiveUp(std::string_view(&kEndOfFile, 1))) {
+      // Bytes after the old end mark in its block were never data; the file ends at the new mark.
+      for (;;) {
+        int error = file_io::Truncate(f.fd, f.offset);
+        if (!error) error = file_io::Sync(f.fd);
+        if (!error || !Retry(error, true, f.name, f.where.path)) break;
+      }
+    }
+    file_io::Close(f.fd);
+    f.fd = -1;
+    f.open = false;
+    return;
+  }
+  // Output: end mark, flush, then the temporary file takes the old one's place in one step.
+  if (f.broken || !f.WriteOrGiveUp(std::string_view(&kEndOfFile, 1))) return f.Abandon();
+  for (;;) {
+    int error = file_io::Sync(f.fd);
+    if (!error) break;
+    if (!Retry(error, true, f.name, f.where.path)) return f.Abandon();
+  }
+  file_io::Close(f.fd);
+  f.fd = -1;
+  for (;;) {
+    ++write_generation;
+    int error = file_io::Rename(f.temporary, f.where.path);
+    if (!error) break;
+    if (!Retry(error, true, f.name, f.where.path)) return f.Abandon();
+  }
+  f.temporary.clear();
+  f.open = false;
+  for (;;) {
+    int error = file_io::SyncDirectory(f.where.directory);
+    if (!error || !Retry(error, true, f.name, f.where.directory)) break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record files
+
+struct RecordFile::Impl {
+  std::string name;
+  DiskPath where;
+  int fd = -1;
+  bool open = false;
+  bool read_only = false;
+  bool written = false;
+  int exceptions_at_open = 0;
+
+  // Read-ahead: records first .. first + kReadAheadRecords - 1 as read (shorter at the end).
+  std::string block;
+  std::int64_t block_first = 0;  // 0: nothing held
+  std::uint64_t block_generation = 0;
+
+  bool NotOpen() {
+    if (open) return false;
+    Fail(kBadFileNumber, name);
+    return true;
+  }
+};
+
+RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) {
+  Impl& f = *impl_;
+  f.name = std::string(name);
+  f.exceptions_at_open = std::uncaught_exceptions();
+  if (!Resolve(name, f.where)) return;
+  for (;;) {
+    int error = file_io::Open(f.where.path, file_io::OpenMode::kReadWrite, f.fd);
+    if (error == EROFS || error == EACCES || error == EPERM) {
+      // Where it cannot be written it is still read; a missing file cannot be made there.
+      int read_error = file_io::Open(f.where.path, file_io::OpenMode::kRead, f.fd);
+      if (!read_error) {
+        f.read_only = true;
+        error = 0;
+      } else if (read_error != ENOENT) {
+        error = read_error;
+      }
+    }
+    if (!error) break;
+    if (!Retry(error, true, f.name, f.where.path)) return;
+  }
+  f.open = true;
+}
+
+RecordFile::~RecordFile() noexcept(false) {
+  if (!impl_->open) return;
+  if (std::uncaught_exceptions() == impl_->exceptions_at_open) {
+    Close();
+    return;
+  }
+  if (impl_->written) file_io::Sync(impl_->fd);  // nothing may be reported while unwinding
+  file_io::Close(impl_->fd);
+  impl_->open = false;
+}
+
+bool RecordFile::IsOpen() const { return impl_->open; }
+
+std::int64_t RecordFile::Length() {
+  Impl& f = *impl_;
+  if (f.NotOpen()) return 0;
+  for (;;) {
+    std::int64_t size = 0;
+    int error = file_io::Size(f.fd, size);
+    if (!error) return size;
+    if (!Retry(error, false, f.name, f.where.path)) return 0;
+  }
+}
+
+std::string RecordFile::Get(std::int64_t n) {
+  Impl& f = *impl_;
+  std::string record(kRecordSize, '\0');
+  if (f.NotOpen()) return record;
+  if (n <= 0 || n > std::numeric_limits<std::int64_t>::max() / kRecordSize) {
+    Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
+    return record;
+  }
+  bool held = f.block_first > 0 && f.block_generation == write_generation && n >= f.block_first &&
+              n < f.block_first + kReadAheadRecords;
+  if (!held) {
+    f.block_first = 0;
+    for (;;) {
+      int error =
+          file_io::ReadAt(f.fd, (n - 1) * kRecordSize, kReadAheadRecords * kRecordSize, f.block);
+      if (!error) break;
+      if (!Retry(error, false, f.name, f.where.path)) return record;
+    }
+    f.block_first = n;
+    f.block_generation = write_generation;
+  }
+  std::size_t start = static_cast<std::size_t>(n - f.block_first) * kRecordSize;
+  if (start < f.block.size()) {
+    std::size_t available = std::min<std::size_t>(kRecordSize, f.block.size() - start);
+    record.replace(0, available, f.block, start, available);
+  }
+  return record;
+}
+
+void RecordFile::Put(std::int64_t n, std::string_view data) {
+  Impl& f = *impl_;
+  if (f.NotOpen()) return;
+  if (n <= 0 || n > std::numeric_limits<std::int64_t>::max() / kRecordSize) {
+    Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
+    return;
+  }
+  if (f.read_only) {
+    Fail(kWriteProtected, f.name, f.where.path + ": opened for reading only");
+    return;
+  }
+  std::string record(data.substr(0, kRecordSize));
+  record.resize(kRecordSize, '\0');
+  for (;;) {
+    ++write_generation;
+    int error = file_io::WriteAt(f.fd, (n - 1) * kRecordSize, record);
+    if (!error) break;
+    if (!Retry(error, true, f.name, f.where.path)) return;
+  }
+  f.written = true;
+}
+
+void RecordFile::Close() {
+  Impl& f = *impl_;
+  if (!f.open) return;
+  if (f.written) {
+    for (;;) {
+      int error = file_io::Sync(f.fd);
+      if (!error || !Retry(error, true, f.name, f.where.path)) break;
+    }
+  }
+  file_io::Close(f.fd);
+  f.fd = -1;
+  f.open = false;
+  f.block_first = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Kill(std::string_view name) {
+  DiskPath where;
+  if (!Resolve(name, where)) return;
+  for (;;) {
+    ++write_generation;
+    int error = file_io::Unlink(where.path);
+    if (!error) return;
+    if (!Retry(error, true, name, where.path)) return;
+  }
+}
+
+bool FileExists(std::string_view name) {
+  DiskPath where;
+  if (!Resolve(name, where)) return false;
+  for (;;) {
+    bool exists = false;
+    int error = file_io::Exists(where.path, exists);
+    if (!error) return exists;
+    if (!Retry(error, false, name, where.path)) return false;
+  }
+}
+
+}  // namespace console
