@@ -1,0 +1,259 @@
+// Today's date at start-up: the system date accepted or a month and day typed, and the
+// month-end and year-end questions.
+#include "shell/date_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/headless.h"
+#include "console/machine.h"
+#include "shell/program.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+using test_support::Fg;
+using test_support::TextFileBytes;
+
+std::string Spaces(int n) { return std::string(n, ' '); }
+
+std::string Prevdata(const std::string& year, const std::string& day) {
+  return TextFileBytes(
+      {"\"" + year + "\",\"01\",\"" + day + "\",1,\"BACKREVW.DTA\",5,14,11,15,1"});
+}
+
+class DateDialogTest : public test_support::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    keys().Type("  ");  // the title and acknowledgement screens
+  }
+  // Whether the screen shows `text` anywhere.
+  static bool Shows(const std::string& text) {
+    for (const std::string& row : console::Rows())
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(DateDialogTest, QuestionStandsOnRowTwelveOfTheEightyColumnLayout) {
+  UseMono();
+  keys().Then([] {
+    EXPECT_EQ(console::RowText(12), Spaces(21) + "IS 01-02-2026 TODAY'S DATE? (Y/N)");
+    EXPECT_EQ(Fg(12, 22), 14);
+    EXPECT_TRUE(console::machine().text.cursor_visible);
+    EXPECT_EQ(console::CursorColumn(), 22 + 34);
+  });
+  RunProgram();
+}
+
+TEST_F(DateDialogTest, QuestionMovesToRowThirteenInTheFortyColumnLayout) {
+  keys().Then([] {
+    EXPECT_EQ(console::machine().text.width, 40);
+    EXPECT_EQ(console::RowText(12), "");
+    EXPECT_EQ(console::RowText(13), Spaces(2) + "IS 01-02-2026 TODAY'S DATE? (Y/N)");
+  });
+  RunProgram();
+}
+
+TEST_F(DateDialogTest, AcceptedSystemDateGivesTodayAndTheYear) {
+  data().Write("PREVDATA", Prevdata("1987", "01"));
+  keys().Type("yx").Press(console::FKey(10));
+  EXPECT_EQ(RunProgram().status, 0);
+  EXPECT_EQ(data().Read("PREVDATA"),
+            TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+  EXPECT_FALSE(shell::program.month_ends_today);
+  EXPECT_FALSE(shell::program.year_ends_today);
+}
+
+TEST_F(DateDialogTest, TypedDateUsesTheYearOfTheSettingsAndSetsTheClock) {
+  UseMono();
+  data().Write("PREVDATA", Prevdata("2025", "04"));
+  SetDate("01-05-2026");
+  keys()
+      .Type("N")
+      .Then([] {
+        EXPECT_EQ(console::RowText(13), Spaces(31) + "THE YEAR IS 2025.");
+        EXPECT_EQ(console::RowText(14), Spaces(20) + "PLEASE ENTER THE MONTH AND DAY (MM-DD).");
+        EXPECT_EQ(console::RowText(15), "");
+        EXPECT_EQ(console::CursorRow(), 16);
+        EXPECT_EQ(console::CursorColumn(), 20);
+      })
+      .Type("03-05\r")
+      .Then([] {
+        EXPECT_EQ(console::Date(), "03-05-2025");
+        EXPECT_EQ(console::RowText(17),
+                  Spaces(23) + "PLEASE INDICATE IF THIS IS THE");
+        EXPECT_EQ(console::RowText(18), Spaces(26) + "(L)AST DAY OF THE MONTH.");
+        EXPECT_EQ(console::RowText(19), "");
+        EXPECT_FALSE(console::machine().text.cursor_visible);
+      })
+      .Type("x")
+      .Press(console::FKey(10));
+  EXPECT_EQ(RunProgram().status, 0);
+  EXPECT_EQ(data().Read("PREVDATA"),
+            TextFileBytes({"\"2025\",\"03\",\"05\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+}
+
+TEST_F(DateDialogTest, FortyColumnTypedPathFollowsThePrintRules) {
+  keys()
+      .Press(console::FKey(10))  // an ordinary key here: not Y
+      .Then([] {
+        // The 40-character request does not fit after the tab to column 2: it fills the
+        // next row.
+        EXPECT_EQ(console::RowText(14), Spaces(12) + "THE YEAR IS 2026.");
+        EXPECT_EQ(console::RowText(15), "");
+        EXPECT_EQ(console::RowText(16), "PLEASE ENTER THE MONTH AND DAY (MM-DD).");
+        EXPECT_EQ(console::RowText(17), "");
+        EXPECT_EQ(console::CursorRow(), 18);
+        EXPECT_EQ(console::CursorColumn(), 20);
+      })
+      .Type("01-02\r")
+      .Then([] {
+        EXPECT_EQ(console::RowText(17), Spaces(4) + "PLEASE INDICATE IF THIS IS THE");
+        EXPECT_EQ(console::RowText(18), Spaces(7) + "(L)AST DAY OF THE MONTH.");
+      });
+  RunProgram();
+}
+
+TEST_F(DateDialogTest, LinesOfTheWrongLengthOrThatFormNoDateAreAskedAgain) {
+  // A refused line beeps and asks again below; the last line is a date and is taken.
+  struct Case {
+    std::string refused;
+    std::string year;
+  };
+  const std::vector<Case> cases = {
+      {"5-9", "2026"},   {"05-09 ", "2026"}, {"", "2026"},      {"13-01", "2026"},
+      {"00-10", "2026"}, {"02-30", "2026"},  {"02-29", "2026"}, {"04-31", "2026"},
+      {"ab-cd", "2026"}, {"0a-12", "2026"},  {"05-00", "2026"}, {" 5- 9", "2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.refused + "'");
+    console::Headless& script = console::UseHeadless();
+    data().Write("PREVDATA", Prevdata(c.year, "01"));
+    script.Type("  N").Type(c.refused + "\r");
+    int beeps_after_refusal = -1;
+    script.Then([&] {
+      beeps_after_refusal = script.beeps;
+      EXPECT_TRUE(Shows("PLEASE ENTER THE MONTH AND DAY"));
+    });
+    script.Type("03-02\rx").Press(console::FKey(10));
+    EXPECT_EQ(RunProgram().status, 0);
+    EXPECT_EQ(beeps_after_refusal, 1);
+    EXPECT_EQ(script.beeps, 1);
+    EXPECT_EQ(data().Read("PREVDATA"),
+              TextFileBytes({"\"" + c.year +
+                             "\",\"03\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+  }
+}
+
+TEST_F(DateDialogTest, DatesThatExistAreTakenWhateverTheThirdCharacter) {
+  struct Case {
+    std::string line, year, month, day;
+  };
+  const std::vector<Case> cases = {
+      {"05/09", "2026", "05", "09"},
+      {"02x29", "2028", "02", "29"},
+      {"12-31", "2099", "12", "31"},
+      {"01-01", "1980", "01", "01"},
+      {"02-29", "2000", "02", "29"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + " in " + c.year);
+    console::Headless& script = console::UseHeadless();
+    data().Write("PREVDATA", Prevdata(c.year, "31"));
+    script.Type("  N" + c.line + "\r").Then([&] {
+      EXPECT_EQ(console::Date(), c.month + "-" + c.day + "-" + c.year);
+    });
+    script.Type("x").Press(console::FKey(10));
+    EXPECT_EQ(RunProgram().status, 0);
+    EXPECT_EQ(script.beeps, 0);
+    EXPECT_EQ(shell::program.today_month, c.month);
+    EXPECT_EQ(shell::program.today_day, c.day);
+  }
+}
+
+TEST_F(DateDialogTest, AYearTheClockCannotHoldSendsTheUserBackToTheSystemDate) {
+  for (const std::string year : {"1979", "2100", "", "20x6", "202"}) {
+    SCOPED_TRACE("year '" + year + "'");
+    console::Headless& script = console::UseHeadless();
+    data().Write("PREVDATA", Prevdata(year, "01"));
+    script.Type("  N05-09\r").Then([&] {
+      EXPECT_EQ(script.beeps, 1);
+      EXPECT_EQ(console::RowText(13), Spaces(2) + "IS 01-02-2026 TODAY'S DATE? (Y/N)");
+      EXPECT_EQ(console::Date(), "01-02-2026");
+    });
+    script.Type("Yx").Press(console::FKey(10));
+    EXPECT_EQ(RunProgram().status, 0);
+    EXPECT_EQ(data().Read("PREVDATA"),
+              TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+  }
+}
+
+TEST_F(DateDialogTest, YearQuestionComesOnlyAfterTheLastDayOfTheMonth) {
+  struct Case {
+    std::string keys;  // after Y: the month answer, then the year answer if asked
+    bool month_ends, year_ends;
+  };
+  const std::vector<Case> cases = {
+      {"x", false, false}, {"Y", false, false}, {"Ln", true, false},
+      {"lY", true, true},  {"Ly", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    console::Headless& script = console::UseHeadless();
+    script.Type("  Y").Type(c.keys).Press(console::FKey(10));
+    EXPECT_EQ(RunProgram().status, 0);
+    EXPECT_EQ(shell::program.month_ends_today, c.month_ends);
+    EXPECT_EQ(shell::program.year_ends_today, c.year_ends);
+  }
+}
+
+TEST_F(DateDialogTest, YearQuestionStandsOnRowTwenty) {
+  UseMono();
+  keys().Type("YL").Then([] {
+    EXPECT_EQ(console::RowText(20),
+              "Please indicate if this is the last day of the year by entering 'Y'; else enter");
+    EXPECT_EQ(console::RowText(21), "any other letter.");
+    EXPECT_TRUE(console::machine().text.cursor_visible);
+  });
+  RunProgram();
+}
+
+TEST_F(DateDialogTest, MissedDaysAreOfferedOnlyWhenTheDayNumbersDifferByMoreThanOne) {
+  struct Case {
+    std::string last_day, today;
+    bool offered;
+  };
+  const std::vector<Case> cases = {
+      {"05", "01-09-2026", true},  {"08", "01-09-2026", false}, {"09", "01-09-2026", false},
+      {"12", "01-09-2026", false}, {"30", "02-02-2026", false}, {"05", "03-20-2026", true},
+      {"", "01-09-2026", true},    {"", "01-01-2026", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_day + " then " + c.today);
+    console::Headless& script = console::UseHeadless();
+    data().Write("PREVDATA", Prevdata("2026", c.last_day));
+    SetDate(c.today);
+    bool offered = false;
+    script.Type("  Y").Then([&] { offered = Shows("ZERO figured in"); });
+    EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+    EXPECT_EQ(offered, c.offered);
+  }
+}
+
+TEST(FormsDateTest, ClockYearsAndDates) {
+  EXPECT_TRUE(shell::IsClockYear("1980"));
+  EXPECT_TRUE(shell::IsClockYear("2099"));
+  EXPECT_FALSE(shell::IsClockYear("1979"));
+  EXPECT_FALSE(shell::IsClockYear("+198"));
+  EXPECT_FALSE(shell::IsClockYear("19800"));
+  EXPECT_FALSE(shell::FormsDate("02-28", "2100"));  // no clock year
+  EXPECT_TRUE(shell::FormsDate("02.28", "1981"));
+  EXPECT_FALSE(shell::FormsDate("02-29", "1981"));
+  EXPECT_TRUE(shell::FormsDate("02-29", "1984"));
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The whole program from the title screen to the main menu, its function keys and F10.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/headless.h"
+#include "console/machine.h"
+#include "shell/program.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+using test_support::Bg;
+using test_support::CharAt;
+using test_support::Fg;
+using test_support::kKeysToMenu;
+using test_support::TextFileBytes;
+
+const std::vector<std::string> kMenuLines = {
+    "F1) ADD A NEW VERSE",         "F2) CURRENT REVIEW",
+    "F3) BACK REVIEW",             "F4) PERCENTAGE PROFILE",
+    "F5) REVIEW OF CURRENT MISSES", "F6) REVIEW OF BACK MISSES",
+    "F7) CHANGE PROGRAM PARAMETERS", "F8) PRINT TODAY'S VERSES",
+    "F9) WORD SEARCH",             "F10) QUIT",
+};
+
+class MainMenuTest : public test_support::ProgramTest {
+ protected:
+  // The whole menu screen as it must stand with the text columns of the layout.
+  static std::vector<std::string> ExpectedMenu(int title_column, int heading_column,
+                                               int line_column) {
+    std::vector<std::string> rows(25);
+    rows[0] = std::string(title_column - 1, ' ') + "K O L V A N D R A";
+    rows[2] = std::string(heading_column - 1, ' ') + "* * * MAIN MENU * * *";
+    rows[3] = std::string(40, '\xCD');
+    for (int n = 1; n <= 10; ++n)
+      rows[2 * n + 3] = std::string(line_column - 1, ' ') + kMenuLines[n - 1];
+    return rows;
+  }
+
+  // Foreground of each menu line with the default colours (current 14, back 11, other 15).
+  static int LineColour(int n) {
+    if (n == 2 || n == 5) return 14;
+    if (n == 3 || n == 6) return 11;
+    return 15;
+  }
+
+  static void ExpectMenuColours(int line_column) {
+    EXPECT_EQ(Fg(1, line_column - 3), 11);
+    EXPECT_EQ(Bg(1, line_column - 3), 1);
+    EXPECT_EQ(Fg(3, line_column + 2), 14);
+    EXPECT_EQ(Fg(4, 1), 14);
+    for (int n = 1; n <= 10; ++n) {
+      SCOPED_TRACE("menu line " + std::to_string(n));
+      EXPECT_EQ(Fg(2 * n + 4, line_column), LineColour(n));
+      EXPECT_EQ(Bg(2 * n + 4, line_column), 1);
+    }
+  }
+};
+
+TEST_F(MainMenuTest, ColourAdapterShowsTheFortyColumnMenu) {
+  keys().Type(kKeysToMenu).Then([] {
+    EXPECT_EQ(console::machine().text.width, 40);
+    EXPECT_EQ(console::Rows(), ExpectedMenu(5, 10, 8));
+    ExpectMenuColours(8);
+    EXPECT_FALSE(console::machine().text.cursor_visible);
+  });
+  EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+}
+
+TEST_F(MainMenuTest, MonochromeAdapterShowsTheMenuShiftedOnEightyColumns) {
+  UseMono();
+  keys().Type(kKeysToMenu).Then([] {
+    EXPECT_EQ(console::machine().text.width, 80);
+    EXPECT_EQ(console::Rows(), ExpectedMenu(24, 29, 27));
+    ExpectMenuColours(27);
+    EXPECT_EQ(CharAt(4, 40), '\xCD');
+    EXPECT_EQ(CharAt(4, 41), ' ');
+  });
+  EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+}
+
+TEST_F(MainMenuTest, MenuLinesTakeTheColoursOfTheSettings) {
+  data().Write("PREVDATA",
+               TextFileBytes({"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,2.5,4.5,6,4.5"}));
+  keys().Type(kKeysToMenu).Then([] {
+    const int expected[] = {6, 3, 5, 6, 3, 5, 6, 6, 6, 6};
+    for (int n = 1; n <= 10; ++n) {
+      EXPECT_EQ(Fg(2 * n + 4, 8), expected[n - 1]) << "line " << n;
+      EXPECT_EQ(Bg(2 * n + 4, 8), 5) << "line " << n;
+    }
+    EXPECT_EQ(Bg(1, 1), 5);
+  });
+  RunProgram();
+}
+
+TEST_F(MainMenuTest, OtherKeysAtTheMenuChangeNothing) {
+  std::vector<std::string> menu;
+  keys()
+      .Type(kKeysToMenu)
+      .Then([&] { menu = console::Rows(); })
+      .Type("a7\r ")
+      .Press(console::Extended(console::kScanUp))
+      .Press(console::Extended(console::kScanLeft))
+      .Then([&] {
+        EXPECT_EQ(console::Rows(), menu);
+        EXPECT_EQ(keys().beeps, 0);
+      });
+  EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+}
+
+TEST_F(MainMenuTest, F10LeavesAnEmptyGreyOnBlackEightyColumnScreen) {
+  keys().Type(kKeysToMenu).Press(console::FKey(10));
+  console::ProgramEnd end = RunProgram();
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.message, "");
+  const console::TextScreen& text = console::machine().text;
+  EXPECT_EQ(text.width, 80);
+  EXPECT_EQ(text.fg, 7);
+  EXPECT_EQ(text.bg, 0);
+  EXPECT_FALSE(text.colour_signal);
+  for (const std::string& row : console::Rows()) EXPECT_EQ(row, "");
+  EXPECT_EQ(Bg(12, 40), 0);
+  for (int n = 1; n <= 10; ++n) EXPECT_FALSE(console::machine().bindings[n].enabled);
+}
+
+TEST_F(MainMenuTest, StartUpRewritesPrevdataWithTodayAndTheNextStart) {
+  keys().Type(kKeysToMenu).Press(console::FKey(10));
+  RunProgram();
+  EXPECT_EQ(data().Read("PREVDATA"),
+            TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+}
+
+TEST_F(MainMenuTest, PrevdataKeepsTheFormOfEveryItem) {
+  data().Write("PREVDATA", TextFileBytes({"\"1987\",\"05\",\"08\",1,\"BACKREVW.DTA\",20,14,11,"
+                                          "15,1"}));
+  SetDate("05-09-1987");
+  // 100 records: the start 1 stays and 21 is written for the next run.
+  data().Write("BACKREVW.DTA", std::string(100 * 256, ' '));
+  keys().Type(kKeysToMenu).Press(console::FKey(10));
+  RunProgram();
+  EXPECT_EQ(data().Read("PREVDATA"),
+            TextFileBytes({"\"1987\",\"05\",\"09\",21,\"BACKREVW.DTA\",20,14,11,15,1"}));
+}
+
+TEST_F(MainMenuTest, ColoursWithFractionsAreWrittenBackUnchanged) {
+  data().Write("PREVDATA",
+               TextFileBytes({"\"2026\",\"01\",\"01\",3,\"BACKREVW.DTA\",5,2.5,.25,6,4.5"}));
+  keys().Type(kKeysToMenu).Press(console::FKey(10));
+  RunProgram();
+  EXPECT_EQ(data().Read("PREVDATA"),
+            TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,2.5,.25,6,4.5"}));
+}
+
+TEST_F(MainMenuTest, RunningTheProgramTwiceAdvancesTheStartTwice) {
+  data().Write("PREVDATA",
+               TextFileBytes({"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",20,14,11,15,1"}));
+  data().Write("BACKREVW.DTA", std::string(100 * 256, ' '));
+  keys().Type(kKeysToMenu).Press(console::FKey(10));
+  RunProgram();
+  keys().Type(kKeysToMenu).Press(console::FKey(10));
+  RunProgram();
+  EXPECT_EQ(data().Read("PREVDATA"),
+            TextFileBytes({"\"2026\",\"01\",\"02\",41,\"BACKREVW.DTA\",20,14,11,15,1"}));
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Running the whole program headlessly, from the title screen on, in a scratch data directory.
+//
+//   class MenuTest : public test_support::ProgramTest {};
+//   TEST_F(MenuTest, Something) {
+//     keys().Type(test_support::kKeysToMenu)          // title, acknowledgement, date, month end
+//         .Then([] { EXPECT_EQ(console::RowText(1), "    K O L V A N D R A"); })
+//         .Press(console::FKey(10));
+//     console::ProgramEnd end = RunProgram();        // shell::StartUp until it ends
+//     EXPECT_EQ(end.status, 0);
+//     EXPECT_EQ(data().Read("PREVDATA"), test_support::TextFileBytes({...}));
+//   }
+//
+// Before each test the data directory holds copies of the installed data files (PREVDATA,
+// CURFILE.DTA, BV.DTA, BACKREVW.DTA and HVR.DTA as built), with PREVDATA replaced by
+// kDefaultPrevdataLine; no history file exists. The machine's date is kDefaultDate (the day
+// after the last run of that PREVDATA, so no missed days are offered) and the display is colour
+// (40-column layout) unless the test calls UseMono() before RunProgram. A script that runs out
+// of keys ends the run with console::kScriptEnded.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/errors.h"
+#include "tests/support/headless_fixture.h"
+
+namespace test_support {
+
+// PREVDATA of the tests: year 2026, last run 01-01, start 1, BACKREVW.DTA, count 5, colours
+// 14, 11, 15 on 1.
+inline constexpr std::string_view kDefaultPrevdataLine =
+    "\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1";
+inline constexpr std::string_view kDefaultDate = "01-02-2026";
+// Any key for the title and the acknowledgement screens, Y for the system date, and a key
+// that is not L at the month-end question: the keys from the start to the main menu when no
+// missed days are offered.
+inline constexpr std::string_view kKeysToMenu = "  Yx";
+
+inline constexpr int kColourEquipment = 0x20;  // 80 x 25 colour: 40-column layout
+inline constexpr int kMonoEquipment = 0x30;    // monochrome: 80-column layout
+
+// The bytes of a text file as the program writes it: each line ended by CR LF, then 0x1A.
+std::string TextFileBytes(const std::vector<std::string>& lines);
+
+// A scratch directory, removed with its contents when the object goes.
+class DataDir {
+ public:
+  DataDir();
+  ~DataDir();
+  DataDir(const DataDir&) = delete;
+  DataDir& operator=(const DataDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Copies the data files installed with the program (the build's data directory).
+  void CopyInstalledFiles() const;
+  bool Exists(std::string_view name) const;
+  // The bytes of a file; a missing file fails the test and gives "".
+  std::string Read(std::string_view name) const;
+  void Write(std::string_view name, std::string_view bytes) const;
+  void Remove(std::string_view name) const;
+  // The names of the files in the directory, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A fresh headless machine on a scratch data directory, ready to run the program.
+class ProgramTest : public HeadlessTest {
+ protected:
+  void SetUp() override;
+
+  DataDir& data() { return data_; }
+  // The 80-column layout of a monochrome adapter (the default is the colour adapter's).
+  void UseMono();
+  void SetDate(std::string_view date);
+  // Runs shell::StartUp with the script given to keys() and returns how the run ended.
+  console::ProgramEnd RunProgram();
+
+ private:
+  DataDir data_;
+};
+
+}  // namespace test_support
