@@ -16,6 +16,7 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/headless.h"
 #include "console/machine.h"
 #include "console/print_screen.h"
 #include "console/printer.h"
@@ -337,6 +338,32 @@ TEST_F(GraphicsTest, PrintScreenThatCannotSaveOnlyBeeps) {
   EXPECT_TRUE(printed_.empty());
   EXPECT_EQ(backend.beeps, 1);
   EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(GraphicsTest, F12PrintsTheTextScreenAndSavesTheGraphicsScreenWithItsText) {
+  Headless& headless = UseHeadless();
+  machine().data_directory = directory_.string();
+  Locate(2, 3);
+  Print("HELLO");
+  headless.Press(Extended(kScanF12));
+  EXPECT_EQ(Inkey(), "");  // the console takes the key itself
+  ASSERT_EQ(headless.printer_lines.size(), 25u);
+  EXPECT_EQ(headless.printer_lines[1], "  HELLO");
+
+  GraphicsMode();
+  GraphicsColor(1);
+  Locate(1, 2);
+  Print("A");
+  headless.Press(Extended(kScanF12));
+  EXPECT_EQ(Inkey(), "");
+  EXPECT_EQ(headless.printer_lines.back(), "SCREEN01.PNG");
+  PngImage image = ReadPng(directory_ / "SCREEN01.PNG");
+  ASSERT_EQ(image.indices.size(), 200u);
+  const std::uint8_t* glyph = Glyph8x8('A');
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(image.indices[y][8 + x], (glyph[y] >> (7 - x)) & 1 ? 3 : 0) << x << "," << y;
+  EXPECT_TRUE(image.palette.at(0) == (png_color{0x00, 0x00, 0xAA}));
 }
 
 }  // namespace
