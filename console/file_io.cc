@@ -64,15 +64,8 @@ int Open(const std::string& path, OpenMode mode, int& fd) {
   do {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  // A directory opens for reading on Unix; to the PC it was never a file.
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    fd = -1;
-    return EISDIR;
-  }
-  return 0;
+  // A directory opens for reading on Unix, but every read of it then fails (EISDIR).
+  return fd < 0 ? errno : 0;
 }
 
 void Close(int fd) {

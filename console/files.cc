@@ -25,7 +25,8 @@ namespace console {
 namespace {
 
 constexpr std::string_view kTemporaryPrefix = ".kolvandra-tmp-";
-constexpr std::int64_t kReadAheadRecords = 64;
+// A block of the word search: it reads 40 records for every opening of the file.
+constexpr std::int64_t kReadAheadRecords = 40;
 constexpr std::size_t kBlockSize = 128;
 
 // Grows with every write of the file layer: a read-ahead block older than the last write may be

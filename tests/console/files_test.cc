@@ -339,6 +339,20 @@ TEST_F(FilesTest, ReadingWithoutPermissionIsAnIoError) {
   EXPECT_FALSE(file.IsOpen());
 }
 
+TEST_F(FilesTest, DirectoryInPlaceOfAFile) {
+  fs::create_directory(dir_ / "PREVDATA");
+  {
+    TextFile in("PREVDATA", TextFile::Mode::kInput);
+    EXPECT_FALSE(in.IsOpen());
+  }
+  TextFile out("PREVDATA", TextFile::Mode::kOutput);
+  out.Write(1);
+  out.Close();
+  EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kDeviceIoError}));
+  EXPECT_TRUE(fs::is_directory(dir_ / "PREVDATA"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"PREVDATA"});
+}
+
 TEST_F(FilesTest, LeftoverTemporariesAreCleared) {
   fs::create_directory(dir_ / "B");
   Put(".kolvandra-tmp-PREVDATA.12.1", "half");
