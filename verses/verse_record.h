@@ -47,8 +47,8 @@ class VerseTable {
 };
 extern VerseTable verse_table;
 
-// Every verse graded incorrect in this run, oldest first; never cleared, never saved. The
-// counts of the specification are their sizes.
+// Every verse graded incorrect in this run, oldest first; never cleared, never saved, never
+// cut short. current_miss_count and back_miss_count are their sizes.
 extern std::vector<VerseRecord> current_misses;
 extern std::vector<VerseRecord> back_misses;
 
