@@ -63,7 +63,10 @@ class FileSink : public PrinterSink {
     const std::string path = path_.empty() ? machine().data_directory + "/PRINTER.TXT" : path_;
     const std::string name = path_.empty() ? "PRN" : path_;
     for (;;) {
-      int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+      // Opened without waiting: a device or named pipe nobody reads from does not answer.
+      int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    0644);
+      if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       if (fd < 0) {
         if (Fail(kDeviceTimeout, name, path + ": " + std::strerror(errno)) == Resume::kNext) return;
         continue;

@@ -3,6 +3,7 @@
 #include "console/printer.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,6 +96,12 @@ TEST_F(PrinterSinkTest, PrinterThatCannotBeOpenedTimesOutAndTheLineIsLost) {
   MakePrinterSink("")->Line("lost too");
   ASSERT_EQ(Errors(), (std::vector<int>{kDeviceTimeout, kDeviceTimeout}));
   EXPECT_EQ(failures_[1].file, "PRN");
+
+  // A named pipe that nobody reads: the printer does not answer, and the program is not stuck.
+  const std::string fifo = (directory_ / "fifo").string();
+  ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+  MakePrinterSink(fifo)->Line("lost as well");
+  EXPECT_EQ(Errors(), (std::vector<int>{kDeviceTimeout, kDeviceTimeout, kDeviceTimeout}));
 }
 
 TEST_F(PrinterSinkTest, RetryAfterTheCauseIsMendedWritesTheLine) {
