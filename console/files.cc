@@ -12,6 +12,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/errors.h"
@@ -75,6 +76,12 @@ bool ParseName(std::string_view name, char& drive, std::string_view& base) {
   return true;
 }
 
+// The handler's standard-error line shows `detail` in place of the error's words, so a detail
+// leads with those words and adds what the number alone does not say.
+std::string Detail(int error, const std::string& more) {
+  return ErrorWords(error) + " (" + more + ")";
+}
+
 // Finds the file's place on disk. A bad name is error 64, a drive whose directory is missing 71.
 bool Resolve(std::string_view name, DiskPath& where) {
   char drive;
@@ -86,7 +93,8 @@ bool Resolve(std::string_view name, DiskPath& where) {
   for (;;) {
     where.directory = drive ? DriveDirectory(drive) : machine().data_directory;
     if (!drive || file_io::IsDirectory(where.directory)) break;
-    if (Fail(kDiskNotReady, name, where.directory) != Resume::kRetry) return false;
+    std::string detail = Detail(kDiskNotReady, "no directory " + where.directory);
+    if (Fail(kDiskNotReady, name, detail) != Resume::kRetry) return false;
   }
   where.base = std::string(base);
   where.path = where.directory + "/" + where.base;
@@ -110,9 +118,14 @@ int ErrorNumber(int system_error, bool writing) {
 }
 
 // Reports a failed system call on the file `name`; true when the handler wants it run again.
-bool Retry(int system_error, bool writing, std::string_view name, const std::string& path) {
-  return Fail(ErrorNumber(system_error, writing), name,
-              path + ": " + file_io::ErrorText(system_error)) == Resume::kRetry;
+// A system error that has no PC number of its own keeps the system's words in the detail.
+bool Retry(int system_error, bool writing, std::string_view name) {
+  int error = ErrorNumber(system_error, writing);
+  std::string detail;
+  if (error == kDeviceIoError && system_error != EIO) {
+    detail = Detail(error, file_io::ErrorText(system_error));
+  }
+  return Fail(error, name, std::move(detail)) == Resume::kRetry;
 }
 
 }  // namespace
@@ -159,12 +172,12 @@ void TextFile::Impl::OpenInput() {
   for (;;) {
     int error = file_io::Open(where.path, file_io::OpenMode::kRead, fd);
     if (!error) break;
-    if (!Retry(error, false, name, where.path)) return;
+    if (!Retry(error, false, name)) return;
   }
   for (;;) {
     int error = file_io::ReadAll(fd, data);
     if (!error) break;
-    if (!Retry(error, false, name, where.path)) {
+    if (!Retry(error, false, name)) {
       file_io::Close(fd);
       fd = -1;
       return;
@@ -185,7 +198,7 @@ void TextFile::Impl::OpenOutput() {
     int error = file_io::Open(temporary, file_io::OpenMode::kCreateNew, fd);
     if (!error) break;
     if (error == EEXIST) continue;  // left by an earlier run of the same process id
-    if (!Retry(error, true, name, where.path)) return;
+    if (!Retry(error, true, name)) return;
   }
   offset = 0;
   open = true;
@@ -195,7 +208,7 @@ void TextFile::Impl::OpenAppend() {
   for (;;) {
     int error = file_io::Open(where.path, file_io::OpenMode::kReadWrite, fd);
     if (!error) break;
-    if (!Retry(error, true, name, where.path)) return;
+    if (!Retry(error, true, name)) return;
   }
   std::int64_t size = 0;
   std::string block;
@@ -210,7 +223,7 @@ void TextFile::Impl::OpenAppend() {
       }
     }
     if (!error) break;
-    if (!Retry(error, false, name, where.path)) {
+    if (!Retry(error, false, name)) {
       file_io::Close(fd);
       fd = -1;
       return;
@@ -237,7 +250,7 @@ bool TextFile::Impl::WriteOrGiveUp(std::string_view bytes) {
       offset += static_cast<std::int64_t>(bytes.size());
       return true;
     }
-    if (!Retry(error, true, name, where.path)) return false;
+    if (!Retry(error, true, name)) return false;
   }
 }
 
@@ -389,7 +402,7 @@ void TextFile::Close() {
       for (;;) {
         int error = file_io::Truncate(f.fd, f.offset);
         if (!error) error = file_io::Sync(f.fd);
-        if (!error || !Retry(error, true, f.name, f.where.path)) break;
+        if (!error || !Retry(error, true, f.name)) break;
       }
     }
     file_io::Close(f.fd);
@@ -402,7 +415,7 @@ void TextFile::Close() {
   for (;;) {
     int error = file_io::Sync(f.fd);
     if (!error) break;
-    if (!Retry(error, true, f.name, f.where.path)) return f.Abandon();
+    if (!Retry(error, true, f.name)) return f.Abandon();
   }
   file_io::Close(f.fd);
   f.fd = -1;
@@ -410,13 +423,13 @@ void TextFile::Close() {
     ++write_generation;
     int error = file_io::Rename(f.temporary, f.where.path);
     if (!error) break;
-    if (!Retry(error, true, f.name, f.where.path)) return f.Abandon();
+    if (!Retry(error, true, f.name)) return f.Abandon();
   }
   f.temporary.clear();
   f.open = false;
   for (;;) {
     int error = file_io::SyncDirectory(f.where.directory);
-    if (!error || !Retry(error, true, f.name, f.where.directory)) break;
+    if (!error || !Retry(error, true, f.name)) break;
   }
 }
 
@@ -462,7 +475,7 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
       }
     }
     if (!error) break;
-    if (!Retry(error, true, f.name, f.where.path)) return;
+    if (!Retry(error, true, f.name)) return;
   }
   f.open = true;
 }
@@ -487,7 +500,7 @@ std::int64_t RecordFile::Length() {
     std::int64_t size = 0;
     int error = file_io::Size(f.fd, size);
     if (!error) return size;
-    if (!Retry(error, false, f.name, f.where.path)) return 0;
+    if (!Retry(error, false, f.name)) return 0;
   }
 }
 
@@ -496,7 +509,7 @@ std::string RecordFile::Get(std::int64_t n) {
   std::string record(kRecordSize, '\0');
   if (f.NotOpen()) return record;
   if (n <= 0 || n > std::numeric_limits<std::int64_t>::max() / kRecordSize) {
-    Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
+    Fail(kBadRecordNumber, f.name, Detail(kBadRecordNumber, "record " + std::to_string(n)));
     return record;
   }
   bool held = f.block_first > 0 && f.block_generation == write_generation && n >= f.block_first &&
@@ -507,7 +520,7 @@ std::string RecordFile::Get(std::int64_t n) {
       int error =
           file_io::ReadAt(f.fd, (n - 1) * kRecordSize, kReadAheadRecords * kRecordSize, f.block);
       if (!error) break;
-      if (!Retry(error, false, f.name, f.where.path)) return record;
+      if (!Retry(error, false, f.name)) return record;
     }
     f.block_first = n;
     f.block_generation = write_generation;
@@ -524,11 +537,11 @@ void RecordFile::Put(std::int64_t n, std::string_view data) {
   Impl& f = *impl_;
   if (f.NotOpen()) return;
   if (n <= 0 || n > std::numeric_limits<std::int64_t>::max() / kRecordSize) {
-    Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
+    Fail(kBadRecordNumber, f.name, Detail(kBadRecordNumber, "record " + std::to_string(n)));
     return;
   }
   if (f.read_only) {
-    Fail(kWriteProtected, f.name, f.where.path + ": opened for reading only");
+    Fail(kWriteProtected, f.name);
     return;
   }
   std::string record(data.substr(0, kRecordSize));
@@ -537,7 +550,7 @@ void RecordFile::Put(std::int64_t n, std::string_view data) {
     ++write_generation;
     int error = file_io::WriteAt(f.fd, (n - 1) * kRecordSize, record);
     if (!error) break;
-    if (!Retry(error, true, f.name, f.where.path)) return;
+    if (!Retry(error, true, f.name)) return;
   }
   f.written = true;
 }
@@ -548,7 +561,7 @@ void RecordFile::Close() {
   if (f.written) {
     for (;;) {
       int error = file_io::Sync(f.fd);
-      if (!error || !Retry(error, true, f.name, f.where.path)) break;
+      if (!error || !Retry(error, true, f.name)) break;
     }
   }
   file_io::Close(f.fd);
@@ -566,7 +579,7 @@ void Kill(std::string_view name) {
     ++write_generation;
     int error = file_io::Unlink(where.path);
     if (!error) return;
-    if (!Retry(error, true, name, where.path)) return;
+    if (!Retry(error, true, name)) return;
   }
 }
 
@@ -577,7 +590,7 @@ bool FileExists(std::string_view name) {
     bool exists = false;
     int error = file_io::Exists(where.path, exists);
     if (!error) return exists;
-    if (!Retry(error, false, name, where.path)) return false;
+    if (!Retry(error, false, name)) return false;
   }
 }
 

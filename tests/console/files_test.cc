@@ -251,6 +251,7 @@ TEST_F(FilesTest, MissingInputFile) {
   file.ReadText();  // a file that could not be opened stays closed
   EXPECT_EQ(Errors(), (std::vector<int>{kFileNotFound, kBadFileNumber}));
   EXPECT_EQ(failures_[0].file, "PREVDATA");
+  EXPECT_EQ(failures_[0].detail, "");
 }
 
 TEST_F(FilesTest, RetryAfterTheHandlerMadeTheFile) {
@@ -349,6 +350,8 @@ TEST_F(FilesTest, DirectoryInPlaceOfAFile) {
   out.Write(1);
   out.Close();
   EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kDeviceIoError}));
+  // The system's words go with an error that the PC's number only roughly names.
+  EXPECT_EQ(failures_[0].detail, "device i/o error (Is a directory)");
   EXPECT_TRUE(fs::is_directory(dir_ / "PREVDATA"));
   EXPECT_EQ(Names(), std::vector<std::string>{"PREVDATA"});
 }
