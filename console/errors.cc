@@ -10,12 +10,13 @@ ErrorHandler handler;
 int location = 0;
 bool handler_running = false;
 
-// The line a failure leaves when nothing handles it: "FILE: words (error N at location L)".
+// The line a failure leaves when nothing handles it:
+// "FILE: words; detail (error N at location L)", the file and the detail when known.
 std::string Describe(const Failure& failure) {
   std::string message;
   if (!failure.file.empty()) message += failure.file + ": ";
   message += ErrorWords(failure.error);
-  if (!failure.detail.empty()) message += " (" + failure.detail + ")";
+  if (!failure.detail.empty()) message += "; " + failure.detail;
   message += " (error " + std::to_string(failure.error) + " at location " +
              std::to_string(failure.location) + ")";
   return message;

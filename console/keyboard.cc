@@ -1,5 +1,6 @@
 // The key poll, the print-screen key, function-key bindings and the beep.
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "console/backend.h"
@@ -14,7 +15,7 @@ constexpr int kScanF1 = 59, kScanF10 = 68;
 
 bool ValidBinding(int n) {
   if (n >= 1 && n <= 10) return true;
-  Fail(kIllegalFunctionCall);
+  Fail(kIllegalFunctionCall, {}, "key " + std::to_string(n) + " is not 1 to 10");
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <string>
 
 #include "console/backend.h"
 #include "console/console.h"
@@ -81,7 +82,14 @@ void NextRow() {
   }
 }
 
-void Fail5() { Fail(kIllegalFunctionCall); }
+// True when the value is kKeep or within low..high; otherwise reports error 5.
+bool InRange(const char* what, int value, int low, int high) {
+  if (value == kKeep || (value >= low && value <= high)) return true;
+  Fail(kIllegalFunctionCall, {},
+       std::string(what) + " " + std::to_string(value) + " is not " + std::to_string(low) +
+           " to " + std::to_string(high));
+  return false;
+}
 
 }  // namespace
 
@@ -240,7 +248,7 @@ void Width(int columns) {
   TextScreen& text = m.text;
   text.just_wrapped = false;
   if (columns != 40 && columns != 80) {
-    Fail5();
+    Fail(kIllegalFunctionCall, {}, "width " + std::to_string(columns) + " is not 40 or 80");
     return;
   }
   if (m.graphics_mode) {
@@ -262,9 +270,8 @@ void Color(int foreground, int background, int border) {
   ScreenOp op;
   TextScreen& text = Text();
   text.just_wrapped = false;
-  auto bad = [](int value, int top) { return value != kKeep && (value < 0 || value > top); };
-  if (bad(foreground, 31) || bad(background, 7) || bad(border, 15)) {
-    Fail5();
+  if (!InRange("foreground", foreground, 0, 31) || !InRange("background", background, 0, 7) ||
+      !InRange("border", border, 0, 15)) {
     return;
   }
   if (foreground != kKeep) text.fg = foreground;
@@ -284,11 +291,7 @@ void Locate(int row, int column, Cursor cursor) {
   ScreenOp op;
   TextScreen& text = Text();
   text.just_wrapped = false;
-  if ((row != kKeep && (row < 1 || row > kRows)) ||
-      (column != kKeep && (column < 1 || column > text.width))) {
-    Fail5();
-    return;
-  }
+  if (!InRange("row", row, 1, kRows) || !InRange("column", column, 1, text.width)) return;
   MoveCursor(row == kKeep ? text.row : row, column == kKeep ? text.column : column);
   if (cursor != Cursor::kKeep) text.cursor_visible = cursor == Cursor::kShow;
 }

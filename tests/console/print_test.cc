@@ -226,3 +226,47 @@ TEST_F(PrintTest, ColoursOfWrittenCells) {
 }
 
 }  // namespace
+
+namespace {
+
+bool AnyPixelInCell(int row, int column) {
+  for (int y = (row - 1) * 8; y < row * 8; ++y)
+    for (int x = (column - 1) * 8; x < column * 8; ++x)
+      if (console::machine().graphics.at(x, y) != 0) return true;
+  return false;
+}
+
+TEST_F(PrintTest, GraphicsModePrintsIntoTheGridAndThePixelsInRuns) {
+  console::GraphicsMode();
+  Print("ab", "cd", console::Tab(8), "e");
+  const auto& text = console::machine().text;
+  EXPECT_EQ(RowText(1), "abcd   e");
+  const std::uint32_t first = text.at(1, 1).run;
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(text.at(1, 2).run, first);
+  EXPECT_EQ(text.at(1, 3).run, first + 1);
+  EXPECT_EQ(text.at(1, 4).run, first + 1);
+  EXPECT_EQ(text.at(1, 5).run, 0u);  // padding belongs to no run
+  EXPECT_EQ(text.at(1, 8).run, first + 2);
+  EXPECT_TRUE(AnyPixelInCell(1, 1));
+  EXPECT_TRUE(AnyPixelInCell(1, 8));
+
+  Locate(24, 1);
+  Print("low");  // the line end scrolls the pixels with the text
+  EXPECT_EQ(RowText(23), "low");
+  EXPECT_TRUE(AnyPixelInCell(23, 1));
+  EXPECT_FALSE(AnyPixelInCell(24, 1));
+
+  console::Cls();
+  EXPECT_FALSE(AnyPixelInCell(23, 1));
+  EXPECT_EQ(RowText(23), "");
+
+  console::TextMode(false);  // back to text: 40 columns, cleared, the power-on colours
+  EXPECT_FALSE(console::machine().graphics_mode);
+  EXPECT_EQ(console::Columns(), 40);
+  Print("x");
+  EXPECT_EQ(test_support::Fg(1, 1), 7);
+  EXPECT_EQ(text.at(1, 1).run, 0u);
+}
+
+}  // namespace

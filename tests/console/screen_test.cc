@@ -54,7 +54,7 @@ TEST_F(ScreenTest, WithoutHandlerAFailureEndsTheProgram) {
   console::SetLocation(1234);
   const console::ProgramEnd end = test_support::RunToEnd([] { console::Locate(30); });
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.message, "illegal function call (error 5 at location 1234)");
+  EXPECT_EQ(end.message, "illegal function call; row 30 is not 1 to 25 (error 5 at location 1234)");
 }
 
 TEST_F(ScreenTest, WidthChangeClearsAndKeepsColours) {

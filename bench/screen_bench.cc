@@ -1,0 +1,34 @@
+// The word search's redraw: clear the screen and print one word, once for every record.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console/headless.h"
+#include "console/machine.h"
+
+namespace {
+
+void BM_ClsAndPrintOneWord(benchmark::State& state) {
+  console::UseHeadless();
+  console::Width(80);
+  console::Color(14, 1);
+  for (auto _ : state) {
+    console::Cls();
+    console::Locate(12, 30);
+    console::Print("SEARCHING", console::kStay);
+  }
+  benchmark::DoNotOptimize(console::machine().text.version);
+}
+BENCHMARK(BM_ClsAndPrintOneWord);
+
+void BM_PrintFullScreenOfLines(benchmark::State& state) {
+  console::UseHeadless();
+  const std::string line(60, 'x');
+  for (auto _ : state) {
+    for (int i = 0; i < 25; ++i) console::Print(line, "end");  // scrolls from row 24
+  }
+}
+BENCHMARK(BM_PrintFullScreenOfLines);
+
+}  // namespace
