@@ -1,0 +1,122 @@
+// PREVDATA read and written, the measuring of the back review file and the rotation.
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "shell/program.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+using test_support::kKeysToMenu;
+using test_support::TextFileBytes;
+
+class SettingsTest : public test_support::ProgramTest {};
+
+TEST_F(SettingsTest, WrittenFileHasTheExactBytes) {
+  shell::settings = {"1987", "04", "30", 1, "B:BACKREVW.DTA", 20, 14, 11, 15, 1};
+  shell::program.today_month = "05";
+  shell::program.today_day = "09";
+  shell::program.back_review_next_start = 21;
+  shell::WriteSettings();
+  EXPECT_EQ(data().Read("PREVDATA"),
+            "\"1987\",\"05\",\"09\",21,\"B:BACKREVW.DTA\",20,14,11,15,1\r\n\x1A");
+}
+
+TEST_F(SettingsTest, ReadingWhatWasWrittenGivesTheSameValues) {
+  shell::settings = {"2031", "", "", 7, "D:BACKREVW.DTA", 40, 2.5f, .75f, 31, 4.5f};
+  shell::program.today_month = "12";
+  shell::program.today_day = "01";
+  shell::program.back_review_next_start = 16777216;
+  shell::WriteSettings();
+  const shell::Settings written = shell::settings;
+  shell::settings = {};
+  shell::ReadSettings();
+  EXPECT_EQ(shell::settings.working_year, "2031");
+  EXPECT_EQ(shell::settings.last_month, "12");
+  EXPECT_EQ(shell::settings.last_day, "01");
+  EXPECT_EQ(shell::settings.back_review_start, 16777216);
+  EXPECT_EQ(shell::settings.back_review_file, written.back_review_file);
+  EXPECT_EQ(shell::settings.back_review_count, 40);
+  EXPECT_EQ(shell::settings.current_colour, 2.5f);
+  EXPECT_EQ(shell::settings.back_colour, .75f);
+  EXPECT_EQ(shell::settings.other_colour, 31);
+  EXPECT_EQ(shell::settings.background_colour, 4.5f);
+}
+
+TEST_F(SettingsTest, FileWithoutDataLeavesTheFieldsAsTheyWere) {
+  for (const std::string bytes : {"", "\x1A"}) {
+    data().Write("PREVDATA", bytes);
+    shell::settings = {};
+    shell::ReadSettings();
+    EXPECT_EQ(shell::settings.back_review_file, "");
+    EXPECT_EQ(shell::settings.back_review_count, 0);
+  }
+}
+
+TEST(RotationTest, StartGoesBackToOneNearTheEndOfTheFile) {
+  struct Case {
+    std::int64_t last, start;
+    int count;
+    std::int64_t today, next;
+  };
+  const std::vector<Case> cases = {
+      {99, 81, 20, 81, 101}, {99, 101, 20, 1, 21}, {99, 82, 20, 1, 21},
+      {-1, 1, 1, 1, 2},      {-1, 1, 40, 1, 41},  {-1, 5, 3, 1, 4},
+      {10, 9, 3, 9, 12},     {10, 10, 3, 1, 4},   {0, 1, 5, 1, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.last) + " " + std::to_string(c.start) + " " +
+                 std::to_string(c.count));
+    shell::program.back_review_last = c.last;
+    shell::settings.back_review_start = c.start;
+    shell::settings.back_review_count = c.count;
+    shell::RotateBackReview();
+    EXPECT_EQ(shell::settings.back_review_start, c.today);
+    EXPECT_EQ(shell::program.back_review_next_start, c.next);
+  }
+}
+
+TEST_F(SettingsTest, BackReviewLastIsTheLengthInRecordsLessOneRoundedHalfAway) {
+  struct Case {
+    std::size_t bytes;
+    std::int64_t last;
+  };
+  const std::vector<Case> cases = {
+      {0, -1}, {128, -1}, {127, -1}, {256, 0}, {384, 1}, {100 * 256, 99}, {100 * 256 - 1, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    data().Write("BACKREVW.DTA", std::string(c.bytes, 'x'));
+    console::UseHeadless().Type(kKeysToMenu);
+    RunProgram();
+    EXPECT_EQ(shell::program.back_review_last, c.last);
+    EXPECT_EQ(data().Read("BACKREVW.DTA").size(), c.bytes);
+  }
+}
+
+TEST_F(SettingsTest, MissingBackReviewFileIsCreatedEmpty) {
+  data().Remove("BACKREVW.DTA");
+  keys().Type(kKeysToMenu);
+  RunProgram();
+  EXPECT_EQ(data().Read("BACKREVW.DTA"), "");
+  EXPECT_EQ(shell::program.back_review_last, -1);
+  EXPECT_EQ(shell::settings.back_review_start, 1);
+}
+
+TEST_F(SettingsTest, BackReviewFileOnADriveIsMeasuredThere) {
+  std::filesystem::create_directories(data().path() / "B");
+  data().Write("B/BACKREVW.DTA", std::string(10 * 256, 'x'));
+  data().Write("PREVDATA",
+               TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"}));
+  keys().Type(kKeysToMenu);
+  RunProgram();
+  EXPECT_EQ(shell::program.back_review_last, 9);
+}
+
+}  // namespace
