@@ -1,0 +1,451 @@
+#include "console/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/errors.h"
+#include "console/key_decoder.h"
+#include "console/machine.h"
+
+namespace console {
+namespace {
+
+using Clock = KeyDecoder::Clock;
+using std::chrono::milliseconds;
+
+volatile std::sig_atomic_t end_signal = 0;
+
+constexpr milliseconds kPollWait{10};       // the longest a poll waits for a key
+constexpr milliseconds kFrameInterval{33};  // at most about 30 frames a second in long work
+constexpr int kHangUpStatus = 128 + SIGHUP;
+constexpr int kInterruptStatus = 128 + SIGINT;
+
+// The PC's colour order (black, blue, green, cyan, red, magenta, brown, grey) in ANSI numbers.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr char32_t kUpperHalf = U'\u2580', kLowerHalf = U'\u2584', kFullBlock = U'\u2588';
+
+Terminal* active_terminal = nullptr;
+void RestoreAtExit() {
+  if (active_terminal != nullptr) active_terminal->Restore();
+}
+
+// The terminal's descriptions of the keys, on top of the sequences the decoder knows.
+void AddTerminfoKeys(KeyDecoder& decoder) {
+  struct Cap {
+    const char* name;
+    Key key;
+  };
+  const Cap caps[] = {
+      {"kf1", FKey(1)},          {"kf2", FKey(2)},         {"kf3", FKey(3)},
+      {"kf4", FKey(4)},          {"kf5", FKey(5)},         {"kf6", FKey(6)},
+      {"kf7", FKey(7)},          {"kf8", FKey(8)},         {"kf9", FKey(9)},
+      {"kf10", FKey(10)},        {"kf11", FKey(11)},       {"kf12", FKey(12)},
+      {"khome", Extended(kScanHome)}, {"kend", Extended(kScanEnd)},
+      {"kpp", Extended(kScanPgUp)},   {"knp", Extended(kScanPgDn)},
+      {"kich1", Extended(kScanIns)},  {"kdch1", Extended(kScanDel)},
+      {"kcuu1", Extended(kScanUp)},   {"kcud1", Extended(kScanDown)},
+      {"kcub1", Extended(kScanLeft)}, {"kcuf1", Extended(kScanRight)},
+      {"kcbt", Extended(15)},
+  };
+  for (const Cap& cap : caps) {
+    char* value = tigetstr(cap.name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
+    decoder.AddSequence(value, cap.key);
+  }
+}
+
+}  // namespace
+
+void NoteEndSignal(int signal) { end_signal = signal; }
+
+struct Terminal::Impl {
+  SCREEN* screen = nullptr;
+  bool open = false;
+  bool utf8 = true;
+  int colours = 0;  // 0, 8 or 16
+  bool colour_started = false;
+  int max_pairs = 0;
+  int next_pair = 1;
+  std::array<short, 256> pair_of{};  // [fg * 16 + bg] in ANSI numbers; 0: not yet made
+  int cursor_state = -1;             // curs_set's last value
+  KeyDecoder decoder;
+  bool interrupted = false;
+  bool hung_up = false;
+
+  // What the terminal shows now, to skip frames that would change nothing.
+  struct Frame {
+    bool valid = false;
+    std::uint64_t version = 0;
+    bool graphics = false;
+    int width = 0, border = 0, row = 0, column = 0;
+    bool cursor = false;
+    int lines = 0, columns = 0;
+    int equipment = 0;
+    bool operator==(const Frame&) const = default;
+  } shown;
+  Framebuffer shown_pixels;
+  Clock::time_point last_frame{};
+
+  explicit Impl(bool utf8_locale) : utf8(utf8_locale), decoder(utf8_locale) {}
+
+  bool TooSmall() const { return LINES < kRows || COLS < kMaxColumns; }
+  bool Mono() const { return (machine().equipment_byte & 0x30) == 0x30 || colours == 0; }
+
+  short Pair(int fg, int bg) {
+    if (!colour_started) return 0;
+    int index = fg * 16 + bg;
+    if (pair_of[index] != 0) return pair_of[index];
+    if (next_pair >= max_pairs) return 0;
+    init_pair(static_cast<short>(next_pair), static_cast<short>(fg), static_cast<short>(bg));
+    pair_of[index] = static_cast<short>(next_pair);
+    return static_cast<short>(next_pair++);
+  }
+
+  // The attributes of PC foreground 0-15 on PC background 0-15 in colour.
+  std::pair<attr_t, short> Colour(int fg, int bg, bool blink) {
+    attr_t attr = blink ? A_BLINK : A_NORMAL;
+    int f = kPcToAnsi[fg & 7], b = kPcToAnsi[bg & 7];
+    if (colours >= 16) {
+      f += fg & 8;
+      b += bg & 8;
+    } else if (fg & 8) {
+      attr |= A_BOLD;
+    }
+    return {attr, Pair(f, b)};
+  }
+
+  // The attributes of a text cell: in mono only bold, blink and reverse video show.
+  std::pair<attr_t, short> CellAttributes(const Cell& cell) {
+    bool blink = cell.fg >= 16;
+    if (Mono()) {
+      attr_t attr = A_NORMAL;
+      if (cell.fg & 8) attr |= A_BOLD;
+      if (blink) attr |= A_BLINK;
+      if (cell.bg == 7) attr |= A_REVERSE;
+      return {attr, 0};
+    }
+    return Colour(cell.fg & 15, cell.bg & 7, blink);
+  }
+
+  void Put(int y, int x, char32_t glyph, char ascii, std::pair<attr_t, short> attributes) {
+    if (utf8) {
+      wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+      cchar_t cell;
+      setcchar(&cell, text, attributes.first, attributes.second, nullptr);
+      mvadd_wch(y, x, &cell);
+    } else {
+      mvaddch(y, x, static_cast<chtype>(static_cast<unsigned char>(ascii)) | attributes.first |
+                        COLOR_PAIR(attributes.second));
+    }
+  }
+
+  void PutByte(int y, int x, std::uint8_t byte, std::pair<attr_t, short> attributes) {
+    Put(y, x, Cp437ToUnicode(byte), Cp437ToAscii(byte), attributes);
+  }
+
+  void ShowCursor(bool on) {
+    int state = on ? 1 : 0;
+    if (state != cursor_state) {
+      curs_set(state);
+      cursor_state = state;
+    }
+  }
+
+  // Brings the terminal up to date with the machine; does nothing when nothing changed.
+  void Draw() {
+    if (!open) return;
+    const Machine& m = machine();
+    const TextScreen& text = m.text;
+    Frame frame{true,        text.version, m.graphics_mode, text.width,
+                text.border, text.row,     text.column,     text.cursor_visible,
+                LINES,       COLS,         m.equipment_byte};
+    const Framebuffer& pixels = m.graphics;
+    bool pixels_same = !m.graphics_mode ||
+                       (shown_pixels.background == pixels.background &&
+                        shown_pixels.palette == pixels.palette &&
+                        shown_pixels.pixels == pixels.pixels);
+    if (frame == shown && pixels_same) return;
+    bool resized = frame.lines != shown.lines || frame.columns != shown.columns;
+    shown = frame;
+    if (m.graphics_mode) shown_pixels = pixels;
+    last_frame = Clock::now();
+
+    if (resized) erase();
+    if (TooSmall()) {
+      DrawTooSmall();
+      return;
+    }
+    if (!Mono() && !colour_started) {
+      start_color();
+      colour_started = true;
+      max_pairs = std::min(COLOR_PAIRS, 32767);
+      if (COLORS < 16) colours = 8;
+    }
+
+    const int top = (LINES - kRows) / 2, left = (COLS - kMaxColumns) / 2;
+    const int width = m.graphics_mode ? kMaxColumns : text.width;
+    const int first = left + (kMaxColumns - width) / 2;  // the 40-column screen in the middle
+
+    // The border colour fills the terminal around the PC screen.
+    auto border = Mono() ? std::pair<attr_t, short>{A_NORMAL, 0} : Colour(7, text.border, false);
+    for (int y = 0; y < LINES; ++y) {
+      bool inside_rows = y >= top && y < top + kRows;
+      for (int x = 0; x < COLS; ++x) {
+        if (inside_rows && x >= first && x < first + width) continue;
+        Put(y, x, U' ', ' ', border);
+      }
+    }
+
+    if (m.graphics_mode) {
+      DrawGraphics(top, left);
+    } else {
+      for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < width; ++c) {
+          const Cell& cell = text.cells[r][c];
+          PutByte(top + r, first + c, cell.ch, CellAttributes(cell));
+        }
+      }
+    }
+
+    bool cursor = !m.graphics_mode && text.cursor_visible && text.row >= 1 &&
+                  text.row <= kRows && text.column >= 1 && text.column <= width;
+    if (cursor) move(top + text.row - 1, first + text.column - 1);
+    ShowCursor(cursor);
+    refresh();
+  }
+
+  void DrawTooSmall() {
+    ShowCursor(false);
+    const char* lines[] = {"KOLVANDRA needs a terminal of at least 80 x 25.",
+                           "Please make this one larger."};
+    for (int i = 0; i < 2 && i < LINES; ++i) mvaddnstr(i, 0, lines[i], COLS);
+    refresh();
+  }
+
+  // The colour (0-3) of a half cell of 4 x 4 pixels: its most frequent non-background colour,
+  // so that one-pixel lines stay visible.
+  static int HalfColour(const Framebuffer& pixels, int x0, int y0) {
+    int counts[4] = {};
+    for (int y = y0; y < y0 + 4; ++y) {
+      for (int x = x0; x < x0 + 4; ++x) ++counts[pixels.at(x, y) & 3];
+    }
+    int best = 0;
+    for (int colour = 1; colour <= 3; ++colour) {
+      if (counts[colour] > 0 && (best == 0 || counts[colour] > counts[best])) best = colour;
+    }
+    return best;
+  }
+
+  // The graphics screen as 80 x 25 cells of 4 x 8 pixels in upper half blocks, with the printed
+  // texts drawn from the text grid over it.
+  void DrawGraphics(int top, int left) {
+    const Machine& m = machine();
+    const Framebuffer& pixels = m.graphics;
+    const int bright = pixels.palette == 0 ? 10 : 11;  // green, red, brown or cyan, magenta, white
+    const int pc[4] = {pixels.background & 15, bright, bright + 2, bright + 4};
+    const bool mono = Mono();
+    for (int row = 0; row < kRows; ++row) {
+      for (int col = 0; col < kMaxColumns; ++col) {
+        int upper = HalfColour(pixels, col * 4, row * 8);
+        int lower = HalfColour(pixels, col * 4, row * 8 + 4);
+        int y = top + row, x = left + col;
+        if (mono) {
+          char32_t glyph = upper && lower ? kFullBlock
+                           : upper       ? kUpperHalf
+                           : lower       ? kLowerHalf
+                                         : U' ';
+          Put(y, x, glyph, upper || lower ? '#' : ' ', {A_NORMAL, 0});
+        } else if (upper == lower || !utf8) {
+          Put(y, x, U' ', ' ', Colour(7, pc[upper ? upper : lower], false));
+        } else {
+          Put(y, x, kUpperHalf, ' ', Colour(pc[upper], pc[lower], false));
+        }
+      }
+    }
+    // Each run of printed characters stands side by side from the first terminal column of its
+    // first cell; the rest of the cells' pixel area shows the background.
+    const auto text_colour = mono ? std::pair<attr_t, short>{A_NORMAL, 0}
+                                  : Colour(pc[3], pc[0], false);
+    const TextScreen& grid = m.text;
+    const int grid_width = std::min(grid.width, kMaxColumns / 2);
+    for (int r = 0; r < kRows; ++r) {
+      const auto& cells = grid.cells[r];
+      for (int c = 0; c < grid_width;) {
+        std::uint32_t run = cells[c].run;
+        if (run == 0) {
+          ++c;
+          continue;
+        }
+        int start = c;
+        while (c < grid_width && cells[c].run == run) ++c;
+        int count = c - start;
+        for (int k = 0; k < 2 * count; ++k) {
+          std::uint8_t byte = k < count ? cells[start + k].ch : ' ';
+          PutByte(top + r, left + 2 * start + k, byte, text_colour);
+        }
+      }
+    }
+  }
+
+  // Reads whatever the terminal sent within `wait` into the decoder.
+  void ReadInput(milliseconds wait) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&fd, 1, static_cast<int>(wait.count()));
+    bool readable = ready > 0 && (fd.revents & POLLIN);
+    bool gone = ready > 0 && !readable && (fd.revents & (POLLHUP | POLLERR | POLLNVAL));
+    std::string bytes;
+    bool resized = false;
+    for (int i = 0; i < 4096; ++i) {
+      int ch = wgetch(stdscr);
+      if (ch == ERR) break;
+      if (ch == KEY_RESIZE) {
+        resized = true;
+      } else if (ch >= 0 && ch <= 0xFF) {
+        bytes += static_cast<char>(ch);
+      }
+    }
+    if (!bytes.empty()) decoder.Feed(bytes, Clock::now());
+    if (resized) shown.valid = false;
+    // Readable with nothing to read is the end of the input: the terminal has gone.
+    if (gone || (readable && bytes.empty() && !resized)) hung_up = true;
+  }
+
+  // The next decoded key; refused input beeps; Ctrl-C is noted for the next key wait.
+  std::optional<Key> NextKey() {
+    while (std::optional<KeyEvent> event = decoder.Next(Clock::now())) {
+      switch (event->kind) {
+        case KeyEvent::Kind::kKey:
+          if (!TooSmall()) return event->key;
+          beep();  // the screen cannot be seen: the key is not taken
+          break;
+        case KeyEvent::Kind::kBeep:
+          beep();
+          break;
+        case KeyEvent::Kind::kInterrupt:
+          interrupted = true;
+          return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void EndIfAsked() {
+    if (end_signal != 0) EndProgram(128 + end_signal);
+    if (interrupted) EndProgram(kInterruptStatus);
+    if (hung_up) EndProgram(kHangUpStatus);
+  }
+};
+
+std::unique_ptr<Terminal> Terminal::Open(std::string* error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  // Only the character type: numbers and dates keep the C locale's forms.
+  std::setlocale(LC_CTYPE, "");
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    *error = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
+    return nullptr;
+  }
+  set_term(screen);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);  // the decoder reads the bytes
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  nodelay(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+
+  auto impl = std::make_unique<Impl>(utf8);
+  impl->screen = screen;
+  impl->open = true;
+  int colours = tigetnum("colors");
+  impl->colours = colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
+  impl->ShowCursor(false);
+  AddTerminfoKeys(impl->decoder);
+
+  std::unique_ptr<Terminal> terminal(new Terminal(std::move(impl)));
+  static bool hooked = false;
+  if (!hooked) {
+    std::atexit(RestoreAtExit);
+    hooked = true;
+  }
+  active_terminal = terminal.get();
+  return terminal;
+}
+
+Terminal::Terminal(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Terminal::~Terminal() {
+  Restore();
+  if (impl_->screen != nullptr) delscreen(impl_->screen);
+  if (active_terminal == this) active_terminal = nullptr;
+}
+
+void Terminal::Restore() {
+  if (!impl_->open) return;
+  impl_->open = false;
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+}
+
+int Terminal::Colours() const { return impl_->colours; }
+
+std::optional<Key> Terminal::PollKey() {
+  impl_->EndIfAsked();
+  impl_->Draw();
+  if (std::optional<Key> key = impl_->NextKey()) return key;
+  impl_->EndIfAsked();
+
+  milliseconds wait = kPollWait;
+  if (std::optional<Clock::time_point> deadline = impl_->decoder.Deadline()) {
+    auto left = std::chrono::ceil<milliseconds>(*deadline - Clock::now());
+    wait = std::clamp(left, milliseconds(0), kPollWait);
+  }
+  impl_->ReadInput(wait);
+  impl_->EndIfAsked();
+  impl_->Draw();  // after a change of size
+  std::optional<Key> key = impl_->NextKey();
+  if (!key) impl_->EndIfAsked();
+  return key;
+}
+
+std::optional<Key> Terminal::TakeTypedKey() {
+  if (!impl_->open) return std::nullopt;
+  impl_->ReadInput(milliseconds(0));
+  return impl_->NextKey();
+}
+
+void Terminal::Beep() {
+  if (impl_->open) beep();
+}
+
+void Terminal::ScreenChanged() {
+  if (!impl_->open) return;
+  Clock::time_point now = Clock::now();
+  if (now - impl_->last_frame < kFrameInterval) return;
+  impl_->last_frame = now;
+  impl_->Draw();
+}
+
+}  // namespace console

@@ -1,0 +1,44 @@
+// The terminal back-end: shows the machine's screens in a Unix terminal through ncursesw and
+// delivers the keys typed there. Only this back-end knows curses.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/backend.h"
+
+namespace console {
+
+// Records a signal that asks the program to end (SIGINT, SIGTERM, SIGHUP). Safe to call from a
+// signal handler. The terminal's next key wait ends the program with status 128 + `signal`, so
+// the program never stops between two writes of one step.
+void NoteEndSignal(int signal);
+
+class Terminal : public Backend {
+ public:
+  // Takes over the terminal on standard input and output: alternate screen, raw input without
+  // echo, cursor hidden. Nothing (and `error` says why) when they are not a usable terminal.
+  static std::unique_ptr<Terminal> Open(std::string* error);
+  ~Terminal() override;  // restores the terminal
+
+  // Normal screen, cursor shown, echo and line mode on. Safe to call more than once; after it
+  // the back-end draws nothing more.
+  void Restore();
+
+  // The colours the terminal can show: 0 (none), 8 or 16.
+  int Colours() const;
+
+  std::optional<Key> PollKey() override;
+  std::optional<Key> TakeTypedKey() override;
+  void Beep() override;
+  void ScreenChanged() override;
+
+  struct Impl;
+
+ private:
+  explicit Terminal(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace console

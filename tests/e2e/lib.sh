@@ -1,0 +1,168 @@
+# Helpers for the end-to-end tests: the real binary in a detached tmux session of 80 x 25.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   kv_init "$1"                    # the binary; fails (never skips) without tmux
+#   kv_make_data_dir "$KV_WORK/data" # the build tree's data files, last run today
+#   kv_start --dir "$KV_WORK/data" --mono
+#   kv_wait_for "WELCOME TO"; kv_keys Space; ...; kv_keys F10
+#   kv_expect_exit 0; kv_expect_restored
+#
+# Each test runs on a tmux server of its own (its own socket), which kv_cleanup ends on exit.
+
+set -u
+
+KV_TIMEOUT=${KV_TIMEOUT:-10}  # seconds to wait for a text or the end of the program
+
+kv_fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${KV_SOCKET:-}" ] && kv_tmux has-session -t kv 2>/dev/null; then
+    echo "--- the pane:" >&2
+    kv_tmux capture-pane -p -t kv >&2 || true
+    echo "---" >&2
+  fi
+  if [ -s "${KV_WORK:-/nonexistent}/stderr" ]; then
+    echo "--- the program's standard error:" >&2
+    cat "$KV_WORK/stderr" >&2
+  fi
+  exit 1
+}
+
+kv_tmux() {
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L "$KV_SOCKET" "$@"
+}
+
+kv_cleanup() {
+  if [ -n "${KV_SOCKET:-}" ]; then tmux -L "$KV_SOCKET" kill-server 2>/dev/null || true; fi
+  if [ -n "${KV_WORK:-}" ]; then rm -rf "$KV_WORK"; fi
+}
+
+# kv_init BINARY: checks the tools, makes the work directory ($KV_WORK, with an empty current
+# directory $KV_WORK/cwd and an empty home $KV_WORK/home) and arranges the cleanup.
+kv_init() {
+  command -v tmux >/dev/null 2>&1 || kv_fail "tmux is needed for the end-to-end tests (apt-get install tmux)"
+  [ $# -ge 1 ] && [ -x "$1" ] || kv_fail "no program to test: '${1:-}'"
+  KV_BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+  KV_DATA_SOURCE=$(dirname "$KV_BIN")/data
+  [ -f "$KV_DATA_SOURCE/PREVDATA" ] || kv_fail "no data files in $KV_DATA_SOURCE"
+  KV_WORK=$(mktemp -d "${TMPDIR:-/tmp}/kolvandra-e2e.XXXXXX")
+  KV_SOCKET="kolvandra-e2e-$$-$RANDOM"
+  mkdir -p "$KV_WORK/cwd" "$KV_WORK/home"
+  trap kv_cleanup EXIT
+}
+
+# kv_today_prevdata FILE: sets the last run in PREVDATA to today, so no missed days are asked.
+kv_today_prevdata() {
+  local today
+  today=$(date +'"%Y","%m","%d"')
+  sed -i "1s/^\"[^\"]*\",\"[^\"]*\",\"[^\"]*\"/$today/" "$1"
+}
+
+# kv_make_data_dir DIR: a data directory with the files installed with the program.
+kv_make_data_dir() {
+  mkdir -p "$1"
+  cp "$KV_DATA_SOURCE"/* "$1"/
+  kv_today_prevdata "$1/PREVDATA"
+}
+
+# kv_start ARGS...: starts the program with ARGS in the session, from $KV_WORK/cwd, with HOME
+# and XDG_DATA_HOME inside $KV_WORK. Its exit status lands in $KV_WORK/status, the terminal
+# modes after it in $KV_WORK/stty; the pane then stays open for inspection.
+kv_start() {
+  local args="" a
+  for a in "$@"; do args="$args '$(printf %s "$a" | sed "s/'/'\\\\''/g")'"; done
+  cat >"$KV_WORK/run.sh" <<EOF
+cd '$KV_WORK/cwd'
+export HOME='$KV_WORK/home' XDG_DATA_HOME='$KV_WORK/xdg' LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset KOLVANDRA_DIR KOLVANDRA_DISPLAY KOLVANDRA_PRINTER NO_COLOR
+${KV_ENV:-}
+'$KV_BIN' $args 2>'$KV_WORK/stderr'
+echo \$? >'$KV_WORK/status.tmp'
+stty -a >'$KV_WORK/stty' 2>&1
+mv '$KV_WORK/status.tmp' '$KV_WORK/status'
+exec sleep 600
+EOF
+  rm -f "$KV_WORK/status"
+  kv_tmux -f /dev/null new-session -d -x 80 -y 25 -s kv "sh '$KV_WORK/run.sh'" ||
+    kv_fail "tmux could not start a session"
+  kv_tmux set-option -t kv status off >/dev/null
+}
+
+kv_screen() {
+  kv_tmux capture-pane -p -t kv
+}
+
+# kv_keys KEY...: tmux key names (Enter, Space, F10, Escape) or literal texts.
+kv_keys() {
+  kv_tmux send-keys -t kv "$@"
+}
+
+# kv_type TEXT: the characters of TEXT, none of them taken as a key name.
+kv_type() {
+  kv_tmux send-keys -t kv -l "$1"
+}
+
+# kv_wait_for TEXT [SECONDS]: waits until the pane shows TEXT.
+kv_wait_for() {
+  local limit=$(( ${2:-$KV_TIMEOUT} * 10 )) i=0
+  while [ $i -lt $limit ]; do
+    if kv_screen | grep -qF -- "$1"; then return 0; fi
+    [ -f "$KV_WORK/status" ] && kv_fail "the program ended (status $(cat "$KV_WORK/status")) before showing '$1'"
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kv_fail "'$1' did not appear within ${2:-$KV_TIMEOUT} s"
+}
+
+# kv_wait_gone TEXT [SECONDS]: waits until the pane no longer shows TEXT.
+kv_wait_gone() {
+  local limit=$(( ${2:-$KV_TIMEOUT} * 10 )) i=0
+  while [ $i -lt $limit ]; do
+    if ! kv_screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kv_fail "'$1' was still shown after ${2:-$KV_TIMEOUT} s"
+}
+
+# kv_expect_exit STATUS: waits for the program to end and checks its exit status.
+kv_expect_exit() {
+  local limit=$(( KV_TIMEOUT * 10 )) i=0
+  while [ ! -f "$KV_WORK/status" ]; do
+    [ $i -lt $limit ] || kv_fail "the program did not end within $KV_TIMEOUT s"
+    sleep 0.1
+    i=$((i + 1))
+  done
+  local status
+  status=$(cat "$KV_WORK/status")
+  [ "$status" = "$1" ] || kv_fail "exit status $status, expected $1"
+}
+
+# kv_pane_flag FORMAT: a tmux format of the pane, e.g. alternate_on or cursor_flag.
+kv_pane_flag() {
+  kv_tmux display-message -p -t kv "#{$1}"
+}
+
+# kv_expect_restored: after the end, the normal screen, the cursor shown, echo and line mode on.
+kv_expect_restored() {
+  [ "$(kv_pane_flag alternate_on)" = 0 ] || kv_fail "the terminal was left on the alternate screen"
+  [ "$(kv_pane_flag cursor_flag)" = 1 ] || kv_fail "the cursor was left hidden"
+  grep -qw -- '-icanon' "$KV_WORK/stty" && kv_fail "line mode was left off: $(cat "$KV_WORK/stty")"
+  grep -qw -- '-echo' "$KV_WORK/stty" && kv_fail "echo was left off: $(cat "$KV_WORK/stty")"
+  grep -qw -- 'icanon' "$KV_WORK/stty" || kv_fail "no terminal modes recorded: $(cat "$KV_WORK/stty")"
+  return 0
+}
+
+# kv_through_to_menu: from the title screen to the main menu, answering the date question
+# with Y and the last-day question with N.
+kv_through_to_menu() {
+  kv_wait_for "WELCOME TO"
+  kv_keys Space
+  kv_wait_gone "WELCOME TO"
+  kv_wait_for "Press any key to continue"
+  kv_keys Space
+  kv_wait_for "TODAY'S DATE? (Y/N)"
+  kv_keys y
+  kv_wait_for "(L)AST DAY OF THE MONTH."
+  kv_keys n
+  kv_wait_for "* * * MAIN MENU * * *"
+}

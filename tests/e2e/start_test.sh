@@ -1,0 +1,40 @@
+#!/bin/bash
+# Start-up in a real terminal: the first run makes the data directory, the screens lead to the
+# main menu, F10 ends with status 0 and leaves the terminal as it was; a data file holding an
+# escape sequence shows its glyphs, never the sequence itself.
+source "$(dirname "$0")/lib.sh"
+kv_init "$@"
+
+echo "first run: the default data directory is made and filled"
+kv_start --mono
+kv_wait_for "WELCOME TO"
+[ "$(kv_pane_flag alternate_on)" = 1 ] || kv_fail "the program does not use the alternate screen"
+kv_through_to_menu
+kv_keys F10
+kv_expect_exit 0
+kv_expect_restored
+dir="$KV_WORK/xdg/kolvandra"
+for f in PREVDATA CURFILE.DTA BV.DTA BACKREVW.DTA HVR.DTA; do
+  [ -f "$dir/$f" ] || kv_fail "the first run did not install $f"
+done
+ls -a "$KV_WORK/xdg" | grep -q kolvandra-new && kv_fail "a temporary directory was left behind"
+head -c 17 "$dir/PREVDATA" | grep -qF "$(date +'"%Y","%m","%d"')" ||
+  kv_fail "PREVDATA does not carry today: $(head -c 40 "$dir/PREVDATA")"
+[ -s "$KV_WORK/stderr" ] && kv_fail "unexpected standard error"
+kv_cleanup
+
+kv_init "$@"
+echo "an escape sequence in BV.DTA is shown as glyphs"
+kv_make_data_dir "$KV_WORK/data"
+printf '"\033[2J\033]0;owned\007 HELLO"\r\n\032' >"$KV_WORK/data/BV.DTA"
+kv_start --dir "$KV_WORK/data" --mono
+kv_wait_for "WELCOME TO"
+kv_keys Space
+kv_wait_for "←[2J←]0;owned HELLO"  # the bell rings, as a printed 7 does
+kv_keys Space
+kv_wait_for "TODAY'S DATE? (Y/N)"
+kv_keys C-c
+kv_expect_exit 130
+kv_expect_restored
+[ "$(kv_tmux display-message -p -t kv '#{pane_title}')" = owned ] && kv_fail "the data file set the title"
+echo "PASS"
