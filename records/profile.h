@@ -1,0 +1,22 @@
+// The scale of the performance graph, shared by the graph and its tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace records {
+
+// A score fraction as the graph shows it: 100 x value, rounded to a whole number with halves
+// upwards (.125 gives 13). A value that is not a number counts as 0.
+double ProfilePercentage(float value);
+// The pixel row of a bar's top for a whole percentage p: the integer part of
+// (120 - p) x 199 / 140, so 100 lies on row 28 and 0 on row 170. Percentages beyond the graph
+// give a row just outside the screen (-1 or 200), where the box is clipped.
+int ProfileBarTop(double percentage);
+// The text of a percentage printed with `mask` ("###" or "###.#") into a field of `room`
+// columns: the PRINT USING form, "%" and the number where it is too wide for the mask. A form
+// too wide even for the room shows as "%" followed by asterisks filling the room, so that it
+// never runs into the next field or onto the next row.
+std::string ProfileField(std::string_view mask, double value, int room);
+
+}  // namespace records
