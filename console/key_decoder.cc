@@ -64,15 +64,6 @@ std::optional<Key> LetterKey(char final) {
   }
 }
 
-// The scan codes of the PC's Alt with a digit, minus and equals.
-int ScanOfAltSymbol(char c) {
-  if (c >= '1' && c <= '9') return 120 + (c - '1');
-  if (c == '0') return 129;
-  if (c == '-') return 130;
-  if (c == '=') return 131;
-  return 0;
-}
-
 }  // namespace
 
 int ScanOfLetter(char letter) {
@@ -185,7 +176,6 @@ std::optional<KeyEvent> KeyDecoder::DecodeEscape(bool timed_out) {
     return consume(i + 1, key ? KeyOf(*key) : Refused());
   }
   if (int scan = ScanOfLetter(second)) return consume(2, KeyOf(Extended(scan)));
-  if (int scan = ScanOfAltSymbol(second)) return consume(2, KeyOf(Extended(scan)));
   // Esc followed at once by something else: the Esc key, then that input on its own.
   return consume(1, Byte(kEsc));
 }

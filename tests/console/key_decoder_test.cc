@@ -58,13 +58,13 @@ TEST(KeyDecoder, PlainKeysAndControlBytes) {
   EXPECT_EQ(Decode("x\x03y"), (std::vector<KeyEvent>{K("x"), kInterrupt, K("y")}));
 }
 
-TEST(KeyDecoder, AltWithLetterOrDigit) {
+TEST(KeyDecoder, AltWithLetter) {
   EXPECT_EQ(Decode("\x1b" "a"), std::vector<KeyEvent>{K(Extended(30))});
   EXPECT_EQ(Decode("\x1b" "B"), std::vector<KeyEvent>{K(Extended(48))});
   EXPECT_EQ(Decode("\x1bq\x1bz\x1bm"),
             (std::vector<KeyEvent>{K(Extended(16)), K(Extended(44)), K(Extended(50))}));
-  EXPECT_EQ(Decode("\x1b" "1\x1b" "0"),
-            (std::vector<KeyEvent>{K(Extended(120)), K(Extended(129))}));
+  // Esc typed just before a digit is the Esc key and the digit.
+  EXPECT_EQ(Decode("\x1b" "1"), (std::vector<KeyEvent>{K("\x1b"), K("1")}));
   // ESC O is the start of SS3 keys, so Alt-O is known only once nothing follows.
   EXPECT_EQ(Decode("\x1bO"), std::vector<KeyEvent>{K(Extended(24))});
   EXPECT_EQ(ScanOfLetter('s'), 31);

@@ -91,14 +91,24 @@ kv_screen() {
   kv_tmux capture-pane -p -t kv
 }
 
-# kv_keys KEY...: tmux key names (Enter, Space, F10, Escape) or literal texts.
+# kv_keys KEY...: tmux key names (Enter, Space, F10, Escape) or literal texts. After Escape it
+# pauses, since Esc followed at once by a letter is Alt with that letter.
 kv_keys() {
-  kv_tmux send-keys -t kv "$@"
+  local key
+  for key in "$@"; do
+    kv_tmux send-keys -t kv "$key"
+    if [ "$key" = Escape ]; then sleep 0.15; fi
+  done
+}
+
+# kv_pid: the process id of the program running in the session.
+kv_pid() {
+  pgrep -P "$(kv_pane_flag pane_pid)" -x kolvandra
 }
 
 # kv_type TEXT: the characters of TEXT, none of them taken as a key name.
 kv_type() {
-  kv_tmux send-keys -t kv -l "$1"
+  kv_tmux send-keys -t kv -l -- "$1"
 }
 
 # kv_wait_for TEXT [SECONDS]: waits until the pane shows TEXT.

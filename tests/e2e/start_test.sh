@@ -37,4 +37,20 @@ kv_keys C-c
 kv_expect_exit 130
 kv_expect_restored
 [ "$(kv_tmux display-message -p -t kv '#{pane_title}')" = owned ] && kv_fail "the data file set the title"
+kv_cleanup
+
+kv_init "$@"
+echo "SIGTERM at the main menu ends with 143"
+kv_make_data_dir "$KV_WORK/data"
+kv_start --dir "$KV_WORK/data"
+kv_through_to_menu
+kill -TERM "$(kv_pid)" || kv_fail "no program to signal"
+kv_expect_exit 143
+kv_expect_restored
+
+echo "a bad command line ends with 2 and the usage line"
+"$KV_BIN" --mono --no-such-option 2>"$KV_WORK/usage" </dev/null
+status=$?
+[ "$status" = 2 ] || kv_fail "bad command line: status $status"
+grep -q '^usage: kolvandra ' "$KV_WORK/usage" || kv_fail "no usage line: $(cat "$KV_WORK/usage")"
 echo "PASS"
