@@ -1,8 +1,115 @@
-// Placeholder until the function is built: returns straight to the main menu.
+// F8: today's verses on the printer — the current review, today's back review slice, or both —
+// from a small menu with function keys of its own.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
 #include "records/menu_functions.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
+#include "verses/verse_display.h"
+#include "verses/verse_files.h"
+#include "verses/verse_record.h"
 
 namespace records {
+namespace {
 
-void PrintTodaysVerses() {}
+// The state of the menu while it runs: `both` makes the current printout go on with the back
+// one; `leave` is set by F10. Kept here rather than on the stack, since the bindings that use
+// it outlive the call (they stay bound, disabled, until the main menu binds its own).
+struct MenuState {
+  bool both = false;
+  bool leave = false;
+};
+MenuState menu_state;
+
+void PrintHeading(std::string_view title) {
+  console::SetLocation(shell::kLocPrintTodaysVerses);
+  console::LPrint("****", " THIS IS A LISTING OF THE ", title, console::Date(), " ****");
+  console::LPrint();
+  console::LPrint();
+}
+
+void PrintFormFeed() {
+  console::SetLocation(shell::kLocPrintTodaysVerses);
+  console::LPrint("\f");
+}
+
+// Today's back review slice: the records the back review drills, and the one after them.
+void PrintBackReview() {
+  shell::Settings& settings = shell::settings;
+  PrintHeading("BACK REVIEW ON ");
+  console::SetLocation(shell::kLocPrintTodaysVerses);
+  const std::int64_t record_count = verses::BackRecordCount();
+  // The slice starts again at the first record; the back review of this run starts there too.
+  if (record_count <= settings.back_review_start) settings.back_review_start = 1;
+  const int count = settings.back_review_count;
+  if (count > record_count) return;  // the heading alone, without a form feed
+
+  // With a slice of 40 the 41st record lands in the table's spare slot.
+  for (int slot = 1; slot <= count + 1; ++slot) {
+    verses::verse_table[slot] =
+        verses::ReadBackRecord(settings.back_review_file, settings.back_review_start + slot - 1);
+  }
+  for (int slot = 1; slot <= count + 1; ++slot) verses::PrintVerse(slot);
+  PrintFormFeed();
+}
+
+// The current review, oldest verse (slot 10) first.
+void PrintCurrentReview() {
+  PrintHeading("CURRENT REVIEW ON ");
+  verses::LoadCurrentReview();
+  for (int slot = 10; slot >= 1; --slot) verses::PrintVerse(slot);
+  PrintFormFeed();
+  if (menu_state.both) PrintBackReview();
+}
+
+void DrawMenu() {
+  const shell::Settings& settings = shell::settings;
+  const int margin = shell::program.left_margin;
+  console::Width(shell::program.column_count);
+  console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
+  console::Cls();
+  menu_state.both = false;
+
+  console::Locate(5, 5 + margin, console::Cursor::kHide);
+  console::Print("PLEASE MAKE YOUR SELECTION");
+  console::Locate(10, 3 + margin);
+  console::Print("F1) PRINTOUT OF CURRENT REVIEW");
+  console::Locate(12, 3 + margin);
+  console::Print("F2) PRINTOUT OF TODAY'S BACK REVIEW");
+  console::Locate(14, 3 + margin);
+  console::Print("F3) PRINTOUT OF BOTH");
+  console::Locate(16, 3 + margin);
+  console::Print("F10) RETURN TO MAIN MENU");
+}
+
+}  // namespace
+
+void PrintTodaysVerses() {
+  shell::FunctionKeysOff();
+  menu_state = {};
+  while (!menu_state.leave) {
+    console::SetLocation(shell::kLocPrintTodaysVerses);
+    DrawMenu();
+    console::KeyBind(1, &PrintCurrentReview);
+    console::KeyBind(2, &PrintBackReview);
+    console::KeyBind(3, [] {
+      menu_state.both = true;
+      PrintCurrentReview();
+    });
+    console::KeyBind(10, [] {
+      for (int n : {1, 2, 3, 10}) console::KeyOff(n);
+      menu_state.leave = true;
+    });
+    for (int n : {1, 2, 3, 10}) console::KeyOn(n);
+    // Every key read here is dropped; F4 to F9 are off and arrive as keys too.
+    do {
+      console::Inkey();
+    } while (!console::RunFiredBinding());
+  }
+}
 
 }  // namespace records
