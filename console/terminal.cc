@@ -86,6 +86,7 @@ struct Terminal::Impl {
   KeyDecoder decoder;
   bool interrupted = false;
   bool hung_up = false;
+  int empty_reads = 0;  // polls in a row that found the input readable and read nothing
 
   // What the terminal shows now, to skip frames that would change nothing.
   struct Frame {
@@ -321,8 +322,10 @@ struct Terminal::Impl {
     }
     if (!bytes.empty()) decoder.Feed(bytes, Clock::now());
     if (resized) shown.valid = false;
-    // Readable with nothing to read is the end of the input: the terminal has gone.
-    if (gone || (readable && bytes.empty() && !resized)) hung_up = true;
+    // Readable again and again with nothing to read is the end of the input: the terminal
+    // has gone.
+    empty_reads = readable && bytes.empty() && !resized ? empty_reads + 1 : 0;
+    if (gone || empty_reads >= 3) hung_up = true;
   }
 
   // The next decoded key; refused input beeps; Ctrl-C is noted for the next key wait.

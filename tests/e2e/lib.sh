@@ -134,6 +134,18 @@ kv_wait_gone() {
   kv_fail "'$1' was still shown after ${2:-$KV_TIMEOUT} s"
 }
 
+# kv_expect_at ROW COLUMN TEXT: the pane shows TEXT from that row and column (counted from 1).
+kv_expect_at() {
+  local line
+  line=$(kv_screen | sed -n "${1}p")
+  # Columns count characters, not bytes.
+  line=$(printf '%s' "$line" | LC_ALL=C.UTF-8 cut -c"$2"-)
+  case "$line" in
+    "$3"*) return 0 ;;
+  esac
+  kv_fail "row $1 from column $2 shows '$line', expected '$3'"
+}
+
 # kv_expect_exit STATUS: waits for the program to end and checks its exit status.
 kv_expect_exit() {
   local limit=$(( KV_TIMEOUT * 10 )) i=0

@@ -8,6 +8,8 @@ kv_init "$@"
 echo "first run: the default data directory is made and filled"
 kv_start --mono
 kv_wait_for "WELCOME TO"
+kv_expect_at 1 34 "WELCOME TO"
+kv_expect_at 5 28 "╒════════════════════╕"
 [ "$(kv_pane_flag alternate_on)" = 1 ] || kv_fail "the program does not use the alternate screen"
 kv_through_to_menu
 kv_keys F10
@@ -40,10 +42,21 @@ kv_expect_restored
 kv_cleanup
 
 kv_init "$@"
-echo "SIGTERM at the main menu ends with 143"
+echo "colour: the 40-column screen in the middle; a small terminal asks to be enlarged"
 kv_make_data_dir "$KV_WORK/data"
-kv_start --dir "$KV_WORK/data"
+kv_start --dir "$KV_WORK/data" --color
+kv_wait_for "WELCOME TO"
+kv_expect_at 2 35 "WELCOME TO"
+kv_expect_at 5 29 "╒════════════════════╕"
 kv_through_to_menu
+kv_expect_at 3 30 "* * * MAIN MENU * * *"
+kv_tmux resize-window -t kv -x 70 -y 20
+kv_wait_for "at least 80 x 25"
+kv_tmux resize-window -t kv -x 80 -y 25
+kv_wait_for "* * * MAIN MENU * * *"
+kv_expect_at 3 30 "* * * MAIN MENU * * *"
+
+echo "SIGTERM at the main menu ends with 143"
 kill -TERM "$(kv_pid)" || kv_fail "no program to signal"
 kv_expect_exit 143
 kv_expect_restored
