@@ -117,7 +117,7 @@ TEST_F(KeyboardTest, KeyTypedBeforeKeyOnArrivesAsAPlainKey) {
   EXPECT_TRUE(console::RunFiredBinding());
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(Inkey(), "");
-  machine().backend = &keys();
+  machine().backend = headless_;
 }
 
 }  // namespace

@@ -57,6 +57,28 @@ TEST_F(ScreenTest, WithoutHandlerAFailureEndsTheProgram) {
   EXPECT_EQ(end.message, "illegal function call; row 30 is not 1 to 25 (error 5 at location 1234)");
 }
 
+TEST_F(ScreenTest, FailureInsideTheHandlerEndsTheProgram) {
+  int calls = 0;
+  console::OnError([&](const console::Failure& f) {
+    ++calls;
+    EXPECT_EQ(f.detail, "foreground 40 is not 0 to 31");
+    console::Width(33);  // fails again while the handler runs
+    return console::Resume::kNext;
+  });
+  console::SetLocation(77);
+  const console::ProgramEnd end = test_support::RunToEnd([] { console::Color(40); });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.message, "illegal function call; width 33 is not 40 or 80 (error 5 at location 77)");
+  // The handler is usable again afterwards.
+  console::OnError([&](const console::Failure&) {
+    ++calls;
+    return console::Resume::kNext;
+  });
+  console::Width(33);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST_F(ScreenTest, WidthChangeClearsAndKeepsColours) {
   console::Color(14, 1);
   Print("hello");

@@ -1,5 +1,6 @@
 #include "tests/support/headless_fixture.h"
 
+#include "console/backend.h"
 #include "console/errors.h"
 
 namespace test_support {
@@ -22,6 +23,15 @@ void HeadlessTest::SetUp() {
   console::OnError(nullptr);
   console::SetLocation(0);
   headless_ = &console::UseHeadless();
+}
+
+console::Headless& HeadlessTest::keys() {
+  auto* headless = dynamic_cast<console::Headless*>(console::machine().backend);
+  if (headless == nullptr) {
+    ADD_FAILURE() << "the machine's back-end is not the headless one";
+    return console::UseHeadless();
+  }
+  return *headless;
 }
 
 }  // namespace test_support

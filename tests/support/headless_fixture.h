@@ -8,7 +8,8 @@
 //     EXPECT_EQ(Fg(3, 1), 14);
 //   }
 //
-// SetUp removes any installed error handler, resets the location to 0 and makes a fresh
+// keys() is the Headless the machine uses now, so a test may call console::UseHeadless()
+// again for a fresh machine. SetUp removes any installed error handler, resets the location to 0 and makes a fresh
 // Headless the machine's back-end and printer (console::UseHeadless). The data directory is
 // left as it is: set console::machine().data_directory yourself when files are involved.
 #pragma once
@@ -36,8 +37,9 @@ console::ProgramEnd RunToEnd(const std::function<void()>& body);
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  console::Headless& keys() { return *headless_; }
-  console::Headless* headless_ = nullptr;
+  // The machine's current Headless (also after a test's own call of UseHeadless).
+  console::Headless& keys();
+  console::Headless* headless_ = nullptr;  // the one SetUp made
 };
 
 }  // namespace test_support
