@@ -79,7 +79,7 @@ TEST_F(MissedDayZerosTest, CountOfMissedDaysComparesOnlyTheDayNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_day + " to " + c.today);
-    console::Headless& script = console::UseHeadless();
+    console::Headless& script = NewRun();
     LastRunAndToday(c.last_day, c.today);
     script.Type("  YY").Then([&] {
       EXPECT_EQ(console::RowText(14), Spaces(8) + "For how many of the " + c.days +
@@ -122,7 +122,7 @@ TEST_F(MissedDayZerosTest, CountIsTheAnswersLeadingNumberRoundedHalfUp) {
     SCOPED_TRACE("answer '" + c.answer + "'");
     data().Remove("MONTHCUR");
     data().Remove("MONTHBAK");
-    console::UseHeadless().Type("  YY" + c.answer + "\r").Type("x").Press(console::FKey(10));
+    NewRun().Type("  YY" + c.answer + "\r").Type("x").Press(console::FKey(10));
     LastRunAndToday("05", "01-09-2026");
     EXPECT_EQ(RunProgram().status, 0);
     EXPECT_EQ(data().Read("MONTHCUR"), Zeros(c.zeros));

@@ -131,7 +131,7 @@ TEST_F(DateDialogTest, LinesOfTheWrongLengthOrThatFormNoDateAreAskedAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.refused + "'");
-    console::Headless& script = console::UseHeadless();
+    console::Headless& script = NewRun();
     data().Write("PREVDATA", Prevdata(c.year, "01"));
     script.Type("  N").Type(c.refused + "\r");
     int beeps_after_refusal = -1;
@@ -162,7 +162,7 @@ TEST_F(DateDialogTest, DatesThatExistAreTakenWhateverTheThirdCharacter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line + " in " + c.year);
-    console::Headless& script = console::UseHeadless();
+    console::Headless& script = NewRun();
     data().Write("PREVDATA", Prevdata(c.year, "31"));
     script.Type("  N" + c.line + "\r").Then([&] {
       EXPECT_EQ(console::Date(), c.month + "-" + c.day + "-" + c.year);
@@ -178,7 +178,7 @@ TEST_F(DateDialogTest, DatesThatExistAreTakenWhateverTheThirdCharacter) {
 TEST_F(DateDialogTest, AYearTheClockCannotHoldSendsTheUserBackToTheSystemDate) {
   for (const std::string year : {"1979", "2100", "", "20x6", "202"}) {
     SCOPED_TRACE("year '" + year + "'");
-    console::Headless& script = console::UseHeadless();
+    console::Headless& script = NewRun();
     data().Write("PREVDATA", Prevdata(year, "01"));
     script.Type("  N05-09\r").Then([&] {
       EXPECT_EQ(script.beeps, 1);
@@ -203,7 +203,7 @@ TEST_F(DateDialogTest, YearQuestionComesOnlyAfterTheLastDayOfTheMonth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    console::Headless& script = console::UseHeadless();
+    console::Headless& script = NewRun();
     script.Type("  Y").Type(c.keys).Press(console::FKey(10));
     EXPECT_EQ(RunProgram().status, 0);
     EXPECT_EQ(shell::program.month_ends_today, c.month_ends);
@@ -234,7 +234,7 @@ TEST_F(DateDialogTest, MissedDaysAreOfferedOnlyWhenTheDayNumbersDifferByMoreThan
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_day + " then " + c.today);
-    console::Headless& script = console::UseHeadless();
+    console::Headless& script = NewRun();
     data().Write("PREVDATA", Prevdata("2026", c.last_day));
     SetDate(c.today);
     bool offered = false;

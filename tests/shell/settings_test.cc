@@ -93,7 +93,7 @@ TEST_F(SettingsTest, BackReviewLastIsTheLengthInRecordsLessOneRoundedHalfAway) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     data().Write("BACKREVW.DTA", std::string(c.bytes, 'x'));
-    console::UseHeadless().Type(kKeysToMenu);
+    NewRun().Type(kKeysToMenu);
     RunProgram();
     EXPECT_EQ(shell::program.back_review_last, c.last);
     EXPECT_EQ(data().Read("BACKREVW.DTA").size(), c.bytes);

@@ -25,7 +25,7 @@ class StartUpFailuresTest : public test_support::ProgramTest {
 
   // Runs with `prevdata_line` as PREVDATA up to the menu and returns how the run ended.
   console::ProgramEnd RunWithPrevdata(const std::string& prevdata_line) {
-    console::UseHeadless().Type(kKeysToMenu).Press(console::FKey(10));
+    NewRun().Type(kKeysToMenu).Press(console::FKey(10));
     data().Write("PREVDATA", TextFileBytes({prevdata_line}));
     return RunProgram();
   }

@@ -120,9 +120,9 @@ TEST_F(TitleScreensTest, HeadingIsCentredOnRowTen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     data().Write("BV.DTA", TextFileBytes({c.line}));
-    console::UseHeadless();
+    NewRun();
     AtAcknowledgement([&] {
-      EXPECT_EQ(console::RowText(10), Spaces(c.column - 1) + c.heading);
+      EXPECT_EQ(console::RowText(10), c.heading.empty() ? "" : Spaces(c.column - 1) + c.heading);
       EXPECT_EQ(console::RowText(11), "");
     });
   }

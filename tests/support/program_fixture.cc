@@ -72,6 +72,8 @@ void ProgramTest::SetUp() {
   machine.equipment_byte = kColourEquipment;
 }
 
+console::Headless& ProgramTest::NewRun() { return console::UseHeadless(); }
+
 void ProgramTest::UseMono() { console::machine().equipment_byte = kMonoEquipment; }
 
 void ProgramTest::SetDate(std::string_view date) { console::machine().date = std::string(date); }

@@ -73,6 +73,9 @@ class ProgramTest : public HeadlessTest {
   void SetUp() override;
 
   DataDir& data() { return data_; }
+  // A fresh key script and machine for another run in the same test (the data directory, date
+  // and display stay); keys() then returns it.
+  console::Headless& NewRun();
   // The 80-column layout of a monochrome adapter (the default is the colour adapter's).
   void UseMono();
   void SetDate(std::string_view date);
