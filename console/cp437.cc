@@ -7,6 +7,7 @@ namespace console {
 namespace {
 
 // The glyphs of code page 437 as the PC's display adapter draws them.
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     // 0x00-0x1F: the adapter's symbols for the control bytes (0x00 shows as a blank).
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -28,6 +29,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // ASCII stand-ins, in the same order.
 constexpr char kAscii[] =

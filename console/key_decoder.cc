@@ -32,9 +32,17 @@ std::optional<Key> TildeKey(int n) {
       return Extended(kScanPgUp);
     case 6:
       return Extended(kScanPgDn);
-    case 11: case 12: case 13: case 14: case 15:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return FKey(n - 10);
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return FKey(n - 11);
     case 23:
       return Extended(kScanF11);
@@ -48,6 +56,7 @@ std::optional<Key> TildeKey(int n) {
 // The keys named by the final letter of a CSI or SS3 sequence; modifiers are ignored, so
 // Ctrl-Left or Shift-F1 arrive as Left and F1.
 std::optional<Key> LetterKey(char final) {
+  // clang-format off
   switch (final) {
     case 'A': return Extended(kScanUp);
     case 'B': return Extended(kScanDown);
@@ -62,13 +71,14 @@ std::optional<Key> LetterKey(char final) {
     case 'Z': return Extended(15);  // Shift-Tab
     default: return std::nullopt;
   }
+  // clang-format on
 }
 
 }  // namespace
 
 int ScanOfLetter(char letter) {
   static constexpr std::uint8_t kScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+                                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
   if (letter >= 'a' && letter <= 'z') return kScans[letter - 'a'];
   if (letter >= 'A' && letter <= 'Z') return kScans[letter - 'A'];
   return 0;

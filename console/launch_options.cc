@@ -75,8 +75,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
 }
 
 DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
-                                        bool current_has_prevdata,
-                                        const Environment& environment) {
+                                        bool current_has_prevdata, const Environment& environment) {
   if (dir) return {*dir, false};
   if (current_has_prevdata) return {".", false};
   std::optional<std::string> base = environment("XDG_DATA_HOME");

@@ -50,6 +50,7 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
     const char* name;
     Key key;
   };
+  // clang-format off
   const Cap caps[] = {
       {"kf1", FKey(1)},          {"kf2", FKey(2)},         {"kf3", FKey(3)},
       {"kf4", FKey(4)},          {"kf5", FKey(5)},         {"kf6", FKey(6)},
@@ -62,6 +63,7 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
       {"kcub1", Extended(kScanLeft)}, {"kcuf1", Extended(kScanRight)},
       {"kcbt", Extended(15)},
   };
+  // clang-format on
   for (const Cap& cap : caps) {
     char* value = tigetstr(cap.name);
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
@@ -150,8 +152,9 @@ struct Terminal::Impl {
       setcchar(&cell, text, attributes.first, attributes.second, nullptr);
       mvadd_wch(y, x, &cell);
     } else {
-      mvaddch(y, x, static_cast<chtype>(static_cast<unsigned char>(ascii)) | attributes.first |
-                        COLOR_PAIR(attributes.second));
+      mvaddch(y, x,
+              static_cast<chtype>(static_cast<unsigned char>(ascii)) | attributes.first |
+                  COLOR_PAIR(attributes.second));
     }
   }
 
@@ -176,10 +179,9 @@ struct Terminal::Impl {
                 text.border, text.row,     text.column,     text.cursor_visible,
                 LINES,       COLS,         m.equipment_byte};
     const Framebuffer& pixels = m.graphics;
-    bool pixels_same = !m.graphics_mode ||
-                       (shown_pixels.background == pixels.background &&
-                        shown_pixels.palette == pixels.palette &&
-                        shown_pixels.pixels == pixels.pixels);
+    bool pixels_same = !m.graphics_mode || (shown_pixels.background == pixels.background &&
+                                            shown_pixels.palette == pixels.palette &&
+                                            shown_pixels.pixels == pixels.pixels);
     if (frame == shown && pixels_same) return;
     bool resized = frame.lines != shown.lines || frame.columns != shown.columns;
     shown = frame;
@@ -223,8 +225,8 @@ struct Terminal::Impl {
       }
     }
 
-    bool cursor = !m.graphics_mode && text.cursor_visible && text.row >= 1 &&
-                  text.row <= kRows && text.column >= 1 && text.column <= width;
+    bool cursor = !m.graphics_mode && text.cursor_visible && text.row >= 1 && text.row <= kRows &&
+                  text.column >= 1 && text.column <= width;
     if (cursor) move(top + text.row - 1, first + text.column - 1);
     ShowCursor(cursor);
     refresh();
@@ -267,9 +269,9 @@ struct Terminal::Impl {
         int y = top + row, x = left + col;
         if (mono) {
           char32_t glyph = upper && lower ? kFullBlock
-                           : upper       ? kUpperHalf
-                           : lower       ? kLowerHalf
-                                         : U' ';
+                           : upper        ? kUpperHalf
+                           : lower        ? kLowerHalf
+                                          : U' ';
           Put(y, x, glyph, upper || lower ? '#' : ' ', {A_NORMAL, 0});
         } else if (upper == lower || !utf8) {
           Put(y, x, U' ', ' ', Colour(7, pc[upper ? upper : lower], false));
@@ -280,8 +282,8 @@ struct Terminal::Impl {
     }
     // Each run of printed characters stands side by side from the first terminal column of its
     // first cell; the rest of the cells' pixel area shows the background.
-    const auto text_colour = mono ? std::pair<attr_t, short>{A_NORMAL, 0}
-                                  : Colour(pc[3], pc[0], false);
+    const auto text_colour =
+        mono ? std::pair<attr_t, short>{A_NORMAL, 0} : Colour(pc[3], pc[0], false);
     const TextScreen& grid = m.text;
     const int grid_width = std::min(grid.width, kMaxColumns / 2);
     for (int r = 0; r < kRows; ++r) {

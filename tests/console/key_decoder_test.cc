@@ -29,6 +29,7 @@ TEST(KeyDecoder, EscapeSequencesOfCommonTerminals) {
     const char* bytes;
     Key key;
   };
+  // clang-format off
   for (const Case& c : std::vector<Case>{
            {"\x1bOP", FKey(1)},        {"\x1bOQ", FKey(2)},        {"\x1bOR", FKey(3)},
            {"\x1bOS", FKey(4)},        {"\x1b[11~", FKey(1)},      {"\x1b[12~", FKey(2)},
@@ -43,6 +44,7 @@ TEST(KeyDecoder, EscapeSequencesOfCommonTerminals) {
            {"\x1b[5~", Extended(73)},  {"\x1b[6~", Extended(81)},  {"\x1b[2~", Extended(82)},
            {"\x1b[3~", Extended(83)},  {"\x1bOM", "\r"},           {"\x1b[Z", Extended(15)},
        }) {
+    // clang-format on
     EXPECT_EQ(Decode(c.bytes), std::vector<KeyEvent>{K(c.key)}) << c.bytes + 1;
   }
 }
@@ -50,8 +52,7 @@ TEST(KeyDecoder, EscapeSequencesOfCommonTerminals) {
 TEST(KeyDecoder, PlainKeysAndControlBytes) {
   EXPECT_EQ(Decode("aZ 9~"), (std::vector<KeyEvent>{K("a"), K("Z"), K(" "), K("9"), K("~")}));
   EXPECT_EQ(Decode("\r\n\r\n"), (std::vector<KeyEvent>{K("\r"), K("\r")}));  // CR LF is one
-  EXPECT_EQ(Decode("\n\x08\x7f\t"),
-            (std::vector<KeyEvent>{K("\r"), K("\b"), K("\b"), K("\t")}));
+  EXPECT_EQ(Decode("\n\x08\x7f\t"), (std::vector<KeyEvent>{K("\r"), K("\b"), K("\b"), K("\t")}));
   // Other control bytes never become keys; Ctrl-C is the interrupt.
   EXPECT_EQ(Decode(std::string("\x01\x00\x1a\x07", 4)),
             (std::vector<KeyEvent>{kBeep, kBeep, kBeep, kBeep}));
@@ -59,12 +60,18 @@ TEST(KeyDecoder, PlainKeysAndControlBytes) {
 }
 
 TEST(KeyDecoder, AltWithLetter) {
-  EXPECT_EQ(Decode("\x1b" "a"), std::vector<KeyEvent>{K(Extended(30))});
-  EXPECT_EQ(Decode("\x1b" "B"), std::vector<KeyEvent>{K(Extended(48))});
+  EXPECT_EQ(Decode("\x1b"
+                   "a"),
+            std::vector<KeyEvent>{K(Extended(30))});
+  EXPECT_EQ(Decode("\x1b"
+                   "B"),
+            std::vector<KeyEvent>{K(Extended(48))});
   EXPECT_EQ(Decode("\x1bq\x1bz\x1bm"),
             (std::vector<KeyEvent>{K(Extended(16)), K(Extended(44)), K(Extended(50))}));
   // Esc typed just before a digit is the Esc key and the digit.
-  EXPECT_EQ(Decode("\x1b" "1"), (std::vector<KeyEvent>{K("\x1b"), K("1")}));
+  EXPECT_EQ(Decode("\x1b"
+                   "1"),
+            (std::vector<KeyEvent>{K("\x1b"), K("1")}));
   // ESC O is the start of SS3 keys, so Alt-O is known only once nothing follows.
   EXPECT_EQ(Decode("\x1bO"), std::vector<KeyEvent>{K(Extended(24))});
   EXPECT_EQ(ScanOfLetter('s'), 31);
@@ -98,16 +105,16 @@ TEST(KeyDecoder, EscFollowedByOtherInput) {
 TEST(KeyDecoder, UnknownOrBrokenSequencesBeep) {
   EXPECT_EQ(Decode("\x1b[99~x"), (std::vector<KeyEvent>{kBeep, K("x")}));
   EXPECT_EQ(Decode("\x1b[<0;3;4M"), std::vector<KeyEvent>{kBeep});  // a mouse report
-  EXPECT_EQ(Decode("\x1b[12"), std::vector<KeyEvent>{kBeep});        // cut short
+  EXPECT_EQ(Decode("\x1b[12"), std::vector<KeyEvent>{kBeep});       // cut short
   EXPECT_EQ(Decode("\x1bOz"), std::vector<KeyEvent>{kBeep});
   EXPECT_EQ(Decode("\x1b[" + std::string(40, '1')), std::vector<KeyEvent>{kBeep});
 }
 
 TEST(KeyDecoder, TerminfoSequencesComeFirst) {
   KeyDecoder decoder;
-  decoder.AddSequence("\x1b[M", FKey(12 - 2));   // a terminal's own F10
+  decoder.AddSequence("\x1b[M", FKey(12 - 2));  // a terminal's own F10
   decoder.AddSequence("\x1b[200x", FKey(3));
-  decoder.AddSequence("\x7f", Extended(83));     // not an escape sequence: ignored
+  decoder.AddSequence("\x7f", Extended(83));  // not an escape sequence: ignored
   decoder.Feed("\x1b[M\x1b[200x\x7f", t0);
   EXPECT_EQ(decoder.Next(t0), K(FKey(10)));
   EXPECT_EQ(decoder.Next(t0), K(FKey(3)));
@@ -122,12 +129,16 @@ TEST(KeyDecoder, Utf8TextAsCp437) {
   EXPECT_EQ(Decode("\xe2\x80\x9cHi\xe2\x80\x99"),
             (std::vector<KeyEvent>{K("\""), K("H"), K("i"), K("'")}));
   // No CP437 form, a control glyph, broken UTF-8: a beep each, the rest goes on.
-  EXPECT_EQ(Decode("\xe2\x82\xac" "a"), (std::vector<KeyEvent>{kBeep, K("a")}));  // €
-  EXPECT_EQ(Decode("\xe2\x98\xba"), std::vector<KeyEvent>{kBeep});               // ☺
-  EXPECT_EQ(Decode("\xf0\x9f\x98\x80"), std::vector<KeyEvent>{kBeep});           // emoji
-  EXPECT_EQ(Decode("\xc3" "a"), (std::vector<KeyEvent>{kBeep, K("a")}));
+  EXPECT_EQ(Decode("\xe2\x82\xac"
+                   "a"),
+            (std::vector<KeyEvent>{kBeep, K("a")}));                    // €
+  EXPECT_EQ(Decode("\xe2\x98\xba"), std::vector<KeyEvent>{kBeep});      // ☺
+  EXPECT_EQ(Decode("\xf0\x9f\x98\x80"), std::vector<KeyEvent>{kBeep});  // emoji
+  EXPECT_EQ(Decode("\xc3"
+                   "a"),
+            (std::vector<KeyEvent>{kBeep, K("a")}));
   EXPECT_EQ(Decode("\xff\x80"), (std::vector<KeyEvent>{kBeep, kBeep}));
-  EXPECT_EQ(Decode("\xc0\xaf"), (std::vector<KeyEvent>{kBeep, kBeep}));  // overlong '/'
+  EXPECT_EQ(Decode("\xc0\xaf"), (std::vector<KeyEvent>{kBeep, kBeep}));             // overlong '/'
   EXPECT_EQ(Decode("\xed\xa0\x80"), (std::vector<KeyEvent>{kBeep, kBeep, kBeep}));  // surrogate
 }
 

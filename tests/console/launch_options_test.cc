@@ -47,9 +47,16 @@ TEST(LaunchOptions, FlagsAndDefaults) {
 }
 
 TEST(LaunchOptions, BadCommandLines) {
-  for (std::vector<std::string_view> args : std::vector<std::vector<std::string_view>>{
-           {"--dir"}, {"--dir="}, {"--printer"}, {"--printer", "|"}, {"--printer="},
-           {"--mono", "extra"}, {"-x"}, {"--directory", "d"}, {"--mon"}}) {
+  for (std::vector<std::string_view> args :
+       std::vector<std::vector<std::string_view>>{{"--dir"},
+                                                  {"--dir="},
+                                                  {"--printer"},
+                                                  {"--printer", "|"},
+                                                  {"--printer="},
+                                                  {"--mono", "extra"},
+                                                  {"-x"},
+                                                  {"--directory", "d"},
+                                                  {"--mon"}}) {
     EXPECT_NE(Parse(args).error, "") << args[0];
   }
   FakeEnvironment env{{{"KOLVANDRA_DISPLAY", "green"}}};
@@ -59,9 +66,8 @@ TEST(LaunchOptions, BadCommandLines) {
 }
 
 TEST(LaunchOptions, VariablesGiveWayToFlags) {
-  FakeEnvironment env{{{"KOLVANDRA_DIR", "/env"},
-                       {"KOLVANDRA_DISPLAY", "color"},
-                       {"KOLVANDRA_PRINTER", "|cat"}}};
+  FakeEnvironment env{
+      {{"KOLVANDRA_DIR", "/env"}, {"KOLVANDRA_DISPLAY", "color"}, {"KOLVANDRA_PRINTER", "|cat"}}};
   LaunchOptions from_env = Parse({}, env);
   EXPECT_EQ(from_env.dir, "/env");
   EXPECT_EQ(from_env.display, Display::kColor);
@@ -90,8 +96,11 @@ TEST(LaunchOptions, DataDirectoryChoice) {
            {std::nullopt, true, env, ".", false},
            {std::nullopt, false, env, "/xdg/kolvandra", true},
            {std::nullopt, false, {{{"HOME", "/home/u"}}}, "/home/u/.local/share/kolvandra", true},
-           {std::nullopt, false, {{{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}}},
-            "/h/.local/share/kolvandra", true},
+           {std::nullopt,
+            false,
+            {{{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}}},
+            "/h/.local/share/kolvandra",
+            true},
            {std::nullopt, false, {}, "", true},
        }) {
     DataDirectoryChoice choice = ChooseDataDirectory(c.dir, c.current_has_prevdata, c.env.get());
@@ -101,8 +110,8 @@ TEST(LaunchOptions, DataDirectoryChoice) {
 }
 
 TEST(LaunchOptions, FirstRunPrevdataCarriesToday) {
-  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a",
-                            2026, 12, 20),
+  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a", 2026,
+                            12, 20),
             "\"2026\",\"12\",\"20\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a");
   EXPECT_EQ(WithLastRunDate("\"1990\",\"\",\"\",7,\"B:X.DTA\"\r\n", 2027, 3, 5),
             "\"2027\",\"03\",\"05\",7,\"B:X.DTA\"\r\n");
