@@ -55,8 +55,7 @@ Typed TypeDate() {
     program.today_month = line.substr(0, 2);
     program.today_day = line.substr(3, 2);
     console::SetLocation(kLocSetDate);
-    console::SetDate(program.today_month + "-" + program.today_day + "-" +
-                     settings.working_year);
+    console::SetDate(program.today_month + "-" + program.today_day + "-" + settings.working_year);
     console::SetLocation(kLocDateDialog);
     return Typed::kDate;
   }

@@ -1,7 +1,5 @@
 #include "shell/settings.h"
 
-#include <cmath>
-
 #include "console/console.h"
 #include "shell/locations.h"
 #include "shell/program.h"
@@ -13,8 +11,8 @@ ProgramValues program;
 
 namespace {
 
-// The largest start record: the largest whole number a single-precision value holds exactly,
-// as the start was kept; far beyond any back review file.
+// The largest back review start taken from the file: the largest whole number a
+// single-precision value holds exactly (16M records, far beyond any back review file).
 constexpr double kMaxStart = 16777216;
 // The day of the last run is compared as a whole number of the PC (16 bits, signed).
 constexpr double kMinDay = -32768, kMaxDay = 32767;
@@ -37,11 +35,10 @@ ItemChecks Check(const SettingsItems& items, bool report) {
   };
   ItemChecks c{};
   const double day = console::RoundHalfAway(console::Val(items.day));
-  c.day = usable(day >= kMinDay && day <= kMaxDay, "last day", "\"" + items.day + "\"",
-                 "is too large");
+  c.day =
+      usable(day >= kMinDay && day <= kMaxDay, "last day", "\"" + items.day + "\"", "is too large");
   c.start = usable(RoundsWithin(items.start, 1, kMaxStart), "back review start",
-                   NumberText(items.start),
-                   items.start < 1 ? "is below 1" : "is too large");
+                   NumberText(items.start), items.start < 1 ? "is below 1" : "is too large");
   c.count = usable(RoundsWithin(items.back_review_count, 1, 40), "back review count",
                    NumberText(items.back_review_count), "is not from 1 to 40");
   c.current = usable(RoundsWithin(items.current_colour, 0, 31), "current review colour",
@@ -98,11 +95,11 @@ void StoreSettingsItems(const SettingsItems& items) {
     settings.back_review_start = static_cast<std::int64_t>(console::RoundHalfAway(items.start));
   settings.back_review_file = items.back_review_file;
   if (ok.count)
-    settings.back_review_count =
-        static_cast<int>(console::RoundHalfAway(items.back_review_count));
+    settings.back_review_count = static_cast<int>(console::RoundHalfAway(items.back_review_count));
   if (ok.current) settings.current_colour = static_cast<float>(items.current_colour);
   if (ok.back) settings.back_colour = static_cast<float>(items.back_colour);
-  if (ok.other) settings.other_colour = static_cast<int>(console::RoundHalfAway(items.other_colour));
+  if (ok.other)
+    settings.other_colour = static_cast<int>(console::RoundHalfAway(items.other_colour));
   if (ok.background) settings.background_colour = static_cast<float>(items.background_colour);
 }
 

@@ -1,11 +1,12 @@
 // The averages of the history files and their loading at start-up.
+#include "records/history_files.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "records/history_files.h"
 #include "shell/locations.h"
 #include "tests/support/program_fixture.h"
 
@@ -88,9 +89,7 @@ TEST_F(HistoryFilesTest, FirstStartCreatesTheFourFilesEmptyAndAllScoresAreZero) 
 
 TEST_F(HistoryFilesTest, OnlyTheMissingFilesAreCreated) {
   data().Write("MONTHBAK", TextFileBytes({".75"}));
-  keys().Type(kKeysToMenu).Then([] {
-    EXPECT_FLOAT_EQ(records::score_summary.month_back, 0.75f);
-  });
+  keys().Type(kKeysToMenu).Then([] { EXPECT_FLOAT_EQ(records::score_summary.month_back, 0.75f); });
   RunProgram();
   EXPECT_EQ(data().Read("MONTHBAK"), TextFileBytes({".75"}));
   EXPECT_EQ(data().Read("YEARCUR"), "\x1A");

@@ -19,8 +19,7 @@ using test_support::TextFileBytes;
 
 std::string Spaces(int n) { return std::string(n, ' '); }
 
-const char kOffer[] =
-    "    Do you choose to have a ZERO figured in on any of the days you missed?";
+const char kOffer[] = "    Do you choose to have a ZERO figured in on any of the days you missed?";
 
 std::string Zeros(int count) { return TextFileBytes(std::vector<std::string>(count, "0")); }
 
@@ -115,8 +114,8 @@ TEST_F(MissedDayZerosTest, CountIsTheAnswersLeadingNumberRoundedHalfUp) {
     int zeros;
   };
   const std::vector<Case> cases = {
-      {"2", 2},   {"2.5", 3}, {"10", 10}, {"0", 0},      {"-3", 0},  {"abc", 0},
-      {"", 0},    {"3 days", 3}, {"1.4", 1}, {"-0.5", 0}, {"\"4\"", 4},
+      {"2", 2}, {"2.5", 3},    {"10", 10}, {"0", 0},    {"-3", 0},    {"abc", 0},
+      {"", 0},  {"3 days", 3}, {"1.4", 1}, {"-0.5", 0}, {"\"4\"", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("answer '" + c.answer + "'");

@@ -20,8 +20,7 @@ using test_support::TextFileBytes;
 std::string Spaces(int n) { return std::string(n, ' '); }
 
 std::string Prevdata(const std::string& year, const std::string& day) {
-  return TextFileBytes(
-      {"\"" + year + "\",\"01\",\"" + day + "\",1,\"BACKREVW.DTA\",5,14,11,15,1"});
+  return TextFileBytes({"\"" + year + "\",\"01\",\"" + day + "\",1,\"BACKREVW.DTA\",5,14,11,15,1"});
 }
 
 class DateDialogTest : public test_support::ProgramTest {
@@ -84,8 +83,7 @@ TEST_F(DateDialogTest, TypedDateUsesTheYearOfTheSettingsAndSetsTheClock) {
       .Type("03-05\r")
       .Then([] {
         EXPECT_EQ(console::Date(), "03-05-2025");
-        EXPECT_EQ(console::RowText(17),
-                  Spaces(23) + "PLEASE INDICATE IF THIS IS THE");
+        EXPECT_EQ(console::RowText(17), Spaces(23) + "PLEASE INDICATE IF THIS IS THE");
         EXPECT_EQ(console::RowText(18), Spaces(26) + "(L)AST DAY OF THE MONTH.");
         EXPECT_EQ(console::RowText(19), "");
         EXPECT_FALSE(console::machine().text.cursor_visible);
@@ -144,8 +142,7 @@ TEST_F(DateDialogTest, LinesOfTheWrongLengthOrThatFormNoDateAreAskedAgain) {
     EXPECT_EQ(beeps_after_refusal, 1);
     EXPECT_EQ(script.beeps, 1);
     EXPECT_EQ(data().Read("PREVDATA"),
-              TextFileBytes({"\"" + c.year +
-                             "\",\"03\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+              TextFileBytes({"\"" + c.year + "\",\"03\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
   }
 }
 
@@ -154,11 +151,8 @@ TEST_F(DateDialogTest, DatesThatExistAreTakenWhateverTheThirdCharacter) {
     std::string line, year, month, day;
   };
   const std::vector<Case> cases = {
-      {"05/09", "2026", "05", "09"},
-      {"02x29", "2028", "02", "29"},
-      {"12-31", "2099", "12", "31"},
-      {"01-01", "1980", "01", "01"},
-      {"02-29", "2000", "02", "29"},
+      {"05/09", "2026", "05", "09"}, {"02x29", "2028", "02", "29"}, {"12-31", "2099", "12", "31"},
+      {"01-01", "1980", "01", "01"}, {"02-29", "2000", "02", "29"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line + " in " + c.year);

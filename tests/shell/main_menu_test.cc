@@ -18,11 +18,16 @@ using test_support::kKeysToMenu;
 using test_support::TextFileBytes;
 
 const std::vector<std::string> kMenuLines = {
-    "F1) ADD A NEW VERSE",         "F2) CURRENT REVIEW",
-    "F3) BACK REVIEW",             "F4) PERCENTAGE PROFILE",
-    "F5) REVIEW OF CURRENT MISSES", "F6) REVIEW OF BACK MISSES",
-    "F7) CHANGE PROGRAM PARAMETERS", "F8) PRINT TODAY'S VERSES",
-    "F9) WORD SEARCH",             "F10) QUIT",
+    "F1) ADD A NEW VERSE",
+    "F2) CURRENT REVIEW",
+    "F3) BACK REVIEW",
+    "F4) PERCENTAGE PROFILE",
+    "F5) REVIEW OF CURRENT MISSES",
+    "F6) REVIEW OF BACK MISSES",
+    "F7) CHANGE PROGRAM PARAMETERS",
+    "F8) PRINT TODAY'S VERSES",
+    "F9) WORD SEARCH",
+    "F10) QUIT",
 };
 
 class MainMenuTest : public test_support::ProgramTest {

@@ -40,8 +40,7 @@ TEST_F(ScreenRoutinesTest, PressAnyKeyPutsThePromptOnTheRowBelowCentredOnColumnC
     shell::PressAnyKey();
     const int row = c.row == 24 ? 24 : c.row + 1;  // a new line from row 24 scrolls
     const int column = c.column_count / 2 - 13;
-    EXPECT_EQ(console::RowText(row),
-              std::string(column - 1, ' ') + "Press any key to continue");
+    EXPECT_EQ(console::RowText(row), std::string(column - 1, ' ') + "Press any key to continue");
     EXPECT_EQ(console::CursorColumn(), column + 26);
   }
 }

@@ -67,8 +67,8 @@ TEST(RotationTest, StartGoesBackToOneNearTheEndOfTheFile) {
   };
   const std::vector<Case> cases = {
       {99, 81, 20, 81, 101}, {99, 101, 20, 1, 21}, {99, 82, 20, 1, 21},
-      {-1, 1, 1, 1, 2},      {-1, 1, 40, 1, 41},  {-1, 5, 3, 1, 4},
-      {10, 9, 3, 9, 12},     {10, 10, 3, 1, 4},   {0, 1, 5, 1, 6},
+      {-1, 1, 1, 1, 2},      {-1, 1, 40, 1, 41},   {-1, 5, 3, 1, 4},
+      {10, 9, 3, 9, 12},     {10, 10, 3, 1, 4},    {0, 1, 5, 1, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.last) + " " + std::to_string(c.start) + " " +

@@ -42,7 +42,9 @@ class StartUpFailuresTest : public test_support::ProgramTest {
 
 TEST_F(StartUpFailuresTest, MissingHistoryFilesAreCreatedEmptyAndTheMenuIsReached) {
   bool menu = false;
-  keys().Type(kKeysToMenu).Then([&] { menu = console::RowText(3).find("MAIN MENU") != std::string::npos; });
+  keys().Type(kKeysToMenu).Then([&] {
+    menu = console::RowText(3).find("MAIN MENU") != std::string::npos;
+  });
   keys().Press(console::FKey(10));
   const console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 0);
@@ -91,8 +93,7 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
   const std::vector<Case> cases = {
       {"\"01\",1,\"BACKREVW.DTA\",0,14,11,15,1", "back review count 0 is not from 1 to 40"},
       {"\"01\",1,\"BACKREVW.DTA\",41,14,11,15,1", "back review count 41 is not from 1 to 40"},
-      {"\"01\",1,\"BACKREVW.DTA\",40.5,14,11,15,1",
-       "back review count 40.5 is not from 1 to 40"},
+      {"\"01\",1,\"BACKREVW.DTA\",40.5,14,11,15,1", "back review count 40.5 is not from 1 to 40"},
       {"\"01\",0,\"BACKREVW.DTA\",5,14,11,15,1", "back review start 0 is below 1"},
       {"\"01\",-7,\"BACKREVW.DTA\",5,14,11,15,1", "back review start -7 is below 1"},
       {"\"01\",1E30,\"BACKREVW.DTA\",5,14,11,15,1",
@@ -122,8 +123,8 @@ TEST_F(StartUpFailuresTest, ValuesAtTheEndsOfTheirRangesAreUsed) {
 }
 
 TEST_F(StartUpFailuresTest, BackReviewNamesThatAreNotDosNamesAreBadFileNames) {
-  for (const std::string name :
-       {"../KVPROBE", "/etc/passwd", "B:../../KVPROBE", "E:BACKREVW.DTA", "BACK REV.DTA", "TOOLONGNAME.DTA"}) {
+  for (const std::string name : {"../KVPROBE", "/etc/passwd", "B:../../KVPROBE", "E:BACKREVW.DTA",
+                                 "BACK REV.DTA", "TOOLONGNAME.DTA"}) {
     SCOPED_TRACE(name);
     const console::ProgramEnd end =
         RunWithPrevdata("\"2026\",\"01\",\"01\",1,\"" + name + "\",5,14,11,15,1");
@@ -166,8 +167,8 @@ TEST_F(StartUpFailuresTest, RewritingPrevdataOnAFullDiskEndsWithItsMessage) {
 class ErrorTrapTest : public test_support::ProgramTest {};
 
 TEST_F(ErrorTrapTest, MissingHistoryFileAtItsStartUpLocationIsCreatedAndRetried) {
-  const int locations[] = {shell::kLocLoadYearCur, shell::kLocLoadYearBak,
-                           shell::kLocLoadMonthCur, shell::kLocLoadMonthBak};
+  const int locations[] = {shell::kLocLoadYearCur, shell::kLocLoadYearBak, shell::kLocLoadMonthCur,
+                           shell::kLocLoadMonthBak};
   const char* names[] = {"YEARCUR", "YEARBAK", "MONTHCUR", "MONTHBAK"};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(shell::ErrorTrap({console::kFileNotFound, locations[i], names[i], ""}),
@@ -178,13 +179,13 @@ TEST_F(ErrorTrapTest, MissingHistoryFileAtItsStartUpLocationIsCreatedAndRetried)
 }
 
 TEST_F(ErrorTrapTest, PrinterTimeoutGoesOnWithTheNextStep) {
-  EXPECT_EQ(shell::ErrorTrap({console::kDeviceTimeout, 3300, "LPT1", ""}),
-            console::Resume::kNext);
+  EXPECT_EQ(shell::ErrorTrap({console::kDeviceTimeout, 3300, "LPT1", ""}), console::Resume::kNext);
 }
 
 TEST_F(ErrorTrapTest, FileNotFoundElsewhereIsTheOverlayMessage) {
-  const console::ProgramEnd end = test_support::RunToEnd(
-      [] { shell::ErrorTrap({console::kFileNotFound, shell::kLocReadScoreFile, "MONTHCUR", ""}); });
+  const console::ProgramEnd end = test_support::RunToEnd([] {
+    shell::ErrorTrap({console::kFileNotFound, shell::kLocReadScoreFile, "MONTHCUR", ""});
+  });
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "MONTHCUR: file not found (error 53 at location 3010)");
   EXPECT_EQ(console::RowText(1), shell::kOverlayMissing);
@@ -195,8 +196,9 @@ TEST_F(ErrorTrapTest, AnyOtherErrorShowsTheNumbersWhereTheCursorStands) {
   console::Width(40);
   console::Color(14, 1);
   console::Cls();
-  const console::ProgramEnd end = test_support::RunToEnd(
-      [] { shell::ErrorTrap({console::kOutOfPaper, 3300, "", ""}); });
+  const console::ProgramEnd end = test_support::RunToEnd([] {
+    shell::ErrorTrap({console::kOutOfPaper, 3300, "", ""});
+  });
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "out of paper (error 27 at location 3300)");
   EXPECT_EQ(console::machine().text.width, 80);

@@ -137,10 +137,9 @@ TEST_F(TitleScreensTest, LongHeadingWrapsOntoRowEleven) {
 }
 
 TEST_F(TitleScreensTest, AnyKeyClosesEachScreen) {
-  keys()
-      .Press(console::FKey(1))
-      .Press(console::FKey(10))
-      .Then([] { EXPECT_NE(console::Rows()[12].find("TODAY'S DATE?"), std::string::npos); });
+  keys().Press(console::FKey(1)).Press(console::FKey(10)).Then([] {
+    EXPECT_NE(console::Rows()[12].find("TODAY'S DATE?"), std::string::npos);
+  });
   RunProgram();
 }
 

@@ -78,6 +78,8 @@ void ProgramTest::UseMono() { console::machine().equipment_byte = kMonoEquipment
 
 void ProgramTest::SetDate(std::string_view date) { console::machine().date = std::string(date); }
 
-console::ProgramEnd ProgramTest::RunProgram() { return RunToEnd([] { shell::StartUp(); }); }
+console::ProgramEnd ProgramTest::RunProgram() {
+  return RunToEnd([] { shell::StartUp(); });
+}
 
 }  // namespace test_support
