@@ -22,7 +22,9 @@ constexpr int kScrollRows = 24;  // row 25 is reached only by Locate and never s
 constexpr int kTabStop = 8;
 constexpr int kUnknown = -1;
 
-TextScreen& Text() { return machine().text; }
+// machine() is called once: the screen code asks for the text screen at every byte.
+Machine* const the_machine = &machine();
+TextScreen& Text() { return the_machine->text; }
 
 // What the screen code knows of the cells: for each row, the colours it is wholly blank in
 // (kUnknown when it is not, or not known to be). It describes the cells as they were at
@@ -113,7 +115,7 @@ ScreenOp::~ScreenOp() {
   const bool in_step = shadow.version == text.version;
   ++text.version;
   if (in_step) shadow.version = text.version;
-  if (machine().backend && std::uncaught_exceptions() == 0) machine().backend->ScreenChanged();
+  if (the_machine->backend && std::uncaught_exceptions() == 0) the_machine->backend->ScreenChanged();
 }
 
 void ResetScreenState() {
@@ -128,7 +130,7 @@ void WriteCell(int row, int column, std::uint8_t byte) {
   cell.ch = byte;
   cell.run = run;
   SetCell(row, column, cell);
-  if (machine().graphics_mode) {
+  if (the_machine->graphics_mode) {
     DrawGlyph(row, column, byte, 3);
     cells_changed = true;
   }
@@ -194,7 +196,7 @@ void ScrollUp() {
   TextScreen& text = Text();
   const Cell blank = Blank();
   const int attribute = Attribute(blank.fg, blank.bg);
-  if (machine().graphics_mode) {
+  if (the_machine->graphics_mode) {
     ScrollPixels();
     cells_changed = true;
   }
@@ -210,7 +212,7 @@ void ScrollUp() {
 }
 
 void ClearScreen() {
-  if (machine().graphics_mode) {
+  if (the_machine->graphics_mode) {
     ClearPixels();
     cells_changed = true;
   }
@@ -220,7 +222,7 @@ void ClearScreen() {
 }
 
 void BeginRun() {
-  if (machine().graphics_mode) run = machine().next_run++;
+  if (the_machine->graphics_mode) run = the_machine->next_run++;
 }
 void EndRun() { run = 0; }
 
@@ -228,7 +230,7 @@ void EndRun() { run = 0; }
 
 void TextMode(bool colour_signal) {
   ScreenOp op;
-  Machine& m = machine();
+  Machine& m = *the_machine;
   TextScreen& text = m.text;
   text.just_wrapped = false;
   if (!m.graphics_mode && text.colour_signal == colour_signal) return;
@@ -244,7 +246,7 @@ void TextMode(bool colour_signal) {
 
 void Width(int columns) {
   ScreenOp op;
-  Machine& m = machine();
+  Machine& m = *the_machine;
   TextScreen& text = m.text;
   text.just_wrapped = false;
   if (columns != 40 && columns != 80) {
@@ -264,7 +266,7 @@ void Width(int columns) {
   ClearScreen();
 }
 
-int Columns() { return machine().text.width; }
+int Columns() { return the_machine->text.width; }
 
 void Color(int foreground, int background, int border) {
   ScreenOp op;
@@ -296,8 +298,8 @@ void Locate(int row, int column, Cursor cursor) {
   if (cursor != Cursor::kKeep) text.cursor_visible = cursor == Cursor::kShow;
 }
 
-int CursorRow() { return machine().text.row; }
-int CursorColumn() { return machine().text.column; }
+int CursorRow() { return the_machine->text.row; }
+int CursorColumn() { return the_machine->text.column; }
 
 namespace {
 
