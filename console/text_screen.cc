@@ -29,9 +29,11 @@ TextScreen& Text() { return the_machine->text; }
 // What the screen code knows of the cells: for each row, the colours it is wholly blank in
 // (kUnknown when it is not, or not known to be). It describes the cells as they were at
 // `version`; a change made behind the screen code's back shows as another version.
+// The mode is remembered too, since a mode switch may refill the cells without a new version.
 struct Shadow {
   std::array<int, kRows> blank{};
   std::uint64_t version = 0;
+  bool graphics_mode = false;
 };
 Shadow shadow;
 
@@ -53,9 +55,12 @@ int RowBlankness(const std::array<Cell, kMaxColumns>& row) {
 }
 
 void SyncShadow() {
-  if (shadow.version == Text().version) return;
+  if (shadow.version == Text().version && shadow.graphics_mode == the_machine->graphics_mode) {
+    return;
+  }
   for (int r = 0; r < kRows; ++r) shadow.blank[r] = RowBlankness(Text().cells[r]);
   shadow.version = Text().version;
+  shadow.graphics_mode = the_machine->graphics_mode;
 }
 
 void SetCell(int row, int column, const Cell& cell) {
@@ -112,7 +117,8 @@ ScreenOp::~ScreenOp() {
   if (!changed) return;
   // The shadow followed every change made here; it stays valid unless someone else changed the
   // screen meanwhile.
-  const bool in_step = shadow.version == text.version;
+  const bool in_step =
+      shadow.version == text.version && shadow.graphics_mode == the_machine->graphics_mode;
   ++text.version;
   if (in_step) shadow.version = text.version;
   if (the_machine->backend && std::uncaught_exceptions() == 0) the_machine->backend->ScreenChanged();
