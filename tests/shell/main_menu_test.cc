@@ -115,6 +115,26 @@ TEST_F(MainMenuTest, OtherKeysAtTheMenuChangeNothing) {
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
 }
 
+TEST_F(MainMenuTest, MenuIsRedrawnInTheCurrentColoursAfterAFunctionReturns) {
+  keys()
+      .Type(kKeysToMenu)
+      .Then([] {
+        shell::settings.background_colour = 3;
+        shell::settings.other_colour = 2;
+      })
+      .Press(console::FKey(4))  // the performance profile, left with the space bar
+      .Type(" ")
+      .Then([] {
+        EXPECT_EQ(console::machine().text.width, 40);
+        EXPECT_EQ(console::Rows(), ExpectedMenu(5, 10, 8));
+        EXPECT_EQ(Bg(1, 1), 3);
+        EXPECT_EQ(Fg(6, 8), 2);
+        EXPECT_EQ(Bg(24, 8), 3);
+      })
+      .Press(console::FKey(10));
+  EXPECT_EQ(RunProgram().status, 0);
+}
+
 TEST_F(MainMenuTest, F10LeavesAnEmptyGreyOnBlackEightyColumnScreen) {
   keys().Type(kKeysToMenu).Press(console::FKey(10));
   console::ProgramEnd end = RunProgram();

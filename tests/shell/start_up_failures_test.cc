@@ -107,8 +107,10 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.items);
-    const console::ProgramEnd end = RunWithPrevdata("\"2026\",\"01\"," + c.items);
+    const std::string prevdata = "\"2026\",\"01\"," + c.items;
+    const console::ProgramEnd end = RunWithPrevdata(prevdata);
     EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(data().Read("PREVDATA"), TextFileBytes({prevdata}));  // not rewritten
     EXPECT_EQ(end.message, "PREVDATA: " + c.detail + " (error 5 at location 1065)");
     EXPECT_NE(console::RowText(23).find(" 1065 " + Spaces(12) + " 5"), std::string::npos);
   }
