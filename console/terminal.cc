@@ -18,6 +18,7 @@
 
 #include "console/cp437.h"
 #include "console/errors.h"
+#include "console/graphics_cells.h"
 #include "console/key_decoder.h"
 #include "console/machine.h"
 
@@ -240,66 +241,32 @@ struct Terminal::Impl {
     refresh();
   }
 
-  // The colour (0-3) of a half cell of 4 x 4 pixels: its most frequent non-background colour,
-  // so that one-pixel lines stay visible.
-  static int HalfColour(const Framebuffer& pixels, int x0, int y0) {
-    int counts[4] = {};
-    for (int y = y0; y < y0 + 4; ++y) {
-      for (int x = x0; x < x0 + 4; ++x) ++counts[pixels.at(x, y) & 3];
-    }
-    int best = 0;
-    for (int colour = 1; colour <= 3; ++colour) {
-      if (counts[colour] > 0 && (best == 0 || counts[colour] > counts[best])) best = colour;
-    }
-    return best;
-  }
-
-  // The graphics screen as 80 x 25 cells of 4 x 8 pixels in upper half blocks, with the printed
-  // texts drawn from the text grid over it.
+  // The graphics screen in half blocks (fg the upper half, bg the lower), the printed texts
+  // over them.
   void DrawGraphics(int top, int left) {
-    const Machine& m = machine();
-    const Framebuffer& pixels = m.graphics;
-    const int bright = pixels.palette == 0 ? 10 : 11;  // green, red, brown or cyan, magenta, white
-    const int pc[4] = {pixels.background & 15, bright, bright + 2, bright + 4};
+    const Framebuffer& pixels = machine().graphics;
+    const GraphicsCells cells = GraphicsCellsOf(pixels, machine().text);
+    const int pc[4] = {PcColourOf(pixels, 0), PcColourOf(pixels, 1), PcColourOf(pixels, 2),
+                       PcColourOf(pixels, 3)};
     const bool mono = Mono();
-    for (int row = 0; row < kRows; ++row) {
-      for (int col = 0; col < kMaxColumns; ++col) {
-        int upper = HalfColour(pixels, col * 4, row * 8);
-        int lower = HalfColour(pixels, col * 4, row * 8 + 4);
-        int y = top + row, x = left + col;
-        if (mono) {
-          char32_t glyph = upper && lower ? kFullBlock
-                           : upper        ? kUpperHalf
-                           : lower        ? kLowerHalf
-                                          : U' ';
-          Put(y, x, glyph, upper || lower ? '#' : ' ', {A_NORMAL, 0});
-        } else if (upper == lower || !utf8) {
-          Put(y, x, U' ', ' ', Colour(7, pc[upper ? upper : lower], false));
+    for (int row = 0; row < kGraphicsCellRows; ++row) {
+      for (int col = 0; col < kGraphicsCellColumns; ++col) {
+        const GraphicsCell& cell = cells[row][col];
+        const int y = top + row, x = left + col;
+        if (cell.text) {
+          PutByte(y, x, cell.ch,
+                  mono ? std::pair<attr_t, short>{A_NORMAL, 0}
+                       : Colour(pc[cell.upper], pc[cell.lower], false));
+        } else if (mono) {
+          char32_t glyph = cell.upper && cell.lower ? kFullBlock
+                           : cell.upper             ? kUpperHalf
+                           : cell.lower             ? kLowerHalf
+                                                    : U' ';
+          Put(y, x, glyph, cell.upper || cell.lower ? '#' : ' ', {A_NORMAL, 0});
+        } else if (cell.upper == cell.lower || !utf8) {
+          Put(y, x, U' ', ' ', Colour(7, pc[cell.upper ? cell.upper : cell.lower], false));
         } else {
-          Put(y, x, kUpperHalf, ' ', Colour(pc[upper], pc[lower], false));
-        }
-      }
-    }
-    // Each run of printed characters stands side by side from the first terminal column of its
-    // first cell; the rest of the cells' pixel area shows the background.
-    const auto text_colour =
-        mono ? std::pair<attr_t, short>{A_NORMAL, 0} : Colour(pc[3], pc[0], false);
-    const TextScreen& grid = m.text;
-    const int grid_width = std::min(grid.width, kMaxColumns / 2);
-    for (int r = 0; r < kRows; ++r) {
-      const auto& cells = grid.cells[r];
-      for (int c = 0; c < grid_width;) {
-        std::uint32_t run = cells[c].run;
-        if (run == 0) {
-          ++c;
-          continue;
-        }
-        int start = c;
-        while (c < grid_width && cells[c].run == run) ++c;
-        int count = c - start;
-        for (int k = 0; k < 2 * count; ++k) {
-          std::uint8_t byte = k < count ? cells[start + k].ch : ' ';
-          PutByte(top + r, left + 2 * start + k, byte, text_colour);
+          Put(y, x, kUpperHalf, ' ', Colour(pc[cell.upper], pc[cell.lower], false));
         }
       }
     }
