@@ -10,6 +10,51 @@ ErrorHandler handler;
 int location = 0;
 bool handler_running = false;
 
+// The PC's messages, in lower case.
+struct ErrorName {
+  int error;
+  const char* words;
+};
+
+constexpr ErrorName kErrorNames[] = {
+    {1, "next without for"},
+    {2, "syntax error"},
+    {3, "return without gosub"},
+    {4, "out of data"},
+    {kIllegalFunctionCall, "illegal function call"},
+    {6, "overflow"},
+    {7, "out of memory"},
+    {9, "subscript out of range"},
+    {11, "division by zero"},
+    {13, "type mismatch"},
+    {14, "out of string space"},
+    {15, "string too long"},
+    {kDeviceTimeout, "device timeout"},
+    {kDeviceFault, "device fault"},
+    {kOutOfPaper, "out of paper"},
+    {50, "field overflow"},
+    {51, "internal error"},
+    {kBadFileNumber, "bad file number"},
+    {kFileNotFound, "file not found"},
+    {54, "bad file mode"},
+    {55, "file already open"},
+    {kDeviceIoError, "device i/o error"},
+    {58, "file already exists"},
+    {kDiskFull, "disk full"},
+    {kInputPastEnd, "input past end of file"},
+    {kBadRecordNumber, "bad record number"},
+    {kBadFileName, "bad file name"},
+    {67, "too many files"},
+    {kDeviceUnavailable, "device unavailable"},
+    {69, "communication buffer overflow"},
+    {kWriteProtected, "disk write protected"},
+    {kDiskNotReady, "disk not ready"},
+    {kDiskMediaError, "disk media error"},
+    {74, "rename across disks"},
+    {75, "path/file access error"},
+    {76, "path not found"},
+};
+
 // The line a failure leaves when nothing handles it:
 // "FILE: words; detail (error N at location L)", the file and the detail when known.
 std::string Describe(const Failure& failure) {
@@ -42,50 +87,13 @@ Resume Fail(int error, std::string_view file, std::string detail) {
   return current(failure);
 }
 
-void EndProgram(int status, std::string message) {
-  throw ProgramEnd{status, std::move(message)};
-}
+void EndProgram(int status, std::string message) { throw ProgramEnd{status, std::move(message)}; }
 
 std::string ErrorWords(int error) {
-  switch (error) {
-    case 1: return "next without for";
-    case 2: return "syntax error";
-    case 3: return "return without gosub";
-    case 4: return "out of data";
-    case kIllegalFunctionCall: return "illegal function call";
-    case 6: return "overflow";
-    case 7: return "out of memory";
-    case 9: return "subscript out of range";
-    case 11: return "division by zero";
-    case 13: return "type mismatch";
-    case 14: return "out of string space";
-    case 15: return "string too long";
-    case kDeviceTimeout: return "device timeout";
-    case kDeviceFault: return "device fault";
-    case kOutOfPaper: return "out of paper";
-    case 50: return "field overflow";
-    case 51: return "internal error";
-    case kBadFileNumber: return "bad file number";
-    case kFileNotFound: return "file not found";
-    case 54: return "bad file mode";
-    case 55: return "file already open";
-    case kDeviceIoError: return "device i/o error";
-    case 58: return "file already exists";
-    case kDiskFull: return "disk full";
-    case kInputPastEnd: return "input past end of file";
-    case kBadRecordNumber: return "bad record number";
-    case kBadFileName: return "bad file name";
-    case 67: return "too many files";
-    case kDeviceUnavailable: return "device unavailable";
-    case 69: return "communication buffer overflow";
-    case kWriteProtected: return "disk write protected";
-    case kDiskNotReady: return "disk not ready";
-    case kDiskMediaError: return "disk media error";
-    case 74: return "rename across disks";
-    case 75: return "path/file access error";
-    case 76: return "path not found";
-    default: return "unprintable error";
+  for (const ErrorName& name : kErrorNames) {
+    if (name.error == error) return name.words;
   }
+  return "unprintable error";
 }
 
 }  // namespace console

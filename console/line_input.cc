@@ -53,11 +53,21 @@ class AnswerEditor {
         }
       } else if (key.size() == 2 && key[0] == '\0') {
         switch (static_cast<std::uint8_t>(key[1])) {
-          case kScanLeft: cursor_ -= cursor_ > 0; break;
-          case kScanRight: cursor_ += cursor_ < answer_.size(); break;
-          case kScanHome: cursor_ = 0; break;
-          case kScanEnd: cursor_ = answer_.size(); break;
-          default: Beep(); continue;
+          case kScanLeft:
+            cursor_ -= cursor_ > 0;
+            break;
+          case kScanRight:
+            cursor_ += cursor_ < answer_.size();
+            break;
+          case kScanHome:
+            cursor_ = 0;
+            break;
+          case kScanEnd:
+            cursor_ = answer_.size();
+            break;
+          default:
+            Beep();
+            continue;
         }
       } else {
         Beep();

@@ -37,11 +37,16 @@ void PrintZone(PrintDevice& device) {
 
 std::string ItemText(const PrintItem& item) {
   switch (item.kind()) {
-    case PrintItem::Kind::kText: return std::string(item.text());
-    case PrintItem::Kind::kInteger: return PrintForm(item.integer());
-    case PrintItem::Kind::kSingle: return PrintForm(item.single());
-    case PrintItem::Kind::kUsing: return UsingForm(item.text(), item.real());
-    default: return {};
+    case PrintItem::Kind::kText:
+      return std::string(item.text());
+    case PrintItem::Kind::kInteger:
+      return PrintForm(item.integer());
+    case PrintItem::Kind::kSingle:
+      return PrintForm(item.single());
+    case PrintItem::Kind::kUsing:
+      return UsingForm(item.text(), item.real());
+    default:
+      return {};
   }
 }
 
@@ -50,13 +55,19 @@ void PrintOn(PrintDevice& device, std::initializer_list<PrintItem> items) {
   for (const PrintItem& item : items) {
     end_line = true;
     switch (item.kind()) {
-      case PrintItem::Kind::kTab: PrintTab(device, item.integer()); break;
+      case PrintItem::Kind::kTab:
+        PrintTab(device, item.integer());
+        break;
       case PrintItem::Kind::kZone:
         PrintZone(device);
         end_line = false;
         break;
-      case PrintItem::Kind::kStay: end_line = false; break;
-      default: PrintText(device, ItemText(item)); break;
+      case PrintItem::Kind::kStay:
+        end_line = false;
+        break;
+      default:
+        PrintText(device, ItemText(item));
+        break;
     }
   }
   if (end_line) device.LineEnd();

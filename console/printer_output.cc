@@ -35,7 +35,9 @@ class PrinterDevice : public PrintDevice {
         return;
       }
       case 10:
-      case 13: LineEnd(); return;
+      case 13:
+        LineEnd();
+        return;
       case 12:
         // A form feed is a line of its own; the line end that follows it is its own.
         if (!pending.empty()) Finish();

@@ -3,6 +3,8 @@
 // Redrawing the same screen over and over (a search redraws after every record) must cost next
 // to nothing, so the screen remembers which rows are wholly blank in which colours, writes only
 // cells that differ, and lets the version grow only when a cell or the cursor really changed.
+#include "console/text_screen.h"
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -13,7 +15,6 @@
 #include "console/graphics.h"
 #include "console/machine.h"
 #include "console/print_formatter.h"
-#include "console/text_screen.h"
 
 namespace console {
 namespace {
@@ -37,13 +38,14 @@ struct Shadow {
 };
 Shadow shadow;
 
-int depth = 0;              // open ScreenOps
+int depth = 0;               // open ScreenOps
 bool cells_changed = false;  // a cell changed in the outermost open ScreenOp
-std::uint32_t run = 0;      // the run id of the characters being printed (graphics mode)
+std::uint32_t run = 0;       // the run id of the characters being printed (graphics mode)
 
 int Attribute(int fg, int bg) { return fg * 8 + bg; }
-Cell Blank() { return Cell{' ', static_cast<std::uint8_t>(Text().fg),
-                           static_cast<std::uint8_t>(Text().bg), 0}; }
+Cell Blank() {
+  return Cell{' ', static_cast<std::uint8_t>(Text().fg), static_cast<std::uint8_t>(Text().bg), 0};
+}
 
 int RowBlankness(const std::array<Cell, kMaxColumns>& row) {
   const Cell& first = row[0];
@@ -93,8 +95,8 @@ void NextRow() {
 bool InRange(const char* what, int value, int low, int high) {
   if (value == kKeep || (value >= low && value <= high)) return true;
   Fail(kIllegalFunctionCall, {},
-       std::string(what) + " " + std::to_string(value) + " is not " + std::to_string(low) +
-           " to " + std::to_string(high));
+       std::string(what) + " " + std::to_string(value) + " is not " + std::to_string(low) + " to " +
+           std::to_string(high));
   return false;
 }
 
@@ -121,7 +123,8 @@ ScreenOp::~ScreenOp() {
       shadow.version == text.version && shadow.graphics_mode == the_machine->graphics_mode;
   ++text.version;
   if (in_step) shadow.version = text.version;
-  if (the_machine->backend && std::uncaught_exceptions() == 0) the_machine->backend->ScreenChanged();
+  if (the_machine->backend && std::uncaught_exceptions() == 0)
+    the_machine->backend->ScreenChanged();
 }
 
 void ResetScreenState() {
@@ -178,8 +181,12 @@ void PutByte(std::uint8_t byte) {
       break;
     }
     case 10:
-    case 13: LineEnd(); break;
-    case 12: ClearScreen(); break;
+    case 13:
+      LineEnd();
+      break;
+    case 12:
+      ClearScreen();
+      break;
     case 28:
       text.just_wrapped = false;
       if (text.column < text.width) ++text.column;
@@ -188,7 +195,9 @@ void PutByte(std::uint8_t byte) {
       text.just_wrapped = false;
       if (text.column > 1) --text.column;
       break;
-    default: PutGlyph(byte); break;
+    default:
+      PutGlyph(byte);
+      break;
   }
 }
 

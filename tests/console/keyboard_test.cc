@@ -1,10 +1,10 @@
 // The key poll, function-key bindings, F12 and the headless script.
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "console/backend.h"
 #include "console/console.h"

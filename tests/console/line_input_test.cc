@@ -1,7 +1,7 @@
 // Line input: editing the answer on the screen, and the item forms' "?Redo from start".
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "console/console.h"
 #include "console/machine.h"
@@ -32,8 +32,12 @@ TEST_F(LineInputTest, EditingKeys) {
        [](auto& k) { k.Type("ab").Press(Extended(kScanHome)).Type("\b"); }, "ab", 0},
       {"left and right move; typing inserts",
        [](auto& k) {
-         k.Type("ac").Press(Extended(kScanLeft)).Type("b").Press(Extended(kScanRight))
-             .Press(Extended(kScanRight)).Type("d");
+         k.Type("ac")
+             .Press(Extended(kScanLeft))
+             .Type("b")
+             .Press(Extended(kScanRight))
+             .Press(Extended(kScanRight))
+             .Type("d");
        },
        "abcd", 0},
       {"home and end",
@@ -46,8 +50,8 @@ TEST_F(LineInputTest, EditingKeys) {
        [](auto& k) { k.Type("a\t").Press(console::FKey(1)).Press(Extended(83)).Type("b"); }, "ab",
        3},
       {"high bytes are typed", [](auto& k) { k.Type("caf\x82"); }, "caf\x82", 0},
-      {"at most 255 characters",
-       [](auto& k) { k.Type(std::string(255, 'x')).Type("yz"); }, std::string(255, 'x'), 2},
+      {"at most 255 characters", [](auto& k) { k.Type(std::string(255, 'x')).Type("yz"); },
+       std::string(255, 'x'), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

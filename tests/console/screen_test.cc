@@ -69,7 +69,8 @@ TEST_F(ScreenTest, FailureInsideTheHandlerEndsTheProgram) {
   const console::ProgramEnd end = test_support::RunToEnd([] { console::Color(40); });
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.message, "illegal function call; width 33 is not 40 or 80 (error 5 at location 77)");
+  EXPECT_EQ(end.message,
+            "illegal function call; width 33 is not 40 or 80 (error 5 at location 77)");
   // The handler is usable again afterwards.
   console::OnError([&](const console::Failure&) {
     ++calls;
