@@ -175,7 +175,7 @@ kv_expect_restored() {
 }
 
 # kv_through_to_menu: from the title screen to the main menu, answering the date question
-# with Y and the last-day question with N.
+# with Y and the last-day question with N; returns once the menu takes function keys.
 kv_through_to_menu() {
   kv_wait_for "WELCOME TO"
   kv_keys Space
@@ -186,5 +186,8 @@ kv_through_to_menu() {
   kv_keys y
   kv_wait_for "(L)AST DAY OF THE MONTH."
   kv_keys n
-  kv_wait_for "* * * MAIN MENU * * *"
+  kv_wait_for "F10) QUIT"
+  # A function key pressed while the menu is still being drawn is lost; the screen may show the
+  # finished menu a moment before its keys are enabled.
+  sleep 0.2
 }
