@@ -594,4 +594,10 @@ bool FileExists(std::string_view name) {
   }
 }
 
+bool DriveReady(char drive) {
+  if (drive >= 'a' && drive <= 'd') drive = static_cast<char>(drive - 'a' + 'A');
+  if (drive < 'A' || drive > 'D') return false;
+  return file_io::IsDirectory(DriveDirectory(drive));
+}
+
 }  // namespace console

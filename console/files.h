@@ -88,6 +88,9 @@ class RecordFile {
 void Kill(std::string_view name);
 // Whether the file exists (a bad name is error 64).
 bool FileExists(std::string_view name);
+// Whether drive A to D (either case) is ready: its directory exists. Reports no failure; any
+// other letter is not a drive and gives false.
+bool DriveReady(char drive);
 
 template <class... Items>
 void TextFile::Write(const Items&... items) {

@@ -1,8 +1,229 @@
-// Placeholder until the function is built: returns straight to the main menu.
+// F7: the working year, the drive of the back review file and the verses per back review, shown,
+// changed and saved in PREVDATA; the way to the colour screen.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
 #include "params/menu_functions.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
+#include "shell/settings.h"
 
 namespace params {
+namespace {
 
-void ChangeParameters() {}
+constexpr int kMaxCount = 40;
+// The years the clock takes: the year is later used to set the date.
+constexpr int kFirstYear = 1980, kLastYear = 2099;
+
+constexpr std::string_view kYearPrompt =
+    "The new year will be ####? (Enter 4 digits, then RETURN)   ";
+constexpr std::string_view kDrivePrompt =
+    "On what drive is your BACKREVW.DTA found? (A,B,C,D or L) ";
+constexpr std::string_view kCountPrompt =
+    "How many verses do you want covered each time you review your BACK REVIEW?           "
+    "(40 Max. Enter Number, then RETURN)   ";
+
+// PREVDATA as start-up reads it, except that the date of the last run and the start record go
+// into today's values, so that saving writes them back exactly as they were read.
+void ReadParameters() {
+  shell::Settings& settings = shell::settings;
+  shell::ProgramValues& program = shell::program;
+  console::SetLocation(shell::kLocReadParameters);
+  shell::SettingsItems items;
+  if (!shell::ReadSettingsItems(items)) return;
+  shell::CheckSettingsItems(items);
+  // StoreSettingsItems fills last_month, last_day and back_review_start (a refused item not):
+  // lend them today's values and take them back afterwards.
+  const std::string last_month = settings.last_month;
+  const std::string last_day = settings.last_day;
+  const std::int64_t start = settings.back_review_start;
+  settings.last_month = program.today_month;
+  settings.last_day = program.today_day;
+  settings.back_review_start = program.back_review_next_start;
+  shell::StoreSettingsItems(items);
+  program.today_month = settings.last_month;
+  program.today_day = settings.last_day;
+  program.back_review_next_start = settings.back_review_start;
+  settings.last_month = last_month;
+  settings.last_day = last_day;
+  settings.back_review_start = start;
+}
+
+// The three values on row 7, under the headings.
+void ShowValues() {
+  const shell::Settings& settings = shell::settings;
+  console::Locate(7, 8);
+  console::Print(settings.working_year, console::kStay);
+  console::Locate(7, 28);
+  console::Print(settings.back_review_file, console::kStay);
+  console::Locate(7, 59);
+  console::Print(settings.back_review_count);
+}
+
+void DrawCurrentValues() {
+  console::Locate(1, 1);
+  console::Print("The following are the current values of the program:");
+  console::Locate(3, 29);
+  console::Print("Drive for                 Number of");
+  console::Locate(4, 5);
+  console::Print("The Year            Back Review Verses;        Verses Covered in");
+  console::Locate(5, 53);
+  console::Print("in Back Review");
+  ShowValues();
+  console::Locate(9, 1, console::Cursor::kShow);
+  console::Print("DO YOU WISH TO CHANGE THESE PARAMETERS? (Y/N) ", console::kStay);
+}
+
+// True for Y, false for N; any other key blanks the question and beeps.
+bool AnswerChange() {
+  for (;;) {
+    const console::Key key = shell::WaitForKey();
+    console::Print(key);
+    if (key == "Y" || key == "y") return true;
+    if (key == "N" || key == "n") return false;
+    console::Locate(9, 1, console::Cursor::kHide);
+    console::Print(std::string(50, ' '));
+    console::Beep();
+  }
+}
+
+bool IsYear(const std::string& answer) {
+  if (answer.size() != 4) return false;
+  for (char c : answer) {
+    if (c < '0' || c > '9') return false;
+  }
+  const int year = std::stoi(answer);
+  return year >= kFirstYear && year <= kLastYear;
+}
+
+void AskYear() {
+  for (;;) {
+    console::Locate(10, 1, console::Cursor::kShow);
+    const std::string answer = console::InputText(kYearPrompt, false);
+    if (IsYear(answer)) {
+      shell::settings.working_year = answer;
+      return;
+    }
+  }
+}
+
+// The back review file for a drive key, or "" when the key is not offered.
+std::string BackReviewFileFor(const console::Key& key) {
+  if (key.size() != 1) return {};
+  switch (key[0]) {
+    case 'A':
+    case 'a':
+      return "A:BACKREVW.DTA";
+    case 'B':
+    case 'b':
+      return "B:BACKREVW.DTA";
+    case 'C':
+    case 'c':
+      return "C:BACKREVW.DTA";
+    case 'D':
+    case 'd':
+      return "D:BACKREVW.DTA";
+    case 'L':
+    case 'l':
+      return "BACKREVW.DTA";
+    default:
+      return {};
+  }
+}
+
+// A drive that is not ready is refused like a key that is not offered: saved, it would stop
+// every later start before F7 could be reached to put it right.
+void AskDrive() {
+  console::Locate(11, 1, console::Cursor::kShow);
+  console::Print(kDrivePrompt, console::kStay);
+  for (;;) {
+    const console::Key key = shell::WaitForKey();
+    console::Print(key);
+    const std::string file = BackReviewFileFor(key);
+    const bool on_drive = file.size() > 1 && file[1] == ':';
+    if (!file.empty() && (!on_drive || console::DriveReady(file[0]))) {
+      shell::settings.back_review_file = file;
+      return;
+    }
+    console::Beep();
+  }
+}
+
+void AskCount() {
+  for (;;) {
+    console::Locate(12, 1, console::Cursor::kShow);
+    const double count = console::RoundHalfAway(console::InputNumber(kCountPrompt, false));
+    if (count >= 1 && count <= kMaxCount) {
+      shell::settings.back_review_count = static_cast<int>(count);
+      return;
+    }
+  }
+}
+
+void DrawSummary() {
+  console::Cls();
+  console::Locate(2, 1, console::Cursor::kHide);
+  console::Print("The following are the NEW values of the program:");
+  console::Locate(4, 29);
+  console::Print("Drive for                 Number of");
+  console::Locate(5, 5);
+  console::Print("The Year            Back Review Verses        Verses Covered in");
+  console::Locate(6, 53);
+  console::Print("in Back Review");
+  ShowValues();
+  console::Locate(10, 1);
+  console::Print("Hit RETURN, and save these changes without changing colors.");
+  console::Locate(12, 1);
+  console::Print("Hit SPACE BAR and you may enter new values.");
+  console::Locate(14, 1);
+  console::Print("Hit `C' and you may proceed to change the colors before saving changes.");
+}
+
+enum class SummaryChoice { kSave, kAgain, kColours };
+
+SummaryChoice AnswerSummary() {
+  for (;;) {
+    const console::Key key = shell::WaitForKey();
+    if (key == "\r") return SummaryChoice::kSave;
+    if (key == " ") return SummaryChoice::kAgain;
+    if (key == "C" || key == "c") return SummaryChoice::kColours;
+    console::Beep();
+  }
+}
+
+}  // namespace
+
+void ChangeParameters() {
+  for (;;) {
+    const shell::Settings& settings = shell::settings;
+    console::SetLocation(shell::kLocChangeParameters);
+    console::Width(80);
+    console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
+    console::Cls();
+    ReadParameters();
+    shell::FunctionKeysOff();
+    console::Locate(console::kKeep, console::kKeep, console::Cursor::kHide);
+    DrawCurrentValues();
+    if (!AnswerChange()) return ColourDialog();
+
+    AskYear();
+    AskDrive();
+    AskCount();
+    DrawSummary();
+    switch (AnswerSummary()) {
+      case SummaryChoice::kSave:
+        console::SetLocation(shell::kLocChangeParameters);
+        shell::WriteSettings();
+        return;
+      case SummaryChoice::kColours:
+        return ColourDialog();
+      case SummaryChoice::kAgain:
+        break;
+    }
+  }
+}
 
 }  // namespace params

@@ -1,8 +1,122 @@
-// Placeholder until the function is built: returns straight to the main menu.
+// The colour screen of F7: the four screen colours shown, asked for, checked and saved.
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
 #include "params/menu_functions.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
+#include "shell/settings.h"
 
 namespace params {
+namespace {
 
-void ColourDialog() {}
+constexpr int kFirstRow = 16, kLastRow = 24;
+
+void DrawColourScreen() {
+  const shell::Settings& settings = shell::settings;
+  console::Cls();
+  console::Locate(1, 1, console::Cursor::kHide);
+  console::Print("The following are the current color values for the program:");
+  console::Locate(3, 4);
+  console::Print("CURRENT", console::kStay);
+  console::Locate(3, 15);
+  console::Print("BACK", console::kStay);
+  console::Locate(3, 29);
+  console::Print("OTHER", console::kStay);
+  console::Locate(3, 39);
+  console::Print("BACKGROUND");
+  console::Locate(4, 5);
+  console::Print(settings.current_colour, console::kZone, settings.back_colour, console::kZone,
+                 settings.other_colour, console::kZone, settings.background_colour);
+  console::Locate(7, 1);
+  console::Print("Colors available are as follows:");
+  console::Locate(10, 1);
+  console::Print("BLACK-0  BLUE-1  GREEN-2  CYAN-3  RED-4  BROWN-6  WHITE-7  GRAY-8");
+  console::Locate(11, 1);
+  console::Print("L BLUE-9  L GREEN-10  L CYAN-11  L RED-12  MAGENTA-13  YELLOW-14  B WHITE-15");
+  console::Locate(13, 1);
+  console::Print("Only color values 1 to 7 are valid for background colors.");
+}
+
+void Blank(int row, int width) {
+  console::Locate(row, 1, console::Cursor::kHide);
+  console::Print(std::string(width, ' '), console::kStay);
+}
+
+// The number the answer spells (none gives 0).
+double AskValue(int row, std::string_view prompt) {
+  console::Locate(row, 1, console::Cursor::kShow);
+  return console::Val(console::InputText(prompt, true));
+}
+
+float AskBackground() {
+  for (;;) {
+    const double value = AskValue(kFirstRow, "ENTER COLOR # FOR BACKGROUND");
+    if (value >= 1 && value <= 7) return static_cast<float>(value);
+    Blank(kFirstRow, 40);
+    console::Beep();
+  }
+}
+
+// A foreground is compared as it is applied, rounded: it must be a colour of the palette and
+// must not be the background, or the text of its screens could not be seen.
+bool UsableForeground(double value, float background) {
+  const double rounded = console::RoundHalfAway(value);
+  return rounded >= 0 && rounded <= 15 && rounded != shell::Rounded(background);
+}
+
+float AskForeground(int row, std::string_view prompt, float background) {
+  for (;;) {
+    const double value = AskValue(row, prompt);
+    if (UsableForeground(value, background)) return static_cast<float>(value);
+    console::Beep();
+    Blank(row, 40);
+  }
+}
+
+int AskOther(float background) {
+  for (;;) {
+    const double value = console::RoundHalfAway(AskValue(19, "ENTER COLOR # FOR OTHER"));
+    if (UsableForeground(value, background)) return static_cast<int>(value);
+    Blank(19, 40);
+    console::Beep();
+  }
+}
+
+// True for Y, false for N; any other key blanks the question, beeps and asks again.
+bool AnswerConfirmation() {
+  for (;;) {
+    console::Locate(22, 1, console::Cursor::kShow);
+    console::Print("Are these the colors you wish? (Y/N) ", console::kStay);
+    const console::Key key = shell::WaitForKey();
+    console::Print(key);
+    if (key == "Y" || key == "y") return true;
+    if (key == "N" || key == "n") return false;
+    Blank(22, 60);
+    console::Beep();
+  }
+}
+
+}  // namespace
+
+void ColourDialog() {
+  shell::Settings& settings = shell::settings;
+  console::SetLocation(shell::kLocColourDialog);
+  DrawColourScreen();
+  for (;;) {
+    settings.background_colour = AskBackground();
+    settings.current_colour =
+        AskForeground(17, "ENTER COLOR # FOR CURRENT", settings.background_colour);
+    settings.back_colour = AskForeground(18, "ENTER COLOR # FOR BACK", settings.background_colour);
+    settings.other_colour = AskOther(settings.background_colour);
+    if (AnswerConfirmation()) break;
+    // Blanked without a line end, so that row 24 does not scroll the screen.
+    for (int row = kFirstRow; row <= kLastRow; ++row) Blank(row, 79);
+  }
+  console::SetLocation(shell::kLocColourDialog);
+  shell::WriteSettings();
+}
 
 }  // namespace params

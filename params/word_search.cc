@@ -1,8 +1,216 @@
-// Placeholder until the function is built: returns straight to the main menu.
+// F9: a key word looked for in the topics, references or texts of the back review file; each
+// match shown, and printed on request or all in one pass.
+//
+// The file is read in blocks of 40 records into slots 1 to 40 of the verse table, opening and
+// closing it once a block; nothing else is held, whatever the size of the file.
+#include "params/word_search.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
 #include "params/menu_functions.h"
+#include "shell/locations.h"
+#include "shell/program.h"
+#include "shell/screen_routines.h"
+#include "verses/verse_display.h"
+#include "verses/verse_record.h"
 
 namespace params {
+namespace {
 
-void WordSearch() {}
+constexpr int kBlockRecords = 40;
+constexpr int kSearchingColour = 22;  // brown, blinking
+
+enum class SearchField { kTopic, kReference, kText };
+
+std::string& FieldOf(verses::VerseRecord& verse, SearchField field) {
+  switch (field) {
+    case SearchField::kTopic:
+      return verse.topic;
+    case SearchField::kReference:
+      return verse.reference;
+    case SearchField::kText:
+      return verse.text;
+  }
+  return verse.text;
+}
+
+void OtherColours() {
+  console::Color(shell::settings.other_colour, shell::Rounded(shell::settings.background_colour));
+}
+
+// The SEARCHING screen; drawn after every record, so an unchanged redraw must cost nothing.
+// The colours are set before the screen is cleared, so it looks the same after a match.
+void ShowSearching() {
+  console::Color(kSearchingColour, 0, 0);
+  console::Cls();
+  console::Width(shell::program.column_count);
+  console::Locate(12, shell::program.left_margin + 15, console::Cursor::kHide);
+  console::Print("SEARCHING");
+}
+
+SearchField AskField() {
+  for (;;) {
+    console::Locate(14, 1, console::Cursor::kShow);
+    console::Print("SEARCH (T)opic, (R)eference, or (V)erse? ", console::kStay);
+    const console::Key key = shell::WaitForKey();
+    console::Print(key);
+    if (key == "T" || key == "t") return SearchField::kTopic;
+    if (key == "R" || key == "r") return SearchField::kReference;
+    if (key == "V" || key == "v") return SearchField::kText;
+    console::Locate(14, 1, console::Cursor::kHide);
+    console::Beep();
+    console::Print(std::string(40, ' '));
+  }
+}
+
+// Reads records first, first + 1, ... (at most 40, none past `last`) into slots 1 up. Returns
+// how many were read; `end` is set when a record past `last` came up.
+int ReadBlock(std::int64_t first, std::int64_t last, bool& end) {
+  console::SetLocation(shell::kLocSearchBlock);
+  console::RecordFile file(shell::settings.back_review_file);
+  ShowSearching();
+  int n = 0;
+  if (!file.IsOpen()) {
+    end = true;
+    return 0;
+  }
+  for (std::int64_t r = first; r < first + kBlockRecords; ++r) {
+    if (r > last) {
+      end = true;
+      break;
+    }
+    const std::string bytes = file.Get(r);
+    // Assigned into the slot's own strings, which keep their capacity from block to block.
+    verses::VerseRecord& slot = verses::verse_table[++n];
+    slot.topic.assign(bytes, 0, verses::kTopicWidth);
+    slot.reference.assign(bytes, verses::kTopicWidth, verses::kReferenceWidth);
+    slot.text.assign(bytes, verses::kTopicWidth + verses::kReferenceWidth, verses::kTextWidth);
+  }
+  file.Close();
+  return n;
+}
+
+enum class MatchChoice { kGoOn, kEnd };
+
+void PrintMatch(int slot) {
+  console::SetLocation(shell::kLocPrintMatch);
+  verses::PrintVerse(slot);
+}
+
+MatchChoice HandleMatch(int slot, SearchField field, bool print_all) {
+  console::Width(80);
+  OtherColours();
+  console::Cls();
+  verses::ShowVerse(slot);
+  if (print_all) {
+    PrintMatch(slot);
+    return MatchChoice::kGoOn;
+  }
+  console::Locate(18, 25, console::Cursor::kHide);
+  console::Print("Hit P to PRINT the verse");
+  console::Locate(20, 25);
+  console::Print("Hit RETURN to GO TO THE NEXT verse");
+  console::Locate(22, 25);
+  console::Print("Hit E to END SEARCH");
+  for (;;) {
+    const console::Key key = shell::WaitForKey();
+    if (key == "P" || key == "p") {
+      PrintMatch(slot);
+      return MatchChoice::kGoOn;
+    }
+    if (key == "\r") return MatchChoice::kGoOn;
+    if (key == "E" || key == "e") return MatchChoice::kEnd;
+    if (field == SearchField::kReference) return MatchChoice::kGoOn;
+    console::Beep();
+  }
+}
+
+// The key centred on the 40-column layout; a key too long to centre starts in column 1.
+int KeyColumn(const std::string& key) {
+  const int margin = shell::program.left_margin;
+  const double c = console::RoundHalfAway((40.0 - static_cast<double>(key.size())) / 2);
+  const double column = c - 1 + margin;
+  return column < 1 ? 1 : static_cast<int>(column);
+}
+
+void ShowCompletion(const std::string& key, SearchField field) {
+  const int margin = shell::program.left_margin;
+  console::Width(shell::program.column_count);
+  console::Color(shell::settings.other_colour, shell::Rounded(shell::settings.background_colour),
+                 0);
+  console::Cls();
+  console::Locate(1, margin + 8, console::Cursor::kHide);
+  console::Print("The Search for the word");
+  console::Locate(4, KeyColumn(key));
+  console::Print(key);
+  console::Locate(7, margin + 15);
+  console::Print("among the");
+  switch (field) {
+    case SearchField::kTopic:
+      console::Locate(10, margin + 17);
+      console::Print("TOPICS");
+      break;
+    case SearchField::kReference:
+      console::Locate(10, margin + 15);
+      console::Print("REFERENCES");
+      break;
+    case SearchField::kText:
+      console::Locate(10, margin + 17);
+      console::Print("VERSES");
+      break;
+  }
+  console::Locate(13, margin + 11);
+  console::Print("is now completed.");
+  shell::PressAnyKey();  // on row 15, below one empty row
+}
+
+}  // namespace
+
+void FoldToCapitals(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+}
+
+void WordSearch() {
+  const int margin = shell::program.left_margin;
+  shell::FunctionKeysOff();
+  console::SetLocation(shell::kLocWordSearch);
+  OtherColours();
+  console::Cls();
+  console::Locate(5, margin + 11, console::Cursor::kHide);
+  console::Print("BACK REVIEW SEARCH");
+  console::Locate(10, 1, console::Cursor::kShow);
+  std::string key = console::InputText("Please enter the KEY WORD to search for.", false);
+  const SearchField field = AskField();
+  console::Locate(18, margin + 1, console::Cursor::kHide);
+  console::Print("To send all verses to your printer");
+  console::Locate(19, margin + 1);
+  console::Print("please hit `P'.  Otherwise, any key.");
+  const console::Key printer_key = shell::WaitForKey();
+  const bool print_all = printer_key == "P" || printer_key == "p";
+  FoldToCapitals(key);
+
+  // Every record the file held when the search starts, the newest one included.
+  const std::int64_t last = shell::program.back_review_last + 1;
+  bool end = false;
+  for (std::int64_t block_start = 1; !end; block_start += kBlockRecords) {
+    const int n = ReadBlock(block_start, last, end);
+    for (int slot = 1; slot <= n; ++slot) {
+      std::string& text = FieldOf(verses::verse_table[slot], field);
+      FoldToCapitals(text);
+      if (text.find(key) != std::string::npos &&
+          HandleMatch(slot, field, print_all) == MatchChoice::kEnd) {
+        end = true;
+        break;
+      }
+      ShowSearching();
+    }
+  }
+  ShowCompletion(key, field);
+}
 
 }  // namespace params
