@@ -182,7 +182,7 @@ TEST_F(AddVerseTest, OrdinaryAnswersThatLookLikeCommands) {
   // "#" as reference or text and "next" in small letters are stored like any other answer;
   // bytes of code page 437 above 127 pass unchanged.
   const VerseRecord odd{"next", "#", "#"};
-  const VerseRecord accented{"Caf\x82", "\x81ber 1:1", "na\x8bve"};
+  const VerseRecord accented{"Caf\x82", "\x81" "ber 1:1", "na\x8b" "ve"};
   Add(odd);
   Add(accented);
   keys().Type("\r").Then([&] { EXPECT_EQ(console::Rows(), EntryScreen()); });
