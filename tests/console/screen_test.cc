@@ -153,9 +153,17 @@ TEST_F(ScreenTest, LPrintUsesThePrintRulesOn80Columns) {
   console::LPrint(" end", console::Tab(12), "t");
   console::LPrint("\f");
   console::LPrint("tab\tx");
-  const std::vector<std::string> expected = {"a             b",    std::string(75, 'x'), "toolong",
-                                             std::string(80, 'y'), "part end   t",       "\f",
-                                             "tab     x"};
+  console::LPrint("page\f", "next");  // a form feed is a line of its own
+  const std::vector<std::string> expected = {"a             b",
+                                             std::string(75, 'x'),
+                                             "toolong",
+                                             std::string(80, 'y'),
+                                             "part end   t",
+                                             "\f",
+                                             "tab     x",
+                                             "page",
+                                             "\f",
+                                             "next"};
   EXPECT_EQ(keys().printer_lines, expected);
   EXPECT_EQ(RowText(1), "");  // nothing on the screen
 }
