@@ -55,9 +55,9 @@ constexpr ErrorName kErrorNames[] = {
     {76, "path not found"},
 };
 
-// The line a failure leaves when nothing handles it:
-// "FILE: words; detail (error N at location L)", the file and the detail when known.
-std::string Describe(const Failure& failure) {
+}  // namespace
+
+std::string FailureLine(const Failure& failure) {
   std::string message;
   if (!failure.file.empty()) message += failure.file + ": ";
   message += ErrorWords(failure.error);
@@ -67,8 +67,6 @@ std::string Describe(const Failure& failure) {
   return message;
 }
 
-}  // namespace
-
 void OnError(ErrorHandler new_handler) { handler = std::move(new_handler); }
 
 void SetLocation(int new_location) { location = new_location; }
@@ -77,7 +75,7 @@ int Location() { return location; }
 Resume Fail(int error, std::string_view file, std::string detail) {
   Failure failure{error, location, std::string(file), std::move(detail)};
   // A failure inside the handler cannot be handled by it again: that way lies a loop.
-  if (!handler || handler_running) EndProgram(1, Describe(failure));
+  if (!handler || handler_running) EndProgram(1, FailureLine(failure));
   struct Running {
     Running() { handler_running = true; }
     ~Running() { handler_running = false; }

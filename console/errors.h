@@ -33,7 +33,8 @@ struct Failure {
   int error = 0;        // the PC's error number
   int location = 0;     // the program step that failed (see SetLocation)
   std::string file;     // the file or device name involved, when there is one
-  std::string detail;   // what exactly was wrong, for the standard-error line ("" if nothing)
+  std::string detail;   // what the number alone does not say ("" if nothing), e.g. the value
+                        // refused or the system's own words
 };
 
 // What the handler wants done after a failure it did not end the program for.
@@ -65,6 +66,10 @@ struct ProgramEnd {
 
 // Ends the program: every open file is closed by unwinding; the screen stays as it is.
 [[noreturn]] void EndProgram(int status, std::string message = {});
+
+// The one line that names a failure, for standard error when the program ends on it:
+// "FILE: words; detail (error N at location L)", with the file and the detail only when known.
+std::string FailureLine(const Failure& failure);
 
 // The error in words, lower case ("input past end of file"), for the standard-error line.
 std::string ErrorWords(int error);

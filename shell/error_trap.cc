@@ -34,19 +34,10 @@ std::string_view HistoryFileAt(int location) {
   console::Cls();
   console::Print(message);
   FunctionKeysOff();
-  console::EndProgram(1, FailureLine(failure));
+  console::EndProgram(1, console::FailureLine(failure));
 }
 
 }  // namespace
-
-std::string FailureLine(const console::Failure& failure) {
-  std::string line;
-  if (!failure.file.empty()) line = failure.file + ": ";
-  line += failure.detail.empty() ? console::ErrorWords(failure.error) : failure.detail;
-  line += " (error " + std::to_string(failure.error) + " at location " +
-          std::to_string(failure.location) + ")";
-  return line;
-}
 
 console::Resume ErrorTrap(const console::Failure& failure) {
   const std::string_view history = HistoryFileAt(failure.location);
@@ -76,7 +67,7 @@ console::Resume ErrorTrap(const console::Failure& failure) {
   console::Width(80);
   console::Color(7);
   console::Print(failure.location, console::kZone, failure.error);
-  console::EndProgram(1, FailureLine(failure));
+  console::EndProgram(1, console::FailureLine(failure));
 }
 
 void Quit() {

@@ -18,10 +18,6 @@ inline constexpr const char* kDiskFull = "Disk full.  Program aborted.";
 // disk, or with the location and error numbers.
 console::Resume ErrorTrap(const console::Failure& failure);
 
-// The line repeated on standard error when the handler ends the program:
-// "<file>: <detail or error in words> (error N at location L)".
-std::string FailureLine(const console::Failure& failure);
-
 // F10: an empty grey-on-black 80-column screen, and the end of the program (status 0).
 void Quit();
 

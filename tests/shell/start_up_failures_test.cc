@@ -111,7 +111,7 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
     const console::ProgramEnd end = RunWithPrevdata(prevdata);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(data().Read("PREVDATA"), TextFileBytes({prevdata}));  // not rewritten
-    EXPECT_EQ(end.message, "PREVDATA: " + c.detail + " (error 5 at location 1065)");
+    EXPECT_EQ(end.message, "PREVDATA: illegal function call; " + c.detail + " (error 5 at location 1065)");
     EXPECT_NE(console::RowText(23).find(" 1065 " + Spaces(12) + " 5"), std::string::npos);
   }
 }
