@@ -5,6 +5,7 @@
 // closing it once a block; nothing else is held, whatever the size of the file.
 #include "params/word_search.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -170,8 +171,13 @@ void ShowCompletion(const std::string& key, SearchField field) {
 }  // namespace
 
 void FoldToCapitals(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  // Branch-free and stored unconditionally, so that the compiler folds many bytes at a time:
+  // the search folds every record it reads.
+  char* bytes = text.data();
+  for (std::size_t i = 0, n = text.size(); i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const bool small = static_cast<unsigned char>(byte - 'a') < 26;
+    bytes[i] = static_cast<char>(byte - (small ? 'a' - 'A' : 0));
   }
 }
 
