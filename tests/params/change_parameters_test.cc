@@ -227,4 +227,11 @@ TEST_F(ChangeParametersTest, NLeadsToTheColoursAndKeepsTheParameters) {
   EXPECT_EQ(Prevdata(), TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,15,4,0,7"}));
 }
 
+TEST_F(ChangeParametersTest, MissingPrevdataEndsTheProgram) {
+  keys().Type(kKeysToMenu).Then([this] { data().Remove("PREVDATA"); }).Press(console::FKey(7));
+  const console::ProgramEnd end = RunProgram();
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(console::RowText(1).substr(0, 25), "KOLVANDRA overlay file no");
+}
+
 }  // namespace

@@ -268,4 +268,30 @@ TEST_F(WordSearchTest, PrintAllPrintsEveryMatchWithoutKeys) {
                                                Padded("THREE", 48) + "R3", "THE THIRD VERSE"}));
 }
 
+TEST_F(WordSearchTest, RecordsWrittenAfterStartUpAreNotSearched) {
+  WriteNumberedRecords(2);
+  keys().Type(kKeysToMenu).Then([this] { WriteNumberedRecords(5); });
+  keys().Press(console::FKey(9)).Type("\rTP").Then([] { ExpectCompletion(); });
+  EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+  EXPECT_EQ(PrintedTopics("TOPIC ").size(), 2u);
+}
+
+TEST_F(WordSearchTest, RecordsGoneFromAShorterFileComeBackBlank) {
+  // Measured at five records; the file now holds two. Records 3 to 5 are blank: they match the
+  // empty key and show only the three key lines.
+  WriteNumberedRecords(5);
+  keys().Type(kKeysToMenu).Then([this] { WriteNumberedRecords(2); });
+  keys().Press(console::FKey(9)).Type("\rRx\r\r");
+  for (int record = 3; record <= 5; ++record) {
+    keys()
+        .Then([] {
+          EXPECT_EQ(console::RowText(1), "");
+          EXPECT_EQ(console::RowText(18), std::string(24, ' ') + "Hit P to PRINT the verse");
+        })
+        .Type("\r");
+  }
+  keys().Then([] { ExpectCompletion(); });
+  EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+}
+
 }  // namespace
