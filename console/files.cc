@@ -76,12 +76,6 @@ bool ParseName(std::string_view name, char& drive, std::string_view& base) {
   return true;
 }
 
-// The handler's standard-error line shows `detail` in place of the error's words, so a detail
-// leads with those words and adds what the number alone does not say.
-std::string Detail(int error, const std::string& more) {
-  return ErrorWords(error) + " (" + more + ")";
-}
-
 // Finds the file's place on disk. A bad name is error 64, a drive whose directory is missing 71.
 bool Resolve(std::string_view name, DiskPath& where) {
   char drive;
@@ -93,7 +87,7 @@ bool Resolve(std::string_view name, DiskPath& where) {
   for (;;) {
     where.directory = drive ? DriveDirectory(drive) : machine().data_directory;
     if (!drive || file_io::IsDirectory(where.directory)) break;
-    std::string detail = Detail(kDiskNotReady, "no directory " + where.directory);
+    std::string detail = "no directory " + where.directory;
     if (Fail(kDiskNotReady, name, detail) != Resume::kRetry) return false;
   }
   where.base = std::string(base);
@@ -123,7 +117,7 @@ bool Retry(int system_error, bool writing, std::string_view name) {
   int error = ErrorNumber(system_error, writing);
   std::string detail;
   if (error == kDeviceIoError && system_error != EIO) {
-    detail = Detail(error, file_io::ErrorText(system_error));
+    detail = file_io::ErrorText(system_error);
   }
   return Fail(error, name, std::move(detail)) == Resume::kRetry;
 }
@@ -509,7 +503,7 @@ std::string RecordFile::Get(std::int64_t n) {
   std::string record(kRecordSize, '\0');
   if (f.NotOpen()) return record;
   if (n <= 0 || n > std::numeric_limits<std::int64_t>::max() / kRecordSize) {
-    Fail(kBadRecordNumber, f.name, Detail(kBadRecordNumber, "record " + std::to_string(n)));
+    Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
     return record;
   }
   bool held = f.block_first > 0 && f.block_generation == write_generation && n >= f.block_first &&
@@ -537,7 +531,7 @@ void RecordFile::Put(std::int64_t n, std::string_view data) {
   Impl& f = *impl_;
   if (f.NotOpen()) return;
   if (n <= 0 || n > std::numeric_limits<std::int64_t>::max() / kRecordSize) {
-    Fail(kBadRecordNumber, f.name, Detail(kBadRecordNumber, "record " + std::to_string(n)));
+    Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
     return;
   }
   if (f.read_only) {

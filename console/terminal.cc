@@ -103,6 +103,7 @@ struct Terminal::Impl {
     bool operator==(const Frame&) const = default;
   } shown;
   Framebuffer shown_pixels;
+  int changes_since_clock = 0;
   Clock::time_point last_frame{};
 
   explicit Impl(bool utf8_locale) : utf8(utf8_locale), decoder(utf8_locale) {}
@@ -414,6 +415,9 @@ void Terminal::Beep() {
 
 void Terminal::ScreenChanged() {
   if (!impl_->open) return;
+  // Long work changes the screen millions of times; the clock is read only every 32nd change.
+  if (++impl_->changes_since_clock < 32) return;
+  impl_->changes_since_clock = 0;
   Clock::time_point now = Clock::now();
   if (now - impl_->last_frame < kFrameInterval) return;
   impl_->last_frame = now;

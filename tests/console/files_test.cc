@@ -351,7 +351,7 @@ TEST_F(FilesTest, DirectoryInPlaceOfAFile) {
   out.Close();
   EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kDeviceIoError}));
   // The system's words go with an error that the PC's number only roughly names.
-  EXPECT_EQ(failures_[0].detail, "device i/o error (Is a directory)");
+  EXPECT_EQ(failures_[0].detail, "Is a directory");
   EXPECT_TRUE(fs::is_directory(dir_ / "PREVDATA"));
   EXPECT_EQ(Names(), std::vector<std::string>{"PREVDATA"});
 }
