@@ -190,16 +190,19 @@ struct Terminal::Impl {
     if (m.graphics_mode) shown_pixels = pixels;
     last_frame = Clock::now();
 
-    if (resized) erase();
-    if (TooSmall()) {
-      DrawTooSmall();
-      return;
-    }
+    // Colours start before anything is drawn: started only after a first frame drawn without
+    // them (the request to enlarge), curses left parts of the border in the terminal's
+    // default colours.
     if (!Mono() && !colour_started) {
       start_color();
       colour_started = true;
       max_pairs = std::min(COLOR_PAIRS, 32767);
       if (COLORS < 16) colours = 8;
+    }
+    if (resized) erase();
+    if (TooSmall()) {
+      DrawTooSmall();
+      return;
     }
 
     const int top = (LINES - kRows) / 2, left = (COLS - kMaxColumns) / 2;

@@ -61,6 +61,22 @@ kill -TERM "$(kv_pid)" || kv_fail "no program to signal"
 kv_expect_exit 143
 kv_expect_restored
 
+echo "colour: started in a small terminal, then enlarged: the border colour all round"
+kv_cleanup
+kv_init "$@"
+kv_make_data_dir "$KV_WORK/data"
+KV_COLUMNS=60 KV_LINES=20 kv_start --dir "$KV_WORK/data" --color
+kv_wait_for "at least 80 x 25"
+kv_keys Space  # not taken while the screen cannot be seen
+kv_tmux resize-window -t kv -x 100 -y 30
+kv_wait_for "WELCOME TO"
+kv_expect_at 4 45 "WELCOME TO"
+kv_tmux capture-pane -e -p -t kv | grep -q $'\e\\[49m' &&
+  kv_fail "cells in the terminal's default colours: $(kv_tmux capture-pane -e -p -t kv | cat -v)"
+kv_keys C-c
+kv_expect_exit 130
+kv_expect_restored
+
 echo "a bad command line ends with 2 and the usage line"
 "$KV_BIN" --mono --no-such-option 2>"$KV_WORK/usage" </dev/null
 status=$?
