@@ -37,31 +37,30 @@ class SeedNextVerseTest : public testing_support::VerseFixture {
   }
 };
 
-TEST_F(SeedNextVerseTest, FreshInstallOffersTheSeedVersesInOrder) {
-  for (int n = 1; n <= 12; ++n) {
+TEST_F(SeedNextVerseTest, FreshInstallOffersAllSixtySeedVersesInOrderThenTheNotice) {
+  // After seed verse n is accepted the current review holds n down to n - 9 and the back
+  // review file, after its blank record 1, the verses pushed out: 1 to n - 10.
+  for (int n = 1; n <= 60; ++n) {
     keys().Type("NEXT\r").Then([n] { EXPECT_EQ(console::RowText(1), OfferedRow(n)) << n; });
-    keys().Type(" ");
-    if (n == 10) {
-      keys().Then([&] {
-        EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(10, 1));
-        EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0'));
-      });
-    }
-    if (n == 11) {
-      keys().Then([&] {
-        EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(11, 2));
-        EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0') + ToRecordBytes(SeedVerse(1)));
-        EXPECT_EQ(shell::program.back_review_last, 0);  // measured before the push
-      });
-    }
+    keys().Type(" ").Then([&, n] {
+      EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(n, n > 10 ? n - 9 : 1)) << n;
+      std::string back(256, '\0');
+      for (int pushed = 1; pushed <= n - 10; ++pushed) back += ToRecordBytes(SeedVerse(pushed));
+      EXPECT_EQ(ReadFile("BACKREVW.DTA"), back) << n;
+      // Measured at this NEXT, before its push.
+      EXPECT_EQ(shell::program.back_review_last, n > 10 ? n - 11 : 0) << n;
+    });
   }
-  keys().Type("#\r");
+  keys().Type("NEXT\r").Then([&] {
+    ExpectNotice();
+    EXPECT_EQ(shell::program.back_review_last, 50);
+  });
+  // The notice again at every further NEXT; the files stay as they are.
+  keys().Type("z").Type("NEXT\r").Then([&] { ExpectNotice(); });
+  keys().Type("z#\r");
   EXPECT_EQ(Run(AddVerse), -1);
-  EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(12, 3));
-  EXPECT_EQ(ReadFile("BACKREVW.DTA"),
-            std::string(256, '\0') + ToRecordBytes(SeedVerse(1)) + ToRecordBytes(SeedVerse(2)));
-  // The length measured at the twelfth NEXT holds for the rest of the run.
-  EXPECT_EQ(shell::program.back_review_last, 1);
+  EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(60, 51));
+  EXPECT_EQ(ReadFile("BACKREVW.DTA").size(), 51u * 256u);
 }
 
 TEST_F(SeedNextVerseTest, IncorrectLeavesTheFilesAndTheSameVerseIsOfferedAgain) {
