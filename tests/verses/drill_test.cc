@@ -128,6 +128,38 @@ TEST_F(DrillTest, TypedCharactersFollowThePrintRules) {
   EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kGraded);
 }
 
+// Past column 80 the typing wraps to the next row; a new row from row 24 or 25 scrolls rows 1
+// to 24 up and goes on in row 24, leaving row 25 as it was. Esc is drawn as its glyph; BEL beeps.
+TEST_F(DrillTest, TypingWrapsAfterColumnEightyAndScrollsBelowRowTwentyFour) {
+  const console::Key kRight = Extended(console::kScanRight), kDown = Extended(console::kScanDown);
+  for (int i = 0; i < 79; ++i) keys().Press(kRight);
+  keys().Type("AB");
+  keys().Then([&] {
+    EXPECT_EQ(console::RowText(15), std::string(79, ' ') + "A");
+    EXPECT_EQ(console::RowText(16), "B");
+    EXPECT_EQ(CursorAt(), (Position{16, 2}));
+  });
+  for (int i = 0; i < 8; ++i) keys().Press(kDown);
+  keys().Type("end\r");
+  keys().Then([&] {
+    EXPECT_EQ(console::RowText(1), At(15, "THE VERSE FOR YOU TO QUOTE IS Rom 3:23 KJV"));
+    EXPECT_EQ(console::RowText(13), std::string(80, '*'));
+    EXPECT_EQ(console::RowText(23), " end");
+    EXPECT_EQ(console::RowText(24), "");
+    EXPECT_EQ(CursorAt(), (Position{24, 1}));
+  });
+  keys().Press(kDown).Type(std::string(79, 'x') + "YZ\x1b\a");
+  keys().Then([&] {
+    EXPECT_EQ(console::RowText(25), std::string(79, 'x') + "Y");
+    EXPECT_EQ(console::RowText(24), "Z\x1b");
+    EXPECT_EQ(console::RowText(22), " end");
+    EXPECT_EQ(CursorAt(), (Position{24, 3}));
+    EXPECT_EQ(keys().beeps, 1);
+  });
+  keys().Press(FKey(10)).Type("c");
+  EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kGraded);
+}
+
 TEST_F(DrillTest, HashIsWrittenAndStopsWithoutGrading) {
   records::current_result = {2, 1};
   keys().Type("For all#");
