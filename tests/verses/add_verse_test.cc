@@ -74,6 +74,10 @@ TEST_F(AddVerseTest, TypedVerseAcceptedWithSpaceBecomesLineOne) {
     rows[6] = "If your entry is correct, PRESS the SPACE BAR and your NEW VERSE will be added";
     rows[7] = "to your CURRENT REVIEW file.  Otherwise, hit (I)ncorrect and enter again.";
     EXPECT_EQ(console::Rows(), rows);
+    // The text does not end its line: the cursor waits, shown, after its closing blank.
+    EXPECT_EQ(console::CursorRow(), 8);
+    EXPECT_EQ(console::CursorColumn(), 75);
+    EXPECT_TRUE(console::machine().text.cursor_visible);
   });
   // Any key but the space bar and I beeps and is ignored.
   keys().Type("x").Press(console::FKey(1)).Then([&] { EXPECT_EQ(keys().beeps, 2); });

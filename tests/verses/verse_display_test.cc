@@ -67,6 +67,32 @@ TEST_F(VerseDisplay, PaddedRecordTextTakesSevenRows) {
   EXPECT_EQ(console::CursorRow(), 8);
 }
 
+TEST_F(VerseDisplay, EightyCharacterLinesTakeOneRowAndOnePrinterLineEach) {
+  // One space, at 60: line 2 is the 80 characters after it, line 3 the next 80.
+  std::string text;
+  for (int p = 1; p <= 224; ++p) text += static_cast<char>('a' + p % 26);
+  text[59] = ' ';
+  verse_table[1] = {"Word", "Ps 1:1 KJV", text};
+  ASSERT_EQ(Run([] {
+              console::Locate(1, 1);
+              ShowVerse(1);
+            }),
+            -1);
+  const std::vector<std::string> rows = console::Rows();
+  EXPECT_EQ(rows[2], text.substr(0, 59));
+  EXPECT_EQ(rows[3], text.substr(60, 80));
+  EXPECT_EQ(rows[4], text.substr(140, 80));
+  EXPECT_EQ(rows[5], "");
+  EXPECT_EQ(rows[6], std::string(48, ' ') + "Ps 1:1 KJV");
+  EXPECT_EQ(console::CursorRow(), 8);
+
+  ASSERT_EQ(Run([] { PrintVerse(1); }), -1);
+  EXPECT_EQ(keys().printer_lines,
+            (std::vector<std::string>{TopicRow("Word", "Ps 1:1 KJV"), "", text.substr(0, 59),
+                                      text.substr(60, 80), text.substr(140, 80),
+                                      std::string(79, '-')}));
+}
+
 TEST_F(VerseDisplay, EmptySlotShowsNothingAndLeavesTheCursor) {
   const std::string nul(1, '\0');
   const VerseRecord empty_slots[] = {
