@@ -99,6 +99,17 @@ bool IsYear(const std::string& answer) {
   return year >= kFirstYear && year <= kLastYear;
 }
 
+// A refused answer is wiped, from the question's row to the row the input ended on, before the
+// question is asked again: only what is typed is read, so no character of the old answer may
+// stay on the screen beside the new one.
+void WipeAnswer(int first_row) {
+  const int end_row = console::CursorRow();
+  for (int row = first_row; row < end_row; ++row) {
+    console::Locate(row, 1);
+    console::Print(std::string(80, ' '), console::kStay);
+  }
+}
+
 void AskYear() {
   for (;;) {
     console::Locate(10, 1, console::Cursor::kShow);
@@ -107,6 +118,7 @@ void AskYear() {
       shell::settings.working_year = answer;
       return;
     }
+    WipeAnswer(10);
   }
 }
 
@@ -160,6 +172,7 @@ void AskCount() {
       shell::settings.back_review_count = static_cast<int>(count);
       return;
     }
+    WipeAnswer(12);
   }
 }
 

@@ -112,13 +112,18 @@ TEST_F(ChangeParametersTest, WrongKeyAtTheFirstQuestionBlanksItsRow) {
 
 TEST_F(ChangeParametersTest, YearThatIsNotFourDigitsOfTheClockIsAskedAgain) {
   // 1979 and 2100 are four digits the clock cannot take.
-  for (const std::string answer : {"198", "19877", "19a7", " 1 9", "1979", "2100", ""}) {
+  // The refused answer is wiped, also where it ran on into row 11, so that none of it stands
+  // beside the next one.
+  const std::string long_answer(30, '7');
+  for (const std::string answer :
+       {"198", "19877", "19a7", " 1 9", "1979", "2100", "", long_answer.c_str()}) {
     SCOPED_TRACE("year \"" + answer + "\"");
     SetUp();
     ToYearQuestion();
     keys().Type(answer + "\r").Then([] {
       EXPECT_EQ(console::CursorRow(), 10);
       EXPECT_EQ(console::CursorColumn(), 60);
+      EXPECT_EQ(console::RowText(10), "The new year will be ####? (Enter 4 digits, then RETURN)");
       EXPECT_EQ(console::RowText(11), "");  // not on to the drive question
     });
     ExpectBeeps(0);
@@ -137,6 +142,7 @@ TEST_F(ChangeParametersTest, CountOutsideOneToFortyIsAskedAgain) {
       SCOPED_TRACE("count " + answer);
       EXPECT_EQ(console::CursorRow(), 13);  // the prompt runs on into row 13
       EXPECT_EQ(console::CursorColumn(), 44);
+      EXPECT_EQ(console::RowText(13), "     (40 Max. Enter Number, then RETURN)");  // wiped
       EXPECT_NE(console::RowText(2), "The following are the NEW values of the program:");
     });
   }
