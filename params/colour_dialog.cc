@@ -1,4 +1,5 @@
 // The colour screen of F7: the four screen colours shown, asked for, checked and saved.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -51,10 +52,15 @@ double AskValue(int row, std::string_view prompt) {
   return console::Val(console::InputText(prompt, true));
 }
 
+// A colour answer as the settings hold it, in single precision, so that it is checked as it
+// will be applied (0.49999999 is held as .5, which rounds to 1). Values far beyond any colour
+// are held at a bound that is refused all the same.
+float Stored(double value) { return static_cast<float>(std::clamp(value, -1e6, 1e6)); }
+
 float AskBackground() {
   for (;;) {
-    const double value = AskValue(kFirstRow, "ENTER COLOR # FOR BACKGROUND");
-    if (value >= 1 && value <= 7) return static_cast<float>(value);
+    const float value = Stored(AskValue(kFirstRow, "ENTER COLOR # FOR BACKGROUND"));
+    if (value >= 1 && value <= 7) return value;
     Blank(kFirstRow, 40);
     console::Beep();
   }
@@ -69,8 +75,8 @@ bool UsableForeground(double value, float background) {
 
 float AskForeground(int row, std::string_view prompt, float background) {
   for (;;) {
-    const double value = AskValue(row, prompt);
-    if (UsableForeground(value, background)) return static_cast<float>(value);
+    const float value = Stored(AskValue(row, prompt));
+    if (UsableForeground(value, background)) return value;
     console::Beep();
     Blank(row, 40);
   }

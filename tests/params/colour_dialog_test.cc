@@ -92,6 +92,10 @@ TEST_F(ColourDialogTest, RefusedAnswersBeepAndAreAskedAgain) {
        5,
        "15.4,-.4,0,1"},
       {"colour 5 as background and foreground", {"5", "5", "13", "12", "11"}, 1, "13,12,11,5"},
+      // Held in single precision, .49999999 is .5 (colour 1, the background) and 1.49999999
+      // is 1.5 (colour 2).
+      {"a foreground checked as it is held", {"1", ".49999999", "2", "1.49999999", "4"}, 1,
+       "2,1.5,4,1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
