@@ -165,7 +165,8 @@ void ShowCompletion(const std::string& key, SearchField field) {
   }
   console::Locate(13, margin + 11);
   console::Print("is now completed.");
-  shell::PressAnyKey();  // on row 15, below one empty row
+  console::Print();
+  shell::PressAnyKey();  // on row 16, three rows below the last text like the rows above
 }
 
 }  // namespace

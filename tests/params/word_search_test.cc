@@ -161,14 +161,14 @@ TEST_F(WordSearchTest, SinMatchesBusinessAndTheLayoutSwitchesToEightyForAMatch) 
       .Then([] {
         ExpectCompletion();
         std::vector<std::string> rows = console::Rows();
-        rows.resize(15);
+        rows.resize(16);
         EXPECT_EQ(
             rows,
             (std::vector<std::string>{
                 std::string(8, ' ') + "The Search for the word", "", "",
                 std::string(18, ' ') + "SIN", "", "", std::string(15, ' ') + "among the", "", "",
                 std::string(17, ' ') + "TOPICS", "", "", std::string(11, ' ') + "is now completed.",
-                "", std::string(6, ' ') + "Press any key to continue"}));
+                "", "", std::string(6, ' ') + "Press any key to continue"}));
         EXPECT_EQ(test_support::Fg(1, 9), 15);
         EXPECT_EQ(test_support::Bg(1, 9), 1);
       });
