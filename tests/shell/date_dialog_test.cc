@@ -216,6 +216,39 @@ TEST_F(DateDialogTest, YearQuestionStandsOnRowTwenty) {
   RunProgram();
 }
 
+TEST_F(DateDialogTest, FortyColumnRowsAfterARefusedLineAndTheYearQuestion) {
+  keys()
+      .Type("N5-9\r")
+      .Then([] {
+        // The refused line stays on row 18; the request follows on row 20, the answer on 22.
+        EXPECT_EQ(console::RowText(18), Spaces(19) + "5-9");
+        EXPECT_EQ(console::RowText(19), "");
+        EXPECT_EQ(console::RowText(20), "PLEASE ENTER THE MONTH AND DAY (MM-DD).");
+        EXPECT_EQ(console::CursorRow(), 22);
+        EXPECT_EQ(console::CursorColumn(), 20);
+      })
+      .Type("01-02\r")
+      .Then([] {
+        EXPECT_EQ(console::RowText(17), Spaces(4) + "PLEASE INDICATE IF THIS IS THE");
+        EXPECT_EQ(console::RowText(18), Spaces(7) + "(L)AST DAY OF THE MONTH.");
+        EXPECT_EQ(console::RowText(22), Spaces(19) + "01-02");
+      })
+      .Type("L")
+      .Then([] {
+        // The 80 blanks clear rows 20 and 21; the question wraps over rows 20 to 22 and leaves
+        // the typed date on row 22 beyond its end.
+        EXPECT_EQ(console::RowText(20), "Please indicate if this is the last day");
+        EXPECT_EQ(console::RowText(21), "of the year by entering 'Y'; else enter");
+        EXPECT_EQ(console::RowText(22), "any other letter.  01-02");
+        EXPECT_EQ(console::CursorRow(), 22);
+        EXPECT_EQ(console::CursorColumn(), 19);
+      })
+      .Type("y")
+      .Press(console::FKey(10));
+  EXPECT_EQ(RunProgram().status, 0);
+  EXPECT_TRUE(shell::program.year_ends_today);
+}
+
 TEST_F(DateDialogTest, MissedDaysAreOfferedOnlyWhenTheDayNumbersDifferByMoreThanOne) {
   struct Case {
     std::string last_day, today;
