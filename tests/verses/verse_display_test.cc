@@ -87,10 +87,10 @@ TEST_F(VerseDisplay, EightyCharacterLinesTakeOneRowAndOnePrinterLineEach) {
   EXPECT_EQ(console::CursorRow(), 8);
 
   ASSERT_EQ(Run([] { PrintVerse(1); }), -1);
-  EXPECT_EQ(keys().printer_lines,
-            (std::vector<std::string>{TopicRow("Word", "Ps 1:1 KJV"), "", text.substr(0, 59),
-                                      text.substr(60, 80), text.substr(140, 80),
-                                      std::string(79, '-')}));
+  EXPECT_EQ(
+      keys().printer_lines,
+      (std::vector<std::string>{TopicRow("Word", "Ps 1:1 KJV"), "", text.substr(0, 59),
+                                text.substr(60, 80), text.substr(140, 80), std::string(79, '-')}));
 }
 
 TEST_F(VerseDisplay, EmptySlotShowsNothingAndLeavesTheCursor) {
