@@ -6,8 +6,9 @@
 
 namespace records {
 
-// A score fraction as the graph shows it: 100 x value, rounded to a whole number with halves
-// upwards (.125 gives 13). A value that is not a number counts as 0.
+// A score fraction as the graph shows it: 100 x value (in single precision, so .285 gives 28.5),
+// rounded to a whole number with halves upwards (.125 gives 13, .285 gives 29). A value that is
+// not a number counts as 0.
 double ProfilePercentage(float value);
 // The pixel row of a bar's top for a whole percentage p: the integer part of
 // (120 - p) x 199 / 140, so 100 lies on row 28 and 0 on row 170. Percentages beyond the graph

@@ -39,6 +39,14 @@ constexpr Bar kBars[6] = {
 // stands under its own bar.
 constexpr int kPrintOrder[6] = {5, 4, 3, 2, 1, 0};
 
+// 100 x a score, multiplied in single precision as the scores are held: 100 x .285 gives 28.5,
+// as the score reads, where double precision gives 28.4999996 and would round the half down.
+// Far beyond any score the product is taken in double precision, so that it stays finite.
+double Percentage(float value) {
+  if (std::fabs(value) < 1e30f) return 100.0f * value;
+  return 100.0 * static_cast<double>(value);
+}
+
 void PrintAt(int row, int column, std::string_view text) {
   console::Locate(row, column);
   console::Print(text, console::kStay);
@@ -104,8 +112,7 @@ void ShowTable() {
     const int columns[3] = {21, 41, 61};
     for (int i = 0; i < 3; ++i) {
       console::Locate(row.row, columns[i]);
-      const double percentage = 100.0 * static_cast<double>(summary.*values[i]);
-      console::Print(ProfileField("###.#", percentage, kTableRoom));
+      console::Print(ProfileField("###.#", Percentage(summary.*values[i]), kTableRoom));
     }
   }
   console::Locate(23, 17);
@@ -127,7 +134,7 @@ void WaitForSpaceBar() {
 }  // namespace
 
 double ProfilePercentage(float value) {
-  const double percentage = console::RoundHalfUp(100.0 * static_cast<double>(value));
+  const double percentage = console::RoundHalfUp(Percentage(value));
   return std::isnan(percentage) ? 0 : percentage;
 }
 

@@ -82,6 +82,7 @@ TEST(ProfileScale, BarTopAndRoundedPercentage) {
   EXPECT_EQ(ProfilePercentage(1), 100);
   EXPECT_EQ(ProfilePercentage(2.0f / 3), 67);
   EXPECT_EQ(ProfilePercentage(.125f), 13);  // halves upwards
+  EXPECT_EQ(ProfilePercentage(.285f), 29);  // 28.5 as the score is held, not 28.4999996
   EXPECT_EQ(ProfilePercentage(-.125f), -12);
   EXPECT_EQ(ProfilePercentage(NAN), 0);
 }
