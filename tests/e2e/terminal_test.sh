@@ -1,0 +1,74 @@
+#!/bin/bash
+# The machine around the program in a real terminal: an existing default data directory is never
+# filled, the error handler's end (status 1, the line on standard error), the editing keys and
+# UTF-8 typing of line input, the print-screen key into a printer pipe, and a hang-up (129).
+source "$(dirname "$0")/lib.sh"
+kv_init "$@"
+
+echo "--help and --version"
+"$KV_BIN" --help >"$KV_WORK/out" </dev/null || kv_fail "--help: status $?"
+grep -q '^usage: kolvandra ' "$KV_WORK/out" || kv_fail "--help: $(cat "$KV_WORK/out")"
+"$KV_BIN" --version >"$KV_WORK/out" </dev/null || kv_fail "--version: status $?"
+grep -q '^kolvandra [0-9]' "$KV_WORK/out" || kv_fail "--version: $(cat "$KV_WORK/out")"
+
+echo "an existing default data directory is used as it is: nothing is installed into it"
+mkdir -p "$KV_WORK/xdg/kolvandra"
+kv_start --mono
+kv_wait_for "WELCOME TO"
+kv_keys Space  # the acknowledgement screen reads BV.DTA
+kv_expect_exit 1
+kv_expect_restored
+[ -z "$(ls -A "$KV_WORK/xdg/kolvandra")" ] ||
+  kv_fail "the existing directory was filled: $(ls -A "$KV_WORK/xdg/kolvandra")"
+grep -qx 'kolvandra: BV.DTA: file not found (error 53 at location [0-9]*)' "$KV_WORK/stderr" ||
+  kv_fail "standard error: $(cat "$KV_WORK/stderr")"
+kv_cleanup
+
+kv_init "$@"
+echo "line input: editing keys and UTF-8 as a terminal sends them"
+kv_make_data_dir "$KV_WORK/data"
+kv_start --dir "$KV_WORK/data" --mono --printer "|cat >>'$KV_WORK/printed'"
+# tmux reports each bell of the detached session through the hook.
+kv_tmux set-option -g monitor-bell on
+kv_tmux set-option -g bell-action any
+kv_tmux set-hook -g alert-bell "run-shell 'echo >>$KV_WORK/bells'"
+bells() { [ -f "$KV_WORK/bells" ] && wc -l <"$KV_WORK/bells" || echo 0; }
+kv_through_to_menu
+kv_keys F1
+kv_wait_for "Enter TOPIC, and press ENTER:"
+kv_type "abcdef"
+kv_keys Left Left BSpace
+kv_type "X"
+kv_keys Home
+kv_type "é"
+kv_keys End
+kv_type "“q” ‘s’"
+kv_wait_for "éabcXef\"q\" 's'"
+kv_expect_at 2 32 "éabcXef\"q\" 's'"
+sleep 0.3
+[ "$(bells)" = 0 ] || kv_fail "typing rang the bell $(bells) times"
+for character in € ☺; do  # one at a time: tmux reports bells close together as one
+  kv_type "$character"
+  sleep 0.5
+done
+[ "$(bells)" = 2 ] || kv_fail "a character with no code page 437 form rang $(bells) times, not twice"
+kv_expect_at 2 32 "éabcXef\"q\" 's'  ▌STOP"
+
+echo "print screen on a text screen: 25 lines into the printer pipe"
+kv_keys F12
+for i in $(seq 50); do
+  [ "$(wc -l <"$KV_WORK/printed" 2>/dev/null)" = 25 ] && break
+  sleep 0.1
+done
+[ "$(wc -l <"$KV_WORK/printed")" = 25 ] || kv_fail "printed: $(cat "$KV_WORK/printed")"
+sed -n 2p "$KV_WORK/printed" | grep -qx "Enter TOPIC, and press ENTER:  éabcXef\"q\" 's' *▌STOP" ||
+  kv_fail "printed row 2: $(sed -n 2p "$KV_WORK/printed")"
+kv_keys Escape
+kv_type "ok"
+kv_expect_at 2 32 "ok "
+
+echo "a hang-up ends with 129 and the terminal restored"
+kill -HUP "$(kv_pid)" || kv_fail "no program to signal"
+kv_expect_exit 129
+kv_expect_restored
+echo "PASS"
