@@ -94,7 +94,9 @@ TEST_F(ColourDialogTest, RefusedAnswersBeepAndAreAskedAgain) {
       {"colour 5 as background and foreground", {"5", "5", "13", "12", "11"}, 1, "13,12,11,5"},
       // Held in single precision, .49999999 is .5 (colour 1, the background) and 1.49999999
       // is 1.5 (colour 2).
-      {"a foreground checked as it is held", {"1", ".49999999", "2", "1.49999999", "4"}, 1,
+      {"a foreground checked as it is held",
+       {"1", ".49999999", "2", "1.49999999", "4"},
+       1,
        "2,1.5,4,1"},
   };
   for (const Case& c : cases) {
