@@ -47,11 +47,17 @@ kv_wait_for "éabcXef\"q\" 's'"
 kv_expect_at 2 32 "éabcXef\"q\" 's'"
 sleep 0.3
 [ "$(bells)" = 0 ] || kv_fail "typing rang the bell $(bells) times"
-for character in € ☺; do  # one at a time: tmux reports bells close together as one
+# One at a time: tmux reports bells close together as one.
+expected=0
+for character in € ☺; do
   kv_type "$character"
-  sleep 0.5
+  expected=$((expected + 1))
+  for i in $(seq $((KV_TIMEOUT * 10))); do
+    [ "$(bells)" -ge $expected ] && break
+    sleep 0.1
+  done
+  [ "$(bells)" = $expected ] || kv_fail "typing '$character' did not ring the bell once: $(bells)"
 done
-[ "$(bells)" = 2 ] || kv_fail "a character with no code page 437 form rang $(bells) times, not twice"
 kv_expect_at 2 32 "éabcXef\"q\" 's'  ▌STOP"
 
 echo "print screen on a text screen: 25 lines into the printer pipe"
