@@ -1,5 +1,6 @@
 #include "shell/error_trap.h"
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -27,14 +28,15 @@ std::string_view HistoryFileAt(int location) {
   }
 }
 
-// A message on a cleared 80-column screen in grey, and the end of the program.
+// A message on a cleared 80-column screen in grey, and the end of the program. Standard error
+// repeats the message and names the failure behind it.
 [[noreturn]] void AbortWith(const char* message, const console::Failure& failure) {
   console::Width(80);
   console::Color(7);
   console::Cls();
   console::Print(message);
   FunctionKeysOff();
-  console::EndProgram(1, console::FailureLine(failure));
+  console::EndProgram(1, std::string(message) + "  " + console::FailureLine(failure));
 }
 
 }  // namespace

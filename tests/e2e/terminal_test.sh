@@ -20,7 +20,7 @@ kv_expect_exit 1
 kv_expect_restored
 [ -z "$(ls -A "$KV_WORK/xdg/kolvandra")" ] ||
   kv_fail "the existing directory was filled: $(ls -A "$KV_WORK/xdg/kolvandra")"
-grep -qx 'kolvandra: BV.DTA: file not found (error 53 at location [0-9]*)' "$KV_WORK/stderr" ||
+grep -qx 'kolvandra: KOLVANDRA overlay file not found.  Program aborted.  BV.DTA: file not found (error 53 at location [0-9]*)' "$KV_WORK/stderr" ||
   kv_fail "standard error: $(cat "$KV_WORK/stderr")"
 kv_cleanup
 

@@ -58,8 +58,9 @@ TEST_F(StartUpFailuresTest, MissingPrevdataEndsWithTheOverlayMessage) {
   keys().Type(kKeysToMenu);
   const console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.message.rfind("PREVDATA: ", 0), 0u) << end.message;
-  EXPECT_NE(end.message.find("(error 53 at location 1060)"), std::string::npos);
+  // Standard error repeats the screen's message and names the failure behind it.
+  EXPECT_EQ(end.message, std::string(shell::kOverlayMissing) +
+                             "  PREVDATA: file not found (error 53 at location 1060)");
   ExpectCleared80ColumnMessage(shell::kOverlayMissing);
 }
 
@@ -189,7 +190,8 @@ TEST_F(ErrorTrapTest, FileNotFoundElsewhereIsTheOverlayMessage) {
     shell::ErrorTrap({console::kFileNotFound, shell::kLocReadScoreFile, "MONTHCUR", ""});
   });
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.message, "MONTHCUR: file not found (error 53 at location 3010)");
+  EXPECT_EQ(end.message, std::string(shell::kOverlayMissing) +
+                             "  MONTHCUR: file not found (error 53 at location 3010)");
   EXPECT_EQ(console::RowText(1), shell::kOverlayMissing);
   EXPECT_FALSE(data().Exists("MONTHCUR"));
 }

@@ -149,7 +149,8 @@ TEST_F(TitleScreensTest, MissingAcknowledgementFileEndsWithTheOverlayMessage) {
   console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(console::RowText(1), shell::kOverlayMissing);
-  EXPECT_EQ(end.message.rfind("BV.DTA: ", 0), 0u) << end.message;
+  EXPECT_EQ(end.message.rfind(std::string(shell::kOverlayMissing) + "  BV.DTA: ", 0), 0u)
+      << end.message;
 }
 
 TEST_F(TitleScreensTest, EmptyAcknowledgementFileEndsWithInputPastEnd) {
