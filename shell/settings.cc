@@ -17,7 +17,14 @@ constexpr double kMaxStart = 16777216;
 // The day of the last run is compared as a whole number of the PC (16 bits, signed).
 constexpr double kMinDay = -32768, kMaxDay = 32767;
 
-std::string NumberText(double value) { return console::FileForm(static_cast<float>(value)); }
+// A value as the screen shows numbers, without the blanks around it (3.402823E+38, not 39
+// digits).
+std::string NumberText(double value) {
+  std::string text = console::PrintForm(static_cast<float>(value));
+  text.pop_back();
+  if (text.front() == ' ') text.erase(0, 1);
+  return text;
+}
 
 struct ItemChecks {
   bool start, count, current, back, other, background, day;

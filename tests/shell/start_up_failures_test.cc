@@ -98,7 +98,7 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
       {"\"01\",0,\"BACKREVW.DTA\",5,14,11,15,1", "back review start 0 is below 1"},
       {"\"01\",-7,\"BACKREVW.DTA\",5,14,11,15,1", "back review start -7 is below 1"},
       {"\"01\",1E30,\"BACKREVW.DTA\",5,14,11,15,1",
-       "back review start 1000000000000000000000000000000 is too large"},
+       "back review start 1E+30 is too large"},
       {"\"01\",1,\"BACKREVW.DTA\",5,32,11,15,1", "current review colour 32 is not from 0 to 31"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,-1,15,1", "back review colour -1 is not from 0 to 31"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,11,31.5,1", "other colour 31.5 is not from 0 to 31"},
