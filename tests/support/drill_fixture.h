@@ -20,6 +20,7 @@
 #include "shell/program.h"
 #include "verses/review_misses.h"
 #include "verses/verse_record.h"
+#include "tests/support/run_state.h"
 
 namespace testing_support {
 
@@ -36,30 +37,10 @@ class DrillFixture : public ::testing::Test {
     console::machine().data_directory = dir_.string();
     console::Width(80);
 
-    shell::settings = shell::Settings{};
-    shell::settings.working_year = "1986";
-    shell::settings.last_month = "03";
-    shell::settings.last_day = "04";
-    shell::settings.back_review_start = 1;
-    shell::settings.back_review_file = "BACKREVW.DTA";
-    shell::settings.back_review_count = 5;
-    shell::settings.current_colour = 14;
-    shell::settings.back_colour = 11;
-    shell::settings.other_colour = 15;
-    shell::settings.background_colour = 1;
-    shell::program = shell::ProgramValues{};
-    shell::program.column_count = 80;
-    shell::program.left_margin = 20;
+    ResetRunState("1986", "03", "04");
     shell::program.today_month = "03";
     shell::program.today_day = "05";
-
-    verses::verse_table.Clear();
-    verses::current_misses.clear();
-    verses::back_misses.clear();
     verses::missed_heading_printed = false;
-    records::current_result = {};
-    records::back_result = {};
-    records::score_summary = {};
   }
 
   void TearDown() override {

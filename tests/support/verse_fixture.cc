@@ -7,6 +7,7 @@
 #include "console/errors.h"
 #include "console/machine.h"
 #include "shell/program.h"
+#include "tests/support/run_state.h"
 
 namespace testing_support {
 
@@ -32,25 +33,7 @@ void VerseFixture::SetUp() {
   WriteFile("BACKREVW.DTA", std::string(256, '\0'));
   WriteFile("HVR.DTA", SeedFileBytes());
 
-  shell::settings = shell::Settings{};
-  shell::settings.working_year = "2026";
-  shell::settings.last_month = "01";
-  shell::settings.last_day = "01";
-  shell::settings.back_review_start = 1;
-  shell::settings.back_review_file = "BACKREVW.DTA";
-  shell::settings.back_review_count = 5;
-  shell::settings.current_colour = 14;
-  shell::settings.back_colour = 11;
-  shell::settings.other_colour = 15;
-  shell::settings.background_colour = 1;
-  shell::program = shell::ProgramValues{};
-  shell::program.column_count = 80;
-  shell::program.left_margin = 20;
-  shell::program.back_review_last = 0;
-
-  verses::verse_table.Clear();
-  verses::current_misses.clear();
-  verses::back_misses.clear();
+  ResetRunState("2026", "01", "01");
 }
 
 void VerseFixture::TearDown() {
