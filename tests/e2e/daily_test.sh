@@ -165,7 +165,7 @@ kv_init "$@"
 echo "mono: F9 finds SIN inside BUSINESS, folds a topic in small letters, and E ends the search"
 data="$KV_WORK/data"
 kv_make_data_dir "$data"
-# The search covers every record but the last (records in the file minus one).
+# The search covers every record the file holds when the search starts.
 {
   record_bytes "FAITH" "Heb 11:1 KJV" "Now faith is the substance of things hoped for."
   record_bytes "BUSINESS" "Prov 22:29 KJV" "Seest thou a man diligent in his business?"
