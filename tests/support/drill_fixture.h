@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +19,7 @@
 #include "shell/program.h"
 #include "verses/review_misses.h"
 #include "verses/verse_record.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/run_state.h"
 
 namespace testing_support {
@@ -27,14 +27,10 @@ namespace testing_support {
 class DrillFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kolvandra-drills-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(dir_);
     console::OnError(nullptr);
     console::SetLocation(0);
     keys_ = &console::UseHeadless();
-    console::machine().data_directory = dir_.string();
+    console::machine().data_directory = data_.path().string();
     console::Width(80);
 
     ResetRunState("1986", "03", "04");
@@ -43,14 +39,9 @@ class DrillFixture : public ::testing::Test {
     verses::missed_heading_printed = false;
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   console::Headless& keys() { return *keys_; }
 
-  std::filesystem::path PathOf(std::string_view name) const { return dir_ / name; }
+  std::filesystem::path PathOf(std::string_view name) const { return data_.path() / name; }
   bool Exists(std::string_view name) const { return std::filesystem::exists(PathOf(name)); }
   void WriteFile(std::string_view name, std::string_view bytes) const {
     std::ofstream out(PathOf(name), std::ios::binary);
@@ -99,7 +90,7 @@ class DrillFixture : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path dir_;
+  test_support::DataDir data_;  // removed with its files when the test ends
   console::Headless* keys_ = nullptr;
 };
 

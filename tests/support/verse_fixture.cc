@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "console/errors.h"
 #include "console/machine.h"
@@ -21,12 +20,8 @@ std::string ReadPath(const std::filesystem::path& path) {
 }  // namespace
 
 void VerseFixture::SetUp() {
-  std::random_device random;
-  dir_ = std::filesystem::temp_directory_path() /
-         ("kolvandra-verses-" + std::to_string(random()) + std::to_string(random()));
-  std::filesystem::create_directories(dir_);
   keys_ = &console::UseHeadless();
-  console::machine().data_directory = dir_.string();
+  console::machine().data_directory = data_.path().string();
   console::OnError(nullptr);
 
   WriteFile("CURFILE.DTA", "\x1a");
@@ -34,11 +29,6 @@ void VerseFixture::SetUp() {
   WriteFile("HVR.DTA", SeedFileBytes());
 
   ResetRunState("2026", "01", "01");
-}
-
-void VerseFixture::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 int VerseFixture::Run(const std::function<void()>& function) {

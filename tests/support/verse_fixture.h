@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/headless.h"
+#include "tests/support/program_fixture.h"
 #include "verses/verse_record.h"
 
 namespace testing_support {
@@ -19,7 +20,6 @@ namespace testing_support {
 class VerseFixture : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   console::Headless& keys() { return *keys_; }
 
@@ -29,7 +29,7 @@ class VerseFixture : public ::testing::Test {
   // The message of the last ProgramEnd that Run caught.
   const std::string& end_message() const { return end_message_; }
 
-  std::filesystem::path PathOf(std::string_view name) const { return dir_ / name; }
+  std::filesystem::path PathOf(std::string_view name) const { return data_.path() / name; }
   bool Exists(std::string_view name) const;
   void WriteFile(std::string_view name, std::string_view bytes) const;
   std::string ReadFile(std::string_view name) const;
@@ -42,7 +42,7 @@ class VerseFixture : public ::testing::Test {
   static verses::VerseRecord SeedVerse(int n);
 
  private:
-  std::filesystem::path dir_;
+  test_support::DataDir data_;  // removed with its files when the test ends
   console::Headless* keys_ = nullptr;
   std::string end_message_;
 };
