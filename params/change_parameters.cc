@@ -29,27 +29,13 @@ constexpr std::string_view kCountPrompt =
 // PREVDATA as start-up reads it, except that the date of the last run and the start record go
 // into today's values, so that saving writes them back exactly as they were read.
 void ReadParameters() {
-  shell::Settings& settings = shell::settings;
   shell::ProgramValues& program = shell::program;
   console::SetLocation(shell::kLocReadParameters);
   shell::SettingsItems items;
   if (!shell::ReadSettingsItems(items)) return;
   shell::CheckSettingsItems(items);
-  // StoreSettingsItems fills last_month, last_day and back_review_start (a refused item not):
-  // lend them today's values and take them back afterwards.
-  const std::string last_month = settings.last_month;
-  const std::string last_day = settings.last_day;
-  const std::int64_t start = settings.back_review_start;
-  settings.last_month = program.today_month;
-  settings.last_day = program.today_day;
-  settings.back_review_start = program.back_review_next_start;
-  shell::StoreSettingsItems(items);
-  program.today_month = settings.last_month;
-  program.today_day = settings.last_day;
-  program.back_review_next_start = settings.back_review_start;
-  settings.last_month = last_month;
-  settings.last_day = last_day;
-  settings.back_review_start = start;
+  shell::StoreSettingsItems(items, program.today_month, program.today_day,
+                            program.back_review_next_start);
 }
 
 // The three values on row 7, under the headings.

@@ -93,13 +93,13 @@ void CheckSettingsItems(const SettingsItems& items) {
   console::SetLocation(caller);
 }
 
-void StoreSettingsItems(const SettingsItems& items) {
+void StoreSettingsItems(const SettingsItems& items, std::string& month, std::string& day,
+                        std::int64_t& start) {
   const ItemChecks ok = Check(items, /*report=*/false);
   settings.working_year = items.working_year;
-  if (ok.day) settings.last_day = items.day;
-  settings.last_month = items.month;
-  if (ok.start)
-    settings.back_review_start = static_cast<std::int64_t>(console::RoundHalfAway(items.start));
+  if (ok.day) day = items.day;
+  month = items.month;
+  if (ok.start) start = static_cast<std::int64_t>(console::RoundHalfAway(items.start));
   settings.back_review_file = items.back_review_file;
   if (ok.count)
     settings.back_review_count = static_cast<int>(console::RoundHalfAway(items.back_review_count));
@@ -114,7 +114,7 @@ void ReadSettings() {
   SettingsItems items;
   if (!ReadSettingsItems(items)) return;
   CheckSettingsItems(items);
-  StoreSettingsItems(items);
+  StoreSettingsItems(items, settings.last_month, settings.last_day, settings.back_review_start);
 }
 
 void WriteSettings() {

@@ -4,6 +4,7 @@
 // their own steps).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,11 @@ bool ReadSettingsItems(SettingsItems& items);
 // item. A refused item (should the handler let the program go on) is not stored by
 // StoreSettingsItems.
 void CheckSettingsItems(const SettingsItems& items);
-// Puts the checked items into `settings`; items 2, 3 and 4 go to last_month, last_day and
-// back_review_start.
-void StoreSettingsItems(const SettingsItems& items);
+// Puts the checked items into `settings`, except items 2, 3 and 4 (the month and day of the last
+// run and the start record), which go to `month`, `day` and `start`: start-up reads them as the
+// last run, F7 as today's values it writes back unchanged.
+void StoreSettingsItems(const SettingsItems& items, std::string& month, std::string& day,
+                        std::int64_t& start);
 
 // Start-up: ReadSettingsItems, CheckSettingsItems, StoreSettingsItems. An empty file leaves
 // every field as it was reset.
