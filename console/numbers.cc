@@ -1,5 +1,6 @@
 #include "console/numbers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -102,33 +103,23 @@ std::string UsingForm(std::string_view mask, double value) {
     Fail(kIllegalFunctionCall, {}, "PRINT USING mask \"" + std::string(mask) + "\"");
     return {};  // a retry could only fail again
   }
-  if (!std::isfinite(value)) value = std::isnan(value) ? 0 : std::copysign(FLT_MAX, value);
-  // Rounding half away from zero on the exact decimal expansion of the value: only the digit
-  // after the last one kept decides.
-  char buffer[400];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                              std::chars_format::fixed, decimals + 1);
+  // The value as the PC held it, in single precision, rounded once to the mask's decimals,
+  // halves away from zero. A single times 10 is exact in double precision, and so is rounding
+  // it, so no digit beyond the first dropped one ever takes part.
+  if (std::isnan(value)) value = 0;
+  const float single = static_cast<float>(std::clamp(value, -double{FLT_MAX}, double{FLT_MAX}));
+  const double scale = decimals == 0 ? 1 : 10;
+  const double rounded = std::round(std::fabs(static_cast<double>(single)) * scale);
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 0);
   std::string text(buffer, result.ptr);
-  char decider = text.back();
-  text.pop_back();
-  if (decimals == 0) text.pop_back();  // the point
-  if (decider >= '5') {
-    int i = static_cast<int>(text.size()) - 1;
-    for (; i >= 0; --i) {
-      if (text[i] == '.') continue;
-      if (text[i] == '9') {
-        text[i] = '0';
-      } else {
-        ++text[i];
-        break;
-      }
-    }
-    if (i < 0) text.insert(text.begin(), '1');
+  if (decimals == 1) {
+    if (text.size() < 2) text.insert(text.begin(), '0');
+    text.insert(text.end() - 1, '.');
   }
   // A value that rounds to zero prints without its minus sign.
-  bool zero = text.find_first_not_of("0.") == std::string::npos;
-  if (value < 0 && !zero) text.insert(text.begin(), '-');
-  std::size_t width = decimals == 0 ? 3 : 5;
+  if (single < 0 && rounded != 0) text.insert(text.begin(), '-');
+  const std::size_t width = decimals == 0 ? 3 : 5;
   if (text.size() > width) return "%" + text;
   return std::string(width - text.size(), ' ') + text;
 }

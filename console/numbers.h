@@ -26,9 +26,10 @@ std::string PrintForm(long long value);
 std::string FileForm(float value);
 std::string FileForm(long long value);
 
-// PRINT USING with the masks "###" and "###.#": rounded (halves away from zero) and right-aligned
-// in 3 or 5 columns, a 0 before the point for values below 1 ("  0.0"). A value too wide for the
-// mask prints as the PC did: "%" followed by the number ("%1234").
+// PRINT USING with the masks "###" and "###.#": the value taken in single precision, rounded once
+// to the mask's decimals (halves away from zero) and right-aligned in 3 or 5 columns, a 0 before
+// the point for values below 1 ("  0.0"). A value too wide for the mask prints as the PC did: "%"
+// followed by the number ("%1234").
 std::string UsingForm(std::string_view mask, double value);
 
 // Reads a number by the PC's syntax from the start of `text`: leading blanks, an optional sign,

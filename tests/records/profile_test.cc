@@ -225,6 +225,18 @@ TEST_F(ProfileTest, TableShowsOneDecimal) {
   EXPECT_EQ(console::Columns(), 80);
 }
 
+TEST_F(ProfileTest, TableRoundsAMonthAverageOnceToOneDecimal) {
+  // The average .1904762 is 19.04762 percent: 19.0, where rounding to two decimals first would
+  // give 19.05 and then 19.1.
+  for (const char* name : {"YEARCUR", "YEARBAK", "MONTHBAK"}) WriteHistory(name, {});
+  WriteHistory("MONTHCUR", {"1", ".3333333", "0", "0", "0", "0", "0"});
+  LoadScoreSummary();
+  ShowAndCheck([] {
+    EXPECT_EQ(console::RowText(12),
+              At(10, "CURRENT") + At(5, "  0.0") + At(16, " 19.0") + At(16, "  0.0"));
+  });
+}
+
 TEST_F(ProfileTest, TableValueTooWideEvenForTheRoomStaysInItsField) {
   score_summary.day_current = FLT_MAX;
   ShowAndCheck([] {
