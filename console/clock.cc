@@ -2,6 +2,7 @@
 //
 // The date is read once from the system at start-up (by the launcher) and is then the program's
 // own: setting it never touches the operating system's clock.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -10,32 +11,36 @@
 #include "console/machine.h"
 
 namespace console {
-namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int TwoDigits(std::string_view text, std::size_t at) {
-  return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// A date the PC clock can hold: exactly MM-DD-YYYY, a real calendar day, 1980 to 2099.
 bool IsClockDate(std::string_view text) {
   if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
   for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-    if (!IsDigit(text[i])) return false;
-  int month = TwoDigits(text, 0), day = TwoDigits(text, 3);
-  int year = TwoDigits(text, 6) * 100 + TwoDigits(text, 8);
-  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int days = kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-  return day <= days;
+    if (text[i] < '0' || text[i] > '9') return false;
+  auto number = [&](std::size_t at, std::size_t digits) {
+    int value = 0;
+    for (std::size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  const int year = number(6, 4);
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(number(0, 2))},
+                                         std::chrono::day{static_cast<unsigned>(number(3, 2))}};
+  return year >= kFirstClockYear && year <= kLastClockYear && date.ok();
 }
 
-}  // namespace
+bool IsClockYear(std::string_view year) { return IsClockDate("01-01-" + std::string(year)); }
 
-std::string Date() { return machine().date; }
+std::string Date() {
+  const std::string& date = machine().date;
+  // The system's own clock may lie outside what the PC clock holds: such a date is never
+  // offered as today's.
+  if (!IsClockDate(date)) {
+    Fail(kIllegalFunctionCall, "system clock",
+         "the year " + (date.size() > 6 ? date.substr(6) : date) + " is not from " +
+             std::to_string(kFirstClockYear) + " to " + std::to_string(kLastClockYear));
+  }
+  return date;
+}
 
 void SetDate(std::string_view date) {
   if (!IsClockDate(date)) {

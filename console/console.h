@@ -54,9 +54,9 @@ void Print(const Items&... items) {
 // A key as the poll returns it: "" for none, one byte, or two bytes: NUL and the scan code.
 using Key = std::string;
 
-inline constexpr int kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75,
-                     kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
-                     kScanIns = 82, kScanDel = 83, kScanF11 = 133, kScanF12 = 134;
+inline constexpr int kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77,
+                     kScanEnd = 79, kScanDown = 80, kScanPgDn = 81, kScanIns = 82, kScanDel = 83,
+                     kScanF11 = 133, kScanF12 = 134;
 constexpr int ScanOfF(int n) { return n <= 10 ? 58 + n : 122 + n; }  // F1 59 ... F10 68
 inline Key Extended(int scan) { return Key{'\0', static_cast<char>(scan)}; }
 inline Key FKey(int n) { return Extended(ScanOfF(n)); }
@@ -102,8 +102,8 @@ void LPrint(const Items&... items) {
 // ---------------------------------------------------------------------------------------------
 // Graphics: SCREEN 1, 320 x 200 points, four colours, text in 40 columns by 25 rows.
 
-void GraphicsMode();                                     // clears the screen
-void GraphicsColor(int background, int palette = kKeep); // COLOR in graphics mode
+void GraphicsMode();                                      // clears the screen
+void GraphicsColor(int background, int palette = kKeep);  // COLOR in graphics mode
 // LINE (x1,y1)-(x2,y2),colour and LINE ...,colour,BF (a filled box). Colour 0-3. Points
 // outside the screen are clipped.
 void Line(int x1, int y1, int x2, int y2, int colour);
@@ -112,8 +112,15 @@ void Box(int x1, int y1, int x2, int y2, int colour);
 // ---------------------------------------------------------------------------------------------
 // Clock and equipment
 
-std::string Date();                // DATE$: "MM-DD-YYYY"
+// The years the PC clock holds.
+inline constexpr int kFirstClockYear = 1980, kLastClockYear = 2099;
+// Whether `text` is exactly MM-DD-YYYY, a real calendar day in a year the clock holds.
+bool IsClockDate(std::string_view text);
+// Whether `year` is four digits naming a year the clock holds.
+bool IsClockYear(std::string_view year);
+// DATE$: "MM-DD-YYYY". A system date the PC clock cannot hold is error 5.
+std::string Date();
 void SetDate(std::string_view date);  // DATE$ = "MM-DD-YYYY"; an impossible date is error 5
-int EquipmentByte();               // PEEK(&H410)
+int EquipmentByte();                  // PEEK(&H410)
 
 }  // namespace console

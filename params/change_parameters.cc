@@ -15,8 +15,6 @@ namespace params {
 namespace {
 
 constexpr int kMaxCount = 40;
-// The years the clock takes: the year is later used to set the date.
-constexpr int kFirstYear = 1980, kLastYear = 2099;
 
 constexpr std::string_view kYearPrompt =
     "The new year will be ####? (Enter 4 digits, then RETURN)   ";
@@ -76,15 +74,6 @@ bool AnswerChange() {
   }
 }
 
-bool IsYear(const std::string& answer) {
-  if (answer.size() != 4) return false;
-  for (char c : answer) {
-    if (c < '0' || c > '9') return false;
-  }
-  const int year = std::stoi(answer);
-  return year >= kFirstYear && year <= kLastYear;
-}
-
 // A refused answer is wiped, from the question's row to the row the input ended on, before the
 // question is asked again: only what is typed is read, so no character of the old answer may
 // stay on the screen beside the new one.
@@ -100,7 +89,7 @@ void AskYear() {
   for (;;) {
     console::Locate(10, 1, console::Cursor::kShow);
     const std::string answer = console::InputText(kYearPrompt, false);
-    if (IsYear(answer)) {
+    if (console::IsClockYear(answer)) {
       shell::settings.working_year = answer;
       return;
     }

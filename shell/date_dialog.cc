@@ -7,30 +7,19 @@
 #include "shell/locations.h"
 #include "shell/program.h"
 #include "shell/screen_routines.h"
+#include "shell/settings.h"
 
 namespace shell {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int TwoDigits(std::string_view text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
-
-int DaysInMonth(int month, int year) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
 
 bool IsYes(const console::Key& key) { return key == "Y" || key == "y"; }
 
 // The day-of-month numbers are compared as whole numbers (the leading digits; none gives 0).
 double DayNumber(std::string_view text) { return console::RoundHalfAway(console::Val(text)); }
 
-enum class Typed { kDate, kNoClockYear };
-
 // Steps 5 to 8: asks for the month and day until a line forms a date, and sets the date.
-Typed TypeDate() {
+void TypeDate() {
   for (;;) {
     console::Print(console::Tab{1 + program.left_margin},
                    "PLEASE ENTER THE MONTH AND DAY (MM-DD). ");
@@ -41,44 +30,40 @@ Typed TypeDate() {
       console::Beep();
       continue;
     }
-    // A typed date is checked before the clock is set: a line that forms no date is asked
-    // for again like one of the wrong length, and a year the clock cannot hold sends the
-    // user back to the question about the system date.
-    if (!IsClockYear(settings.working_year)) {
-      console::Beep();
-      return Typed::kNoClockYear;
+    console::SetLocation(kLocSetDate);
+    // The year comes from PREVDATA: one the clock cannot hold ends the program, since no line
+    // typed here could mend it; the user's way out is to take the system date.
+    if (!console::IsClockYear(settings.working_year)) {
+      const std::string year = settings.working_year;
+      console::Fail(console::kIllegalFunctionCall, kSettingsFile,
+                    "the working year " + (year.empty() ? "\"\"" : year) + " is not from " +
+                        std::to_string(console::kFirstClockYear) + " to " +
+                        std::to_string(console::kLastClockYear) +
+                        ": answer Y to take the year of the system date");
+      continue;
     }
+    // A line that forms no date is asked for again like one of the wrong length, before the
+    // clock is set.
     if (!FormsDate(line, settings.working_year)) {
+      console::SetLocation(kLocDateDialog);
       console::Beep();
       continue;
     }
     program.today_month = line.substr(0, 2);
     program.today_day = line.substr(3, 2);
-    console::SetLocation(kLocSetDate);
     console::SetDate(program.today_month + "-" + program.today_day + "-" + settings.working_year);
     console::SetLocation(kLocDateDialog);
-    return Typed::kDate;
+    return;
   }
 }
 
 }  // namespace
 
-bool IsClockYear(std::string_view year) {
-  if (year.size() != 4) return false;
-  for (char c : year)
-    if (!IsDigit(c)) return false;
-  const int value = TwoDigits(year.substr(0, 2)) * 100 + TwoDigits(year.substr(2, 2));
-  return value >= 1980 && value <= 2099;
-}
-
 bool FormsDate(std::string_view line, std::string_view year) {
-  if (line.size() != 5 || !IsClockYear(year)) return false;
-  if (!IsDigit(line[0]) || !IsDigit(line[1]) || !IsDigit(line[3]) || !IsDigit(line[4]))
-    return false;
-  const int month = TwoDigits(line.substr(0, 2));
-  const int day = TwoDigits(line.substr(3, 2));
-  const int year_value = TwoDigits(year.substr(0, 2)) * 100 + TwoDigits(year.substr(2, 2));
-  return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month, year_value);
+  if (line.size() != 5) return false;
+  std::string date(line);
+  date[2] = '-';
+  return console::IsClockDate(date + "-" + std::string(year));
 }
 
 void DateDialog() {
@@ -88,24 +73,21 @@ void DateDialog() {
   console::Cls();
   console::Width(program.column_count);
 
-  for (;;) {
-    console::Locate(12, 4, console::Cursor::kShow);
-    const std::string date = console::Date();
-    console::Print(console::Tab{console::CursorColumn() - 2 + program.left_margin}, "IS ", date,
-                   " TODAY'S DATE? (Y/N) ", console::kStay);
-    if (IsYes(WaitForKey())) {
-      program.today_month = date.substr(0, 2);
-      program.today_day = date.substr(3, 2);
-      settings.working_year = date.substr(6, 4);
-      break;
-    }
+  console::Locate(12, 4, console::Cursor::kShow);
+  const std::string date = console::Date();
+  console::Print(console::Tab{console::CursorColumn() - 2 + program.left_margin}, "IS ", date,
+                 " TODAY'S DATE? (Y/N) ", console::kStay);
+  if (IsYes(WaitForKey())) {
+    program.today_month = date.substr(0, 2);
+    program.today_day = date.substr(3, 2);
+    settings.working_year = date.substr(6, 4);
+  } else {
     console::Print();
     console::Print(console::Tab{1 + program.left_margin + 11}, "THE YEAR IS ",
                    settings.working_year, ".");
-    if (TypeDate() == Typed::kNoClockYear) continue;
+    TypeDate();
     console::Locate(19, 1);
     console::Print(std::string(program.column_count, ' '));
-    break;
   }
 
   if (DayNumber(program.today_day) - DayNumber(settings.last_day) > 1) records::MissedDayZeros();

@@ -10,8 +10,6 @@ namespace shell {
 // the missed-days offer when days were skipped, and sets month_ends_today / year_ends_today.
 void DateDialog();
 
-// Whether `year` is four digits naming a year the PC clock holds (1980 to 2099).
-bool IsClockYear(std::string_view year);
 // Whether a typed line "MMxDD" forms a date in `year` (a clock year): digits in characters 1-2
 // and 4-5, a month from 01 to 12 and a day that exists in that month. Character 3 is not looked
 // at.

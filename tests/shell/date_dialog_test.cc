@@ -169,20 +169,43 @@ TEST_F(DateDialogTest, DatesThatExistAreTakenWhateverTheThirdCharacter) {
   }
 }
 
-TEST_F(DateDialogTest, AYearTheClockCannotHoldSendsTheUserBackToTheSystemDate) {
-  for (const std::string year : {"1979", "2100", "", "20x6", "202"}) {
-    SCOPED_TRACE("year '" + year + "'");
+TEST_F(DateDialogTest, AWorkingYearTheClockCannotHoldEndsTheTypedPathWithError5) {
+  struct Case {
+    std::string year;
+    std::string shown;  // as the standard-error line names it
+  };
+  for (const Case& c : {Case{"1979", "1979"}, Case{"2100", "2100"}, Case{"", "\"\""},
+                        Case{"20x6", "20x6"}, Case{"202", "202"}}) {
+    SCOPED_TRACE("year '" + c.year + "'");
     console::Headless& script = NewRun();
-    data().Write("PREVDATA", Prevdata(year, "01"));
-    script.Type("  N05-09\r").Then([&] {
-      EXPECT_EQ(script.beeps, 1);
-      EXPECT_EQ(console::RowText(13), Spaces(2) + "IS 01-02-2026 TODAY'S DATE? (Y/N)");
-      EXPECT_EQ(console::Date(), "01-02-2026");
-    });
-    script.Type("Yx").Press(console::FKey(10));
-    EXPECT_EQ(RunProgram().status, 0);
+    const std::string prevdata = Prevdata(c.year, "01");
+    data().Write("PREVDATA", prevdata);
+    // A line of the wrong length is still refused first, with a beep.
+    script.Type("  N5-9\r05-09\r");
+    const console::ProgramEnd end = RunProgram();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message, "PREVDATA: illegal function call; the working year " + c.shown +
+                               " is not from 1980 to 2099: answer Y to take the year of the "
+                               "system date (error 5 at location 1105)");
+    EXPECT_EQ(script.beeps, 1);
+    EXPECT_EQ(console::Date(), "01-02-2026");
+    EXPECT_EQ(data().Read("PREVDATA"), prevdata);
+  }
+}
+
+TEST_F(DateDialogTest, ASystemClockOutsideThePcYearsIsNeverOffered) {
+  for (const std::string date : {"12-31-1979", "01-01-2100"}) {
+    SCOPED_TRACE(date);
+    console::Headless& script = NewRun();
+    SetDate(date);
+    script.Type("  ");
+    const console::ProgramEnd end = RunProgram();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message, "system clock: illegal function call; the year " + date.substr(6) +
+                               " is not from 1980 to 2099 (error 5 at location 1100)");
+    EXPECT_FALSE(Shows("TODAY'S DATE"));
     EXPECT_EQ(data().Read("PREVDATA"),
-              TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+              TextFileBytes({std::string(test_support::kDefaultPrevdataLine)}));
   }
 }
 
@@ -272,11 +295,11 @@ TEST_F(DateDialogTest, MissedDaysAreOfferedOnlyWhenTheDayNumbersDifferByMoreThan
 }
 
 TEST(FormsDateTest, ClockYearsAndDates) {
-  EXPECT_TRUE(shell::IsClockYear("1980"));
-  EXPECT_TRUE(shell::IsClockYear("2099"));
-  EXPECT_FALSE(shell::IsClockYear("1979"));
-  EXPECT_FALSE(shell::IsClockYear("+198"));
-  EXPECT_FALSE(shell::IsClockYear("19800"));
+  EXPECT_TRUE(console::IsClockYear("1980"));
+  EXPECT_TRUE(console::IsClockYear("2099"));
+  EXPECT_FALSE(console::IsClockYear("1979"));
+  EXPECT_FALSE(console::IsClockYear("+198"));
+  EXPECT_FALSE(console::IsClockYear("19800"));
   EXPECT_FALSE(shell::FormsDate("02-28", "2100"));  // no clock year
   EXPECT_TRUE(shell::FormsDate("02.28", "1981"));
   EXPECT_FALSE(shell::FormsDate("02-29", "1981"));
