@@ -1,13 +1,19 @@
 #include "console/launch_options.h"
 
 #include <cstdio>
+#include <string>
 
 namespace console {
 namespace {
 
+// "mono", "color" or "colour", in any case.
 std::optional<Display> DisplayNamed(std::string_view name) {
-  if (name == "mono") return Display::kMono;
-  if (name == "color" || name == "colour") return Display::kColor;
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (lower == "mono") return Display::kMono;
+  if (lower == "color" || lower == "colour") return Display::kColor;
   return std::nullopt;
 }
 
@@ -44,10 +50,10 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
       if (printer && (printer->empty() || *printer == "|")) {
         options.error = "--printer needs a path or |COMMAND";
       }
-    } else if (arg == "--mono") {
-      display = Display::kMono;
-    } else if (arg == "--color" || arg == "--colour") {
-      display = Display::kColor;
+    } else if (arg == "--mono" || arg == "--color" || arg == "--colour") {
+      const Display chosen = arg == "--mono" ? Display::kMono : Display::kColor;
+      if (display && *display != chosen) options.error = "--mono and --color are alternatives";
+      display = chosen;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {

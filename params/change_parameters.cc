@@ -203,7 +203,7 @@ void ChangeParameters() {
     DrawSummary();
     switch (AnswerSummary()) {
       case SummaryChoice::kSave:
-        console::SetLocation(shell::kLocChangeParameters);
+        console::SetLocation(shell::kLocSaveParameters);
         shell::WriteSettings();
         return;
       case SummaryChoice::kColours:

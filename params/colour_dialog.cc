@@ -121,7 +121,7 @@ void ColourDialog() {
     // Blanked without a line end, so that row 24 does not scroll the screen.
     for (int row = kFirstRow; row <= kLastRow; ++row) Blank(row, 79);
   }
-  console::SetLocation(shell::kLocColourDialog);
+  console::SetLocation(shell::kLocSaveColours);
   shell::WriteSettings();
 }
 

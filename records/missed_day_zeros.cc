@@ -59,8 +59,10 @@ void MissedDayZeros() {
   const int zeros = count > 0 ? static_cast<int>(count) : 0;
 
   score_summary.day_current = 0;
+  console::SetLocation(shell::kLocZerosMonthCur);
   AppendZeros(kMonthCurrent, zeros);
   score_summary.day_back = 0;
+  console::SetLocation(shell::kLocZerosMonthBak);
   AppendZeros(kMonthBack, zeros);
 
   console::Width(shell::program.column_count);

@@ -26,14 +26,14 @@ struct MenuState {
 MenuState menu_state;
 
 void PrintHeading(std::string_view title) {
-  console::SetLocation(shell::kLocPrintTodaysVerses);
+  console::SetLocation(shell::kLocPrintHeading);
   console::LPrint("****", " THIS IS A LISTING OF THE ", title, console::Date(), " ****");
   console::LPrint();
   console::LPrint();
 }
 
 void PrintFormFeed() {
-  console::SetLocation(shell::kLocPrintTodaysVerses);
+  console::SetLocation(shell::kLocPrintFormFeed);
   console::LPrint("\f");
 }
 
@@ -41,7 +41,7 @@ void PrintFormFeed() {
 void PrintBackReview() {
   shell::Settings& settings = shell::settings;
   PrintHeading("BACK REVIEW ON ");
-  console::SetLocation(shell::kLocPrintTodaysVerses);
+  console::SetLocation(shell::kLocMeasureTodaysBack);
   const std::int64_t record_count = verses::BackRecordCount();
   // The slice starts again at the first record; the back review of this run starts there too.
   if (record_count <= settings.back_review_start) settings.back_review_start = 1;

@@ -44,14 +44,16 @@ void RecordReviewResult(ReviewKind kind) {
     // between the two can never lose the month.
     console::SetLocation(shell::kLocFoldMonth);
     AppendScore(year_file, month_score);
+    console::SetLocation(shell::kLocDeleteMonth);
     console::Kill(month_file);
   }
 
-  console::SetLocation(shell::kLocReadYearAfterFold);
+  console::SetLocation(shell::kLocCreateYear);
   if (!console::FileExists(year_file)) {
     console::TextFile empty(year_file, console::TextFile::Mode::kOutput);
     empty.Close();
   }
+  console::SetLocation(shell::kLocReadYearAfterFold);
   year_score = ReadScoreFile(year_file, 12);
 
   // The averages in memory keep the values read before the deletions: the profile goes on

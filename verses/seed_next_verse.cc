@@ -58,6 +58,7 @@ std::int64_t NextSeedRecord(std::int64_t back_review_last, std::int64_t seed_rec
 bool SeedNextVerse() {
   console::SetLocation(shell::kLocSeedNextVerse);
   shell::program.back_review_last = MeasureBackReviewLast();
+  console::SetLocation(shell::kLocMeasureSeedFile);
   const std::int64_t seed_record_count = RecordCount(kSeedFile);
 
   const std::int64_t record = NextSeedRecord(shell::program.back_review_last, seed_record_count);

@@ -42,8 +42,7 @@ TEST(LaunchOptions, FlagsAndDefaults) {
   EXPECT_EQ(equals.printer, "/dev/lp0");
   EXPECT_EQ(equals.display, Display::kColor);
   EXPECT_TRUE(equals.help);
-  // The last of --mono and --color counts.
-  EXPECT_EQ(Parse({"--color", "--mono"}).display, Display::kMono);
+  EXPECT_EQ(Parse({"--mono", "--mono"}).display, Display::kMono);
 }
 
 TEST(LaunchOptions, BadCommandLines) {
@@ -54,6 +53,9 @@ TEST(LaunchOptions, BadCommandLines) {
                                                   {"--printer", "|"},
                                                   {"--printer="},
                                                   {"--mono", "extra"},
+                                                  // alternatives, not a last-one-wins pair
+                                                  {"--color", "--mono"},
+                                                  {"--mono", "--colour"},
                                                   {"-x"},
                                                   {"--directory", "d"},
                                                   {"--mon"}}) {
@@ -78,7 +80,10 @@ TEST(LaunchOptions, VariablesGiveWayToFlags) {
   EXPECT_EQ(flags.display, Display::kMono);
   EXPECT_EQ(flags.printer, "out.txt");
 
-  EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DISPLAY", "mono"}}}).display, Display::kMono);
+  for (const char* name : {"mono", "MONO", "Mono"})
+    EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DISPLAY", name}}}).display, Display::kMono) << name;
+  for (const char* name : {"color", "COLOR", "colour", "Colour"})
+    EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DISPLAY", name}}}).display, Display::kColor) << name;
   EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DIR", ""}}}).dir, std::nullopt);  // empty is unset
 }
 

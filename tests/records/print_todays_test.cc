@@ -235,6 +235,22 @@ TEST_F(PrintTodaysTest, BothWhenTheBackListingStopsEarly) {
   EXPECT_EQ(keys().printer_lines, expected);
 }
 
+TEST_F(PrintTodaysTest, MeasuringTheBackReviewHasALocationOfItsOwn) {
+  // The back review file on a drive that is not ready: its failure is told apart from a failed
+  // printer line of the listing.
+  shell::settings.back_review_file = "B:BACKREVW.DTA";
+  std::vector<console::Failure> failures;
+  console::OnError([&](const console::Failure& failure) {
+    failures.push_back(failure);
+    return console::Resume::kNext;
+  });
+  RunMenu({console::FKey(2)});
+  console::OnError(nullptr);
+  ASSERT_FALSE(failures.empty());
+  EXPECT_EQ(failures[0].error, console::kDiskNotReady);
+  EXPECT_EQ(failures[0].location, 3320);
+}
+
 class PrintTodaysProgramTest : public test_support::ProgramTest {};
 
 TEST_F(PrintTodaysProgramTest, MainMenuWorksAgainAfterF10) {
