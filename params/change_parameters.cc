@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "params/menu_functions.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
-#include "shell/settings.h"
+#include "params/colour_dialog.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
+#include "shell/common/settings.h"
 
 namespace params {
 namespace {

@@ -1,4 +1,4 @@
-// The word search's text folding, shared with its tests.
+// F9: a key word looked for in the back review file.
 #pragma once
 
 #include <string>
@@ -8,5 +8,8 @@ namespace params {
 // Letters a to z become A to Z, in place; every other byte (digits, punctuation, blanks, codes
 // of 123 and above, NUL) stays as it is.
 void FoldToCapitals(std::string& text);
+
+// Asks for the key word and the field, and shows (and prints) every matching record.
+void WordSearch();
 
 }  // namespace params

@@ -1,13 +1,9 @@
 #include "records/history_files.h"
 
 #include "console/console.h"
-#include "shell/locations.h"
+#include "shell/common/locations.h"
 
 namespace records {
-
-ScoreSummary score_summary;
-ReviewResult current_result;
-ReviewResult back_result;
 
 float ReadScoreFile(std::string_view name, int limit) {
   // Opened at the caller's location: at start-up the error handler tells the four files apart

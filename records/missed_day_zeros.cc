@@ -2,10 +2,9 @@
 
 #include "console/console.h"
 #include "records/history_files.h"
-#include "records/menu_functions.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
 
 namespace records {
 

@@ -5,13 +5,12 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "records/menu_functions.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
-#include "verses/verse_display.h"
-#include "verses/verse_files.h"
-#include "verses/verse_record.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
+#include "verses/common/verse_display.h"
+#include "verses/common/verse_files.h"
+#include "verses/common/verse_record.h"
 
 namespace records {
 namespace {

@@ -1,10 +1,12 @@
 // Recording the score of a finished drill, and the month and year folds.
+#include "records/record_review_result.h"
+
 #include <string_view>
 
 #include "console/console.h"
 #include "records/history_files.h"
-#include "shell/locations.h"
-#include "shell/program.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
 
 namespace records {
 namespace {

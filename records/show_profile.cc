@@ -1,4 +1,6 @@
 // F4: the six scores of the run as a bar graph (40-column layout) or a table (80-column layout).
+#include "records/show_profile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -6,11 +8,9 @@
 
 #include "console/console.h"
 #include "records/history_files.h"
-#include "records/menu_functions.h"
-#include "records/profile.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
 
 namespace records {
 namespace {

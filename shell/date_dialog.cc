@@ -3,11 +3,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "records/menu_functions.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
-#include "shell/settings.h"
+#include "records/missed_day_zeros.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
+#include "shell/common/settings.h"
 
 namespace shell {
 

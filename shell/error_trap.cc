@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "records/history_files.h"
-#include "shell/locations.h"
-#include "shell/screen_routines.h"
+#include "shell/common/locations.h"
+#include "shell/common/screen_routines.h"
 
 namespace shell {
 

@@ -6,18 +6,23 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "params/menu_functions.h"
+#include "params/change_parameters.h"
+#include "params/word_search.h"
 #include "records/history_files.h"
-#include "records/menu_functions.h"
+#include "records/print_todays_verses.h"
+#include "records/show_profile.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
+#include "shell/common/settings.h"
 #include "shell/date_dialog.h"
 #include "shell/error_trap.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
-#include "shell/settings.h"
 #include "shell/title_screens.h"
-#include "verses/menu_functions.h"
-#include "verses/verse_record.h"
+#include "verses/add_verse.h"
+#include "verses/back_review.h"
+#include "verses/common/verse_record.h"
+#include "verses/current_review.h"
+#include "verses/review_misses.h"
 
 namespace shell {
 
@@ -47,19 +52,6 @@ void BindFunctionKeys() {
   for (int n = 1; n <= 10; ++n) console::KeyBind(n, kFunctionKeyTable[n - 1].function);
 }
 
-// Every value of the run as at power-on, also those of the other subsystems, so that the
-// program can run again in the same process.
-void ResetProgramValues() {
-  settings = {};
-  program = {};
-  verses::verse_table.Clear();
-  verses::current_misses.clear();
-  verses::back_misses.clear();
-  records::score_summary = {};
-  records::current_result = {};
-  records::back_result = {};
-}
-
 // back_review_last from the length of the back review file; the file is created empty when it
 // does not exist. Its name goes through the file layer, which refuses a name that is not a DOS
 // name before touching the file system.
@@ -76,7 +68,7 @@ void MeasureBackReview() {
 void StartUp() {
   console::SetLocation(kLocStartUp);
   FunctionKeysOff();
-  ResetProgramValues();
+  ResetRun();
   console::Cls();
 
   if ((console::EquipmentByte() & 0x30) == 0x30) {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
 
 namespace shell {
 

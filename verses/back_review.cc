@@ -3,13 +3,13 @@
 
 #include "console/console.h"
 #include "records/history_files.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
+#include "records/record_review_result.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
+#include "verses/common/verse_files.h"
+#include "verses/common/verse_record.h"
 #include "verses/drill_verse.h"
-#include "verses/menu_functions.h"
-#include "verses/verse_files.h"
-#include "verses/verse_record.h"
 
 namespace verses {
 namespace {

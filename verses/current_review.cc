@@ -1,13 +1,13 @@
 // F2: the daily drill of the current review, oldest verse (slot 10) first.
 #include "console/console.h"
 #include "records/history_files.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
+#include "records/record_review_result.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
+#include "verses/common/verse_files.h"
+#include "verses/common/verse_record.h"
 #include "verses/drill_verse.h"
-#include "verses/menu_functions.h"
-#include "verses/verse_files.h"
-#include "verses/verse_record.h"
 
 namespace verses {
 

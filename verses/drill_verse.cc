@@ -3,10 +3,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "shell/locations.h"
-#include "shell/screen_routines.h"
-#include "verses/verse_display.h"
-#include "verses/verse_record.h"
+#include "shell/common/locations.h"
+#include "shell/common/screen_routines.h"
+#include "verses/common/verse_display.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {

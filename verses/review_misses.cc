@@ -5,16 +5,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
-#include "verses/menu_functions.h"
-#include "verses/verse_display.h"
-#include "verses/verse_record.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
+#include "verses/common/verse_display.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
-
-bool missed_heading_printed = false;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Showing again, and printing, the verses missed in this run.
 #pragma once
 
-#include "records/history_files.h"
+#include "shell/common/program.h"
 
 namespace verses {
 
@@ -11,7 +11,7 @@ void ReviewMisses(records::ReviewKind miss_kind);
 // not been printed yet in this run.
 void PrintMissedVerse(int slot);
 
-// The heading of the missed-verse listing is printed once per run (F5 and F6 together).
-extern bool missed_heading_printed;
+void ReviewCurrentMisses();  // F5
+void ReviewBackMisses();     // F6
 
 }  // namespace verses

@@ -8,11 +8,11 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "console/numbers.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "shell/screen_routines.h"
-#include "verses/verse_files.h"
-#include "verses/verse_record.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "shell/common/screen_routines.h"
+#include "verses/common/verse_files.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 

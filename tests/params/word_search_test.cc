@@ -9,9 +9,9 @@
 
 #include "console/headless.h"
 #include "console/machine.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/program_fixture.h"
-#include "verses/verse_record.h"
+#include "verses/common/verse_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "shell/locations.h"
+#include "shell/common/locations.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // Zero scores for the days missed since the last run, offered at start-up.
+#include "records/missed_day_zeros.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,8 +10,7 @@
 #include "console/headless.h"
 #include "console/machine.h"
 #include "records/history_files.h"
-#include "records/menu_functions.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

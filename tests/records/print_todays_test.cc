@@ -9,13 +9,13 @@
 #include "console/console.h"
 #include "console/headless.h"
 #include "console/machine.h"
-#include "records/menu_functions.h"
-#include "shell/program.h"
+#include "records/print_todays_verses.h"
+#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/program_fixture.h"
-#include "verses/verse_display.h"
-#include "verses/verse_record.h"
+#include "verses/common/verse_display.h"
+#include "verses/common/verse_record.h"
 
 namespace records {
 namespace {

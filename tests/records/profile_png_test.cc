@@ -11,8 +11,8 @@
 #include "console/console.h"
 #include "console/machine.h"
 #include "records/history_files.h"
-#include "records/menu_functions.h"
-#include "shell/program.h"
+#include "records/show_profile.h"
+#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless_fixture.h"
 

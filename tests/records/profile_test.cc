@@ -1,7 +1,5 @@
 // The performance profile: the graph's pixels and texts, the table, and the wait for the space
 // bar.
-#include "records/profile.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -16,8 +14,8 @@
 #include "console/headless.h"
 #include "console/machine.h"
 #include "records/history_files.h"
-#include "records/menu_functions.h"
-#include "shell/program.h"
+#include "records/show_profile.h"
+#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless_fixture.h"
 

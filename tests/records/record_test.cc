@@ -7,7 +7,8 @@
 
 #include "console/console.h"
 #include "records/history_files.h"
-#include "shell/program.h"
+#include "records/record_review_result.h"
+#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "console/headless.h"
 #include "console/machine.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

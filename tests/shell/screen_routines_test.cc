@@ -1,5 +1,5 @@
 // The small screen routines every function shares.
-#include "shell/screen_routines.h"
+#include "shell/common/screen_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/machine.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {

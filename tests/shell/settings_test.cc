@@ -1,5 +1,5 @@
 // PREVDATA read and written, the measuring of the back review file and the rotation.
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "console/file_faults.h"
 #include "console/headless.h"
 #include "console/machine.h"
+#include "shell/common/locations.h"
 #include "shell/error_trap.h"
-#include "shell/locations.h"
 #include "tests/support/program_fixture.h"
 
 namespace {
@@ -97,8 +97,7 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
       {"\"01\",1,\"BACKREVW.DTA\",40.5,14,11,15,1", "back review count 40.5 is not from 1 to 40"},
       {"\"01\",0,\"BACKREVW.DTA\",5,14,11,15,1", "back review start 0 is below 1"},
       {"\"01\",-7,\"BACKREVW.DTA\",5,14,11,15,1", "back review start -7 is below 1"},
-      {"\"01\",1E30,\"BACKREVW.DTA\",5,14,11,15,1",
-       "back review start 1E+30 is too large"},
+      {"\"01\",1E30,\"BACKREVW.DTA\",5,14,11,15,1", "back review start 1E+30 is too large"},
       {"\"01\",1,\"BACKREVW.DTA\",5,32,11,15,1", "current review colour 32 is not from 0 to 31"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,-1,15,1", "back review colour -1 is not from 0 to 31"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,11,31.5,1", "other colour 31.5 is not from 0 to 31"},
@@ -112,7 +111,8 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
     const console::ProgramEnd end = RunWithPrevdata(prevdata);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(data().Read("PREVDATA"), TextFileBytes({prevdata}));  // not rewritten
-    EXPECT_EQ(end.message, "PREVDATA: illegal function call; " + c.detail + " (error 5 at location 1065)");
+    EXPECT_EQ(end.message,
+              "PREVDATA: illegal function call; " + c.detail + " (error 5 at location 1065)");
     EXPECT_NE(console::RowText(23).find(" 1065 " + Spaces(12) + " 5"), std::string::npos);
   }
 }

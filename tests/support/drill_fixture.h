@@ -16,11 +16,11 @@
 #include "console/headless.h"
 #include "console/machine.h"
 #include "records/history_files.h"
-#include "shell/program.h"
-#include "verses/review_misses.h"
-#include "verses/verse_record.h"
+#include "shell/common/program.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/run_state.h"
+#include "verses/common/verse_record.h"
+#include "verses/review_misses.h"
 
 namespace testing_support {
 
@@ -36,7 +36,6 @@ class DrillFixture : public ::testing::Test {
     ResetRunState("1986", "03", "04");
     shell::program.today_month = "03";
     shell::program.today_day = "05";
-    verses::missed_heading_printed = false;
   }
 
   console::Headless& keys() { return *keys_; }

@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "records/history_files.h"
-#include "shell/program.h"
-#include "verses/verse_record.h"
+#include "shell/common/program.h"
 
 namespace testing_support {
 
 void ResetRunState(std::string_view working_year, std::string_view last_month,
                    std::string_view last_day) {
-  shell::settings = shell::Settings{};
+  shell::ResetRun();
   shell::settings.working_year = std::string(working_year);
   shell::settings.last_month = std::string(last_month);
   shell::settings.last_day = std::string(last_day);
@@ -21,16 +19,8 @@ void ResetRunState(std::string_view working_year, std::string_view last_month,
   shell::settings.back_colour = 11;
   shell::settings.other_colour = 15;
   shell::settings.background_colour = 1;
-  shell::program = shell::ProgramValues{};
   shell::program.column_count = 80;
   shell::program.left_margin = 20;
-
-  verses::verse_table.Clear();
-  verses::current_misses.clear();
-  verses::back_misses.clear();
-  records::current_result = {};
-  records::back_result = {};
-  records::score_summary = {};
 }
 
 }  // namespace testing_support

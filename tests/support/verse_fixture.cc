@@ -5,7 +5,7 @@
 
 #include "console/errors.h"
 #include "console/machine.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/run_state.h"
 
 namespace testing_support {

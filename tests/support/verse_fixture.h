@@ -13,7 +13,7 @@
 
 #include "console/headless.h"
 #include "tests/support/program_fixture.h"
-#include "verses/verse_record.h"
+#include "verses/common/verse_record.h"
 
 namespace testing_support {
 

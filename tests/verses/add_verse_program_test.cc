@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "tests/support/program_fixture.h"
-#include "verses/verse_record.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {

@@ -1,5 +1,7 @@
 // F1: the entry screen, its limits and refusals, the confirmation, and the files after each
 // accepted verse.
+#include "verses/add_verse.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,10 +10,9 @@
 #include "console/console.h"
 #include "console/headless.h"
 #include "console/machine.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/verse_fixture.h"
-#include "verses/menu_functions.h"
-#include "verses/verse_record.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {
@@ -186,7 +187,11 @@ TEST_F(AddVerseTest, OrdinaryAnswersThatLookLikeCommands) {
   // "#" as reference or text and "next" in small letters are stored like any other answer;
   // bytes of code page 437 above 127 pass unchanged.
   const VerseRecord odd{"next", "#", "#"};
-  const VerseRecord accented{"Caf\x82", "\x81" "ber 1:1", "na\x8b" "ve"};
+  const VerseRecord accented{"Caf\x82",
+                             "\x81"
+                             "ber 1:1",
+                             "na\x8b"
+                             "ve"};
   Add(odd);
   Add(accented);
   keys().Type("\r").Then([&] { EXPECT_EQ(console::Rows(), EntryScreen()); });

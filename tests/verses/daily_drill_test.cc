@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "records/history_files.h"
 #include "tests/support/program_fixture.h"
+#include "verses/common/verse_record.h"
 #include "verses/review_misses.h"
-#include "verses/verse_record.h"
 
 namespace {
 

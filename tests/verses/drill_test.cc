@@ -10,8 +10,8 @@
 #include "console/machine.h"
 #include "records/history_files.h"
 #include "tests/support/drill_fixture.h"
+#include "verses/common/verse_record.h"
 #include "verses/drill_verse.h"
-#include "verses/verse_record.h"
 
 namespace {
 

@@ -9,11 +9,12 @@
 #include "console/headless.h"
 #include "console/machine.h"
 #include "records/history_files.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
-#include "verses/menu_functions.h"
+#include "verses/back_review.h"
+#include "verses/common/verse_record.h"
+#include "verses/current_review.h"
 #include "verses/review_misses.h"
-#include "verses/verse_record.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "console/console.h"
 #include "console/headless.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/verse_fixture.h"
-#include "verses/menu_functions.h"
-#include "verses/verse_record.h"
+#include "verses/add_verse.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {

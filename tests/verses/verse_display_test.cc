@@ -1,5 +1,5 @@
 // The verse block on the screen (ShowVerse) and on the printer (PrintVerse).
-#include "verses/verse_display.h"
+#include "verses/common/verse_display.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "console/console.h"
 #include "console/headless.h"
 #include "console/machine.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 #include "tests/support/verse_fixture.h"
-#include "verses/verse_record.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {

@@ -1,15 +1,15 @@
 // CURFILE.DTA, the back review file and HVR.DTA as exact bytes.
-#include "verses/verse_files.h"
+#include "verses/common/verse_files.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/errors.h"
-#include "shell/locations.h"
-#include "shell/program.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
 #include "tests/support/verse_fixture.h"
-#include "verses/verse_record.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "verses/verse_display.h"
-#include "verses/verse_record.h"
+#include "verses/common/verse_display.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {
@@ -70,8 +70,7 @@ TEST(BreakVerseLines, FollowsTheBreakingSteps) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0],
             "The LORD is my shepherd; I shall not want. He maketh me to lie down in green");
-  EXPECT_EQ(lines[1],
-            "pastures: he leadeth me beside the still waters." + std::string(31, ' '));
+  EXPECT_EQ(lines[1], "pastures: he leadeth me beside the still waters." + std::string(31, ' '));
   EXPECT_EQ(lines[2], std::string(67, ' '));
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "verses/verse_record.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 

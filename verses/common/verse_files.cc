@@ -1,11 +1,11 @@
 // CURFILE.DTA (quoted-field text lines), the back review file and HVR.DTA (256-byte records).
-#include "verses/verse_files.h"
+#include "verses/common/verse_files.h"
 
 #include "console/errors.h"
 #include "console/files.h"
 #include "console/numbers.h"
-#include "shell/locations.h"
-#include "shell/program.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
 
 namespace verses {
 

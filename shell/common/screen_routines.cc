@@ -1,10 +1,10 @@
-#include "shell/screen_routines.h"
+#include "shell/common/screen_routines.h"
 
 #include <climits>
 #include <cmath>
 
 #include "console/console.h"
-#include "shell/program.h"
+#include "shell/common/program.h"
 
 namespace shell {
 

@@ -1,10 +1,13 @@
-// The scale of the performance graph, shared by the graph and its tests.
+// F4: the six scores of the run as a bar graph or a table, and the scale they are shown on.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace records {
+
+// The graph (40-column layout) or the table (80-column layout) until the space bar.
+void ShowProfile();
 
 // A score fraction as the graph shows it: 100 x value (in single precision, so .285 gives 28.5),
 // rounded to a whole number with halves upwards (.125 gives 13, .285 gives 29). A value that is

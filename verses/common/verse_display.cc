@@ -1,10 +1,10 @@
 // The verse block on the screen and on the printer, and the line breaking they share.
-#include "verses/verse_display.h"
+#include "verses/common/verse_display.h"
 
 #include "console/console.h"
-#include "shell/locations.h"
-#include "shell/program.h"
-#include "verses/verse_record.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
+#include "verses/common/verse_record.h"
 
 namespace verses {
 

@@ -1,13 +1,10 @@
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 #include "console/console.h"
-#include "shell/locations.h"
-#include "shell/program.h"
+#include "shell/common/locations.h"
+#include "shell/common/program.h"
 
 namespace shell {
-
-Settings settings;
-ProgramValues program;
 
 namespace {
 

@@ -1,8 +1,5 @@
-// The verse record's 256-byte form, the shared verse table and the miss lists.
-#include "verses/verse_record.h"
-
-#include <cstdio>
-#include <cstdlib>
+// The verse record's 256-byte form.
+#include "verses/common/verse_record.h"
 
 namespace verses {
 
@@ -51,22 +48,5 @@ bool IsBlankRecord(const VerseRecord& verse) {
 bool IsEmptySlot(const VerseRecord& verse) {
   return EmptyOrNul(verse.topic) || EmptyOrNul(verse.reference);
 }
-
-VerseRecord& VerseTable::operator[](int slot) {
-  if (slot < 0 || slot > kSpareSlot) {
-    // A slot outside the table is a fault in the program itself, not in its data.
-    std::fprintf(stderr, "kolvandra: verse table slot %d does not exist\n", slot);
-    std::abort();
-  }
-  return slots_[static_cast<std::size_t>(slot)];
-}
-
-void VerseTable::Clear() {
-  for (VerseRecord& slot : slots_) slot = VerseRecord{};
-}
-
-VerseTable verse_table;
-std::vector<VerseRecord> current_misses;
-std::vector<VerseRecord> back_misses;
 
 }  // namespace verses

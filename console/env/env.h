@@ -1,0 +1,87 @@
+// The host system under the PC: its file system, behind one interface with a POSIX and an
+// in-memory implementation, so that every file the program touches can be tested, failed and
+// crashed without a disk.
+//
+// Every operation returns 0 or the errno of its failure (ENOENT, ENOSPC, EROFS, EIO ...); the
+// DOS file layer turns them into the PC's error numbers. Paths are the host's own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+enum class FileKind {
+  kMissing,
+  kRegular,
+  kDirectory,
+  kOther,  // a FIFO, a device, a socket: nothing a data file may be
+};
+
+struct FileInfo {
+  FileKind kind = FileKind::kMissing;
+  std::uint32_t mode = 0;  // the permission bits (07777)
+  std::int64_t size = 0;
+};
+
+class Env {
+ public:
+  using Handle = int;
+
+  enum class OpenMode {
+    kRead,       // an existing file, read only
+    kReadWrite,  // read and write; created empty when missing
+    kCreateNew,  // a new file for writing; EEXIST when the name exists
+    kAppend,     // writing at the end, created when missing; a device or FIFO that nobody reads
+                 // is not waited for (the printer's file)
+  };
+
+  virtual ~Env() = default;
+
+  virtual int Open(const std::string& path, OpenMode mode, Handle& handle) = 0;
+  virtual void Close(Handle handle) = 0;
+  // Up to `size` bytes at `offset`; fewer at the end of the file.
+  virtual int ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::string& out) = 0;
+  virtual int WriteAt(Handle handle, std::int64_t offset, std::string_view data) = 0;
+  // All of `data` at the end of a file opened with kAppend.
+  virtual int Append(Handle handle, std::string_view data) = 0;
+  virtual int Size(Handle handle, std::int64_t& size) = 0;
+  virtual int Truncate(Handle handle, std::int64_t size) = 0;
+  // Flushes the file's data to the disk.
+  virtual int Sync(Handle handle) = 0;
+  // Sets the permission bits of an open file.
+  virtual int SetMode(Handle handle, std::uint32_t mode) = 0;
+
+  // Flushes a directory, so that a rename, a new name or a removal in it survives a power loss.
+  virtual int SyncDirectory(const std::string& directory) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& path) = 0;
+  // What the path names, following symbolic links; a missing path is ENOENT.
+  virtual int Stat(const std::string& path, FileInfo& info) = 0;
+  // The target of a symbolic link as it is written; EINVAL when the path is not a link.
+  virtual int ReadLink(const std::string& path, std::string& target) = 0;
+  // The names in a directory, "." and ".." left out.
+  virtual int List(const std::string& directory, std::vector<std::string>& names) = 0;
+  // A new directory; EEXIST when the name exists.
+  virtual int MakeDirectory(const std::string& path) = 0;
+  // Removes an empty directory.
+  virtual int RemoveDirectory(const std::string& path) = 0;
+
+  // An exclusive lock on a lock file (created when missing), held until Unlock or the end of
+  // the process however it ends. EAGAIN when another process holds it; `holder` then names that
+  // process where the system says, else it stays empty.
+  virtual int Lock(const std::string& path, Handle& handle, std::string& holder) = 0;
+  virtual void Unlock(Handle handle) = 0;
+
+  // This process, and whether another one is still running.
+  virtual int ProcessId() = 0;
+  virtual bool ProcessAlive(int pid) = 0;
+
+  // The system's words for an errno ("No space left on device").
+  virtual std::string ErrorText(int error) = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,505 @@
+#include "console/env/memory_env.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace console {
+
+struct MemoryEnv::Node {
+  FileKind kind = FileKind::kRegular;
+  std::uint32_t mode = 0644;
+  std::string data;                                      // a file's bytes as the program sees them
+  std::string durable;                                   // its bytes on the disk
+  std::map<std::string, std::shared_ptr<Node>> entries;  // a directory's names
+  std::map<std::string, std::shared_ptr<Node>> durable_entries;  // and those on the disk
+};
+
+namespace {
+
+using Node = MemoryEnv::Node;
+
+// New files get the usual mode under a umask of 022.
+constexpr std::uint32_t kNewFileMode = 0644;
+constexpr std::uint32_t kNewDirectoryMode = 0755;
+
+// The components of a path; "." dropped, ".." taking back the one before.
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    start = slash + 1;
+  }
+  return parts;
+}
+
+std::shared_ptr<Node> NewNode(FileKind kind, std::uint32_t mode) {
+  auto node = std::make_shared<Node>();
+  node->kind = kind;
+  node->mode = mode;
+  return node;
+}
+
+// The durable view of a tree: what a power loss leaves.
+std::shared_ptr<Node> CloneDurable(const std::shared_ptr<Node>& node,
+                                   std::map<const Node*, std::shared_ptr<Node>>& seen) {
+  if (auto it = seen.find(node.get()); it != seen.end()) return it->second;
+  auto copy = NewNode(node->kind, node->mode);
+  seen[node.get()] = copy;
+  copy->data = copy->durable = node->durable;
+  for (const auto& [name, child] : node->durable_entries) {
+    copy->entries[name] = copy->durable_entries[name] = CloneDurable(child, seen);
+  }
+  return copy;
+}
+
+void WriteInto(std::string& bytes, std::int64_t offset, std::string_view data) {
+  const auto at = static_cast<std::size_t>(offset);
+  if (bytes.size() < at + data.size()) bytes.resize(at + data.size(), '\0');
+  bytes.replace(at, data.size(), data);
+}
+
+bool IsWrite(std::string_view op) { return op == "write" || op == "append"; }
+
+}  // namespace
+
+// One call: counted, failed when a fault is due, and the moment of a crash when one is due.
+class MemoryEnv::CallScope {
+ public:
+  CallScope(MemoryEnv& env, std::string_view op, std::string path,
+            const std::shared_ptr<Node>& node = nullptr, std::int64_t offset = 0,
+            std::string_view data = {})
+      : env_(env) {
+    env.calls_.push_back({std::string(op), std::move(path)});
+    const std::uint64_t n = env.calls_.size();
+    error = env.FaultAt(n, op);
+    if (env.crash_call_ != n || env.crash_) return;
+    if (error == 0 && IsWrite(op) && node) {
+      // The first bytes of the write reached the disk before the power went.
+      std::string before = node->durable;
+      WriteInto(node->durable, offset, data.substr(0, std::min(env.torn_bytes_, data.size())));
+      env.crash_ = env.Snapshot();
+      node->durable = std::move(before);
+    } else {
+      snapshot_at_end_ = true;
+    }
+  }
+  ~CallScope() {
+    if (snapshot_at_end_) env_.crash_ = env_.Snapshot();
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+  int error = 0;
+
+ private:
+  MemoryEnv& env_;
+  bool snapshot_at_end_ = false;
+};
+
+MemoryEnv::MemoryEnv() : root_(NewNode(FileKind::kDirectory, kNewDirectoryMode)) {}
+MemoryEnv::~MemoryEnv() = default;
+
+int MemoryEnv::FaultAt(std::uint64_t n, std::string_view op) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    Fault& fault = *it;
+    const bool due = fault.call != 0 ? (fault.onwards ? n >= fault.call : n == fault.call)
+                                     : (fault.op.empty() || fault.op == op);
+    if (!due) continue;
+    const int error = fault.error;
+    if (fault.call == 0 && --fault.count <= 0) faults_.erase(it);
+    return error;
+  }
+  return 0;
+}
+
+std::shared_ptr<Node> MemoryEnv::Snapshot() const {
+  std::map<const Node*, std::shared_ptr<Node>> seen;
+  return CloneDurable(root_, seen);
+}
+
+std::shared_ptr<Node> MemoryEnv::Find(const std::string& path) const {
+  std::shared_ptr<Node> node = root_;
+  for (const std::string& part : Components(path)) {
+    if (node->kind != FileKind::kDirectory) return nullptr;
+    auto it = node->entries.find(part);
+    if (it == node->entries.end()) return nullptr;
+    node = it->second;
+  }
+  return node;
+}
+
+std::shared_ptr<Node> MemoryEnv::Parent(const std::string& path, std::string& name) const {
+  std::vector<std::string> parts = Components(path);
+  if (parts.empty()) return nullptr;
+  name = parts.back();
+  std::shared_ptr<Node> node = root_;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (node->kind != FileKind::kDirectory) return nullptr;
+    auto it = node->entries.find(parts[i]);
+    if (it == node->entries.end()) return nullptr;
+    node = it->second;
+  }
+  return node->kind == FileKind::kDirectory ? node : nullptr;
+}
+
+MemoryEnv::OpenFile* MemoryEnv::Opened(Handle handle) {
+  auto it = open_.find(handle);
+  return it == open_.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle) {
+  handle = -1;
+  CallScope call(*this, "open", path);
+  if (call.error) return call.error;
+  std::string name;
+  std::shared_ptr<Node> parent = Parent(path, name);
+  if (!parent) return path == "/" ? EISDIR : ENOENT;
+  std::shared_ptr<Node> node;
+  if (auto it = parent->entries.find(name); it != parent->entries.end()) node = it->second;
+  if (node && mode == OpenMode::kCreateNew) return EEXIST;
+  if (node && node->kind == FileKind::kDirectory && mode != OpenMode::kRead) return EISDIR;
+  if (!node) {
+    if (mode == OpenMode::kRead) return ENOENT;
+    node = NewNode(FileKind::kRegular, kNewFileMode);
+    parent->entries[name] = node;
+  }
+  handle = next_handle_++;
+  open_[handle] = OpenFile{node, path, mode};
+  return 0;
+}
+
+void MemoryEnv::Close(Handle handle) { open_.erase(handle); }
+
+int MemoryEnv::ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::string& out) {
+  out.clear();
+  OpenFile* file = Opened(handle);
+  CallScope call(*this, "read", file ? file->path : "");
+  if (call.error) return call.error;
+  if (!file || offset < 0) return EBADF;
+  const Node& node = *file->node;
+  if (node.kind == FileKind::kDirectory) return EISDIR;
+  if (node.kind == FileKind::kOther) return EIO;
+  const auto at = static_cast<std::size_t>(offset);
+  if (at < node.data.size()) out = node.data.substr(at, size);
+  return 0;
+}
+
+int MemoryEnv::WriteAt(Handle handle, std::int64_t offset, std::string_view data) {
+  OpenFile* file = Opened(handle);
+  CallScope call(*this, "write", file ? file->path : "", file ? file->node : nullptr, offset, data);
+  if (call.error) return call.error;
+  if (!file || file->mode == OpenMode::kRead || offset < 0) return EBADF;
+  WriteInto(file->node->data, offset, data);
+  return 0;
+}
+
+int MemoryEnv::Append(Handle handle, std::string_view data) {
+  OpenFile* file = Opened(handle);
+  const std::int64_t end = file ? static_cast<std::int64_t>(file->node->data.size()) : 0;
+  CallScope call(*this, "append", file ? file->path : "", file ? file->node : nullptr, end, data);
+  if (call.error) return call.error;
+  if (!file || file->mode == OpenMode::kRead) return EBADF;
+  file->node->data.append(data);
+  return 0;
+}
+
+int MemoryEnv::Size(Handle handle, std::int64_t& size) {
+  size = 0;
+  OpenFile* file = Opened(handle);
+  CallScope call(*this, "size", file ? file->path : "");
+  if (call.error) return call.error;
+  if (!file) return EBADF;
+  size = static_cast<std::int64_t>(file->node->data.size());
+  return 0;
+}
+
+int MemoryEnv::Truncate(Handle handle, std::int64_t size) {
+  OpenFile* file = Opened(handle);
+  CallScope call(*this, "truncate", file ? file->path : "");
+  if (call.error) return call.error;
+  if (!file || file->mode == OpenMode::kRead || size < 0) return EBADF;
+  file->node->data.resize(static_cast<std::size_t>(size), '\0');
+  return 0;
+}
+
+int MemoryEnv::Sync(Handle handle) {
+  OpenFile* file = Opened(handle);
+  CallScope call(*this, "sync", file ? file->path : "");
+  if (call.error) return call.error;
+  if (!file) return EBADF;
+  file->node->durable = file->node->data;
+  return 0;
+}
+
+int MemoryEnv::SetMode(Handle handle, std::uint32_t mode) {
+  OpenFile* file = Opened(handle);
+  CallScope call(*this, "mode", file ? file->path : "");
+  if (call.error) return call.error;
+  if (!file) return EBADF;
+  file->node->mode = mode & 07777;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+int MemoryEnv::SyncDirectory(const std::string& directory) {
+  CallScope call(*this, "syncdir", directory);
+  if (call.error) return call.error;
+  std::shared_ptr<Node> node = Find(directory);
+  if (!node) return ENOENT;
+  if (node->kind != FileKind::kDirectory) return ENOTDIR;
+  node->durable_entries = node->entries;
+  return 0;
+}
+
+int MemoryEnv::Rename(const std::string& from, const std::string& to) {
+  CallScope call(*this, "rename", from);
+  if (call.error) return call.error;
+  std::string from_name, to_name;
+  std::shared_ptr<Node> from_parent = Parent(from, from_name);
+  std::shared_ptr<Node> to_parent = Parent(to, to_name);
+  if (!from_parent || !to_parent) return ENOENT;
+  auto it = from_parent->entries.find(from_name);
+  if (it == from_parent->entries.end()) return ENOENT;
+  std::shared_ptr<Node> node = it->second;
+  if (auto existing = to_parent->entries.find(to_name); existing != to_parent->entries.end()) {
+    const Node& target = *existing->second;
+    if (target.kind == FileKind::kDirectory) {
+      if (node->kind != FileKind::kDirectory) return EISDIR;
+      if (!target.entries.empty()) return ENOTEMPTY;
+    } else if (node->kind == FileKind::kDirectory) {
+      return ENOTDIR;
+    }
+  }
+  from_parent->entries.erase(from_name);
+  to_parent->entries[to_name] = node;
+  return 0;
+}
+
+int MemoryEnv::Remove(const std::string& path) {
+  CallScope call(*this, "remove", path);
+  if (call.error) return call.error;
+  std::string name;
+  std::shared_ptr<Node> parent = Parent(path, name);
+  if (!parent) return ENOENT;
+  auto it = parent->entries.find(name);
+  if (it == parent->entries.end()) return ENOENT;
+  if (it->second->kind == FileKind::kDirectory) return EISDIR;
+  parent->entries.erase(it);
+  return 0;
+}
+
+int MemoryEnv::Stat(const std::string& path, FileInfo& info) {
+  info = {};
+  CallScope call(*this, "stat", path);
+  if (call.error) return call.error;
+  std::shared_ptr<Node> node = Find(path);
+  if (!node) return ENOENT;
+  info.kind = node->kind;
+  info.mode = node->mode;
+  info.size = static_cast<std::int64_t>(node->data.size());
+  return 0;
+}
+
+int MemoryEnv::ReadLink(const std::string& path, std::string& target) {
+  target.clear();
+  CallScope call(*this, "readlink", path);
+  if (call.error) return call.error;
+  return Find(path) ? EINVAL : ENOENT;  // this file system has no links
+}
+
+int MemoryEnv::List(const std::string& directory, std::vector<std::string>& names) {
+  names.clear();
+  CallScope call(*this, "list", directory);
+  if (call.error) return call.error;
+  std::shared_ptr<Node> node = Find(directory);
+  if (!node) return ENOENT;
+  if (node->kind != FileKind::kDirectory) return ENOTDIR;
+  for (const auto& entry : node->entries) names.push_back(entry.first);
+  return 0;
+}
+
+int MemoryEnv::MakeDirectory(const std::string& path) {
+  CallScope call(*this, "mkdir", path);
+  if (call.error) return call.error;
+  std::string name;
+  std::shared_ptr<Node> parent = Parent(path, name);
+  if (!parent) return ENOENT;
+  if (parent->entries.count(name)) return EEXIST;
+  parent->entries[name] = NewNode(FileKind::kDirectory, kNewDirectoryMode);
+  return 0;
+}
+
+int MemoryEnv::RemoveDirectory(const std::string& path) {
+  CallScope call(*this, "rmdir", path);
+  if (call.error) return call.error;
+  std::string name;
+  std::shared_ptr<Node> parent = Parent(path, name);
+  if (!parent) return ENOENT;
+  auto it = parent->entries.find(name);
+  if (it == parent->entries.end()) return ENOENT;
+  if (it->second->kind != FileKind::kDirectory) return ENOTDIR;
+  if (!it->second->entries.empty()) return ENOTEMPTY;
+  parent->entries.erase(it);
+  return 0;
+}
+
+int MemoryEnv::Lock(const std::string& path, Handle& handle, std::string& holder) {
+  handle = -1;
+  holder.clear();
+  {
+    CallScope call(*this, "lock", path);
+    if (call.error) return call.error;
+    auto held = locks_.find(path);
+    if (held != locks_.end() && held->second != process_id_) {
+      holder = "process " + std::to_string(held->second);
+      return EAGAIN;
+    }
+  }
+  std::string name;
+  std::shared_ptr<Node> parent = Parent(path, name);
+  if (!parent) return ENOENT;
+  std::shared_ptr<Node>& node = parent->entries[name];
+  if (!node) node = NewNode(FileKind::kRegular, kNewFileMode);
+  locks_[path] = process_id_;
+  handle = next_handle_++;
+  open_[handle] = OpenFile{node, path, OpenMode::kReadWrite, true};
+  return 0;
+}
+
+void MemoryEnv::Unlock(Handle handle) {
+  OpenFile* file = Opened(handle);
+  if (file && file->lock) locks_.erase(file->path);
+  open_.erase(handle);
+}
+
+bool MemoryEnv::ProcessAlive(int pid) { return pid == process_id_ || alive_.count(pid) != 0; }
+
+std::string MemoryEnv::ErrorText(int error) { return std::strerror(error); }
+
+// ---------------------------------------------------------------------------------------------
+// For tests
+
+void MemoryEnv::MakeDirectories(const std::string& path) {
+  std::shared_ptr<Node> node = root_;
+  for (const std::string& part : Components(path)) {
+    std::shared_ptr<Node>& child = node->entries[part];
+    if (!child) child = NewNode(FileKind::kDirectory, kNewDirectoryMode);
+    node->durable_entries[part] = child;
+    node = child;
+  }
+}
+
+void MemoryEnv::Put(const std::string& path, std::string_view bytes, std::uint32_t mode) {
+  std::vector<std::string> parts = Components(path);
+  if (parts.empty()) return;
+  const std::string name = parts.back();
+  parts.pop_back();
+  std::string directory;
+  for (const std::string& part : parts) directory += "/" + part;
+  MakeDirectories(directory);
+  std::string ignored;
+  std::shared_ptr<Node> parent = Parent(path, ignored);
+  auto node = NewNode(FileKind::kRegular, mode);
+  node->data = node->durable = std::string(bytes);
+  parent->entries[name] = parent->durable_entries[name] = node;
+}
+
+void MemoryEnv::PutSpecial(const std::string& path) {
+  Put(path, "");
+  Find(path)->kind = FileKind::kOther;
+}
+
+void MemoryEnv::Delete(const std::string& path) {
+  std::string name;
+  std::shared_ptr<Node> parent = Parent(path, name);
+  if (!parent) return;
+  parent->entries.erase(name);
+  parent->durable_entries.erase(name);
+}
+
+std::optional<std::string> MemoryEnv::Get(const std::string& path) const {
+  std::shared_ptr<Node> node = Find(path);
+  if (!node || node->kind == FileKind::kDirectory) return std::nullopt;
+  return node->data;
+}
+
+bool MemoryEnv::Exists(const std::string& path) const { return Find(path) != nullptr; }
+
+std::vector<std::string> MemoryEnv::Names(const std::string& directory) const {
+  std::vector<std::string> names;
+  std::shared_ptr<Node> node = Find(directory);
+  if (!node || node->kind != FileKind::kDirectory) return names;
+  for (const auto& entry : node->entries) names.push_back(entry.first);
+  return names;
+}
+
+std::uint32_t MemoryEnv::ModeOf(const std::string& path) const {
+  std::shared_ptr<Node> node = Find(path);
+  return node ? node->mode : 0;
+}
+
+void MemoryEnv::SetProcessAlive(int pid, bool alive) {
+  if (alive) {
+    alive_.insert(pid);
+  } else {
+    alive_.erase(pid);
+  }
+}
+
+void MemoryEnv::HoldLock(const std::string& path, int pid) {
+  if (pid == 0) {
+    locks_.erase(path);
+  } else {
+    locks_[path] = pid;
+  }
+}
+
+void MemoryEnv::ResetCalls() { calls_.clear(); }
+
+void MemoryEnv::FailCall(std::uint64_t n, int error, bool onwards) {
+  faults_.push_back({n, "", error, onwards, 0});
+}
+
+void MemoryEnv::FailNext(std::string_view op, int error, int count) {
+  faults_.push_back({0, std::string(op), error, false, count});
+}
+
+void MemoryEnv::ClearFaults() { faults_.clear(); }
+
+void MemoryEnv::CrashAt(std::uint64_t n, std::size_t torn_bytes) {
+  crash_ = nullptr;
+  crash_call_ = n;
+  torn_bytes_ = torn_bytes;
+}
+
+void MemoryEnv::Restart() {
+  if (crash_) root_ = std::move(crash_);
+  crash_ = nullptr;
+  crash_call_ = 0;
+  open_.clear();
+  for (auto it = locks_.begin(); it != locks_.end();) {
+    it = it->second == process_id_ ? locks_.erase(it) : std::next(it);
+  }
+}
+
+void MemoryEnv::PowerLoss() {
+  crash_ = Snapshot();
+  Restart();
+}
+
+}  // namespace console

@@ -1,0 +1,140 @@
+// The host's file system in memory, for tests: every call can be made to fail, and the file
+// system can "crash" as a power loss would, forgetting what was not flushed to the disk.
+//
+// The disk is modelled as the system keeps it: a file's bytes reach the disk when the file is
+// synced, a new, renamed or removed name when its directory is synced. A crash keeps exactly that
+// and may tear a write in flight, of which only the first bytes reached the disk.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/env/env.h"
+
+namespace console {
+
+class MemoryEnv : public Env {
+ public:
+  MemoryEnv();
+  ~MemoryEnv() override;
+
+  // --- Env
+  int Open(const std::string& path, OpenMode mode, Handle& handle) override;
+  void Close(Handle handle) override;
+  int ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::string& out) override;
+  int WriteAt(Handle handle, std::int64_t offset, std::string_view data) override;
+  int Append(Handle handle, std::string_view data) override;
+  int Size(Handle handle, std::int64_t& size) override;
+  int Truncate(Handle handle, std::int64_t size) override;
+  int Sync(Handle handle) override;
+  int SetMode(Handle handle, std::uint32_t mode) override;
+  int SyncDirectory(const std::string& directory) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int Stat(const std::string& path, FileInfo& info) override;
+  int ReadLink(const std::string& path, std::string& target) override;
+  int List(const std::string& directory, std::vector<std::string>& names) override;
+  int MakeDirectory(const std::string& path) override;
+  int RemoveDirectory(const std::string& path) override;
+  int Lock(const std::string& path, Handle& handle, std::string& holder) override;
+  void Unlock(Handle handle) override;
+  int ProcessId() override { return process_id_; }
+  bool ProcessAlive(int pid) override;
+  std::string ErrorText(int error) override;
+
+  // --- The files as they are before a run: written straight to the disk, directories made.
+  void Put(const std::string& path, std::string_view bytes, std::uint32_t mode = 0644);
+  void MakeDirectories(const std::string& path);
+  // Something a data file may not be (a FIFO or a device).
+  void PutSpecial(const std::string& path);
+  // Removes a file or an empty directory at once (nothing when it is missing).
+  void Delete(const std::string& path);
+  // The bytes of a file as the program sees them now, or nothing when there is no such file.
+  std::optional<std::string> Get(const std::string& path) const;
+  bool Exists(const std::string& path) const;
+  // The names in a directory, sorted (empty when it is missing).
+  std::vector<std::string> Names(const std::string& directory) const;
+  std::uint32_t ModeOf(const std::string& path) const;
+
+  // --- Processes: this one, and others that are running or hold locks.
+  void SetProcessId(int pid) { process_id_ = pid; }
+  void SetProcessAlive(int pid, bool alive);
+  // Another process holds the lock on `path` (until it is released with pid 0).
+  void HoldLock(const std::string& path, int pid);
+
+  // --- Calls: every operation but Close, Unlock and the process questions is one call,
+  // counted from 1 since the last ResetCalls.
+  struct Call {
+    std::string op;    // "open", "read", "write", "append", "size", "truncate", "sync", "mode",
+                       // "syncdir", "rename", "remove", "stat", "readlink", "list", "mkdir",
+                       // "rmdir", "lock"
+    std::string path;  // the path named or the path of the file the handle is open on
+  };
+  void ResetCalls();
+  std::uint64_t CallCount() const { return calls_.size(); }
+  const std::vector<Call>& Calls() const { return calls_; }
+
+  // --- Faults. Call n fails with `error` (an errno), once or from then on.
+  void FailCall(std::uint64_t n, int error, bool onwards = false);
+  // The next `count` calls of operation `op` ("" for any) fail with `error`.
+  void FailNext(std::string_view op, int error, int count = 1);
+  void ClearFaults();
+
+  // --- Crashes. At call n the state a power loss would leave is taken: every write that was
+  // not synced forgotten, and, when call n is a write, its first `torn_bytes` bytes on the disk
+  // and the rest lost. The run goes on unaware; Restart then starts from that state.
+  void CrashAt(std::uint64_t n, std::size_t torn_bytes = 0);
+  bool Crashed() const { return crash_ != nullptr; }
+  // Every handle closed and every lock released, as after the end of the process; the state
+  // is the crash's when one happened, else the current one.
+  void Restart();
+  // The state a power loss would leave now (a crash without a torn write).
+  void PowerLoss();
+
+  struct Node;
+
+ private:
+  struct OpenFile {
+    std::shared_ptr<Node> node;
+    std::string path;
+    OpenMode mode;
+    bool lock = false;
+  };
+
+  class CallScope;
+  // The errno of a fault due at call n of operation `op`, or 0.
+  int FaultAt(std::uint64_t n, std::string_view op);
+  std::shared_ptr<Node> Find(const std::string& path) const;
+  // The directory a path's last component is in, and that component; null when the directory
+  // is missing.
+  std::shared_ptr<Node> Parent(const std::string& path, std::string& name) const;
+  OpenFile* Opened(Handle handle);
+  std::shared_ptr<Node> Snapshot() const;
+
+  std::shared_ptr<Node> root_;
+  std::shared_ptr<Node> crash_;
+  std::map<Handle, OpenFile> open_;
+  Handle next_handle_ = 3;
+  std::vector<Call> calls_;
+  struct Fault {
+    std::uint64_t call;  // 0: by operation
+    std::string op;
+    int error;
+    bool onwards;
+    int count;
+  };
+  std::vector<Fault> faults_;
+  std::uint64_t crash_call_ = 0;
+  std::size_t torn_bytes_ = 0;
+  int process_id_ = 4242;
+  std::set<int> alive_;
+  std::map<std::string, int> locks_;  // path: the process holding it
+};
+
+}  // namespace console

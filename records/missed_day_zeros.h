@@ -1,0 +1,10 @@
+// Zero scores for the days missed since the last run, offered by the date dialog.
+#pragma once
+
+namespace records {
+
+// Asks whether to count zeros for missed days and how many, and appends them to both month
+// files.
+void MissedDayZeros();
+
+}  // namespace records

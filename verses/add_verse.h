@@ -1,0 +1,10 @@
+// F1: adding a verse to the current review, typed or taken from the seed set.
+#pragma once
+
+namespace verses {
+
+// Verse after verse until "#" is typed as the topic: each accepted verse becomes line 1 of
+// CURFILE.DTA, the verse pushed out of line 10 goes to the end of the back review file.
+void AddVerse();
+
+}  // namespace verses
