@@ -3,8 +3,8 @@
 //   make_hvr SOURCE OUTPUT
 //
 // SOURCE holds one verse a line, TOPIC|REFERENCE|TEXT; lines starting with # and empty lines are
-// ignored. OUTPUT receives one 256-byte record per verse, in source order: topic (16 bytes),
-// reference (16) and text (224), each left-justified and padded with spaces. Any fault in the
+// ignored. OUTPUT receives one 256-byte record per verse, in source order, in the record form the
+// program reads (verses/common/verse_record.h). Any fault in the
 // source is reported on stderr with its line number, and no output is written; the exit status
 // is then 1 (2 for a bad command line).
 #include <cstddef>
@@ -15,16 +15,21 @@
 #include <string_view>
 #include <vector>
 
+#include "verses/common/verse_record.h"
+
 namespace {
 
 constexpr int kVerseCount = 60;
-constexpr std::size_t kRecordSize = 256;
+constexpr std::size_t kRecordSize =
+    verses::kTopicWidth + verses::kReferenceWidth + verses::kTextWidth;
 
 struct Field {
   const char* name;
   std::size_t width;
 };
-constexpr Field kFields[] = {{"topic", 16}, {"reference", 16}, {"text", 224}};
+constexpr Field kFields[] = {{"topic", verses::kTopicWidth},
+                             {"reference", verses::kReferenceWidth},
+                             {"text", verses::kTextWidth}};
 
 // The fault of one field, or an empty string when the field keeps every rule.
 std::string FieldFault(std::string_view value, const Field& field) {
@@ -108,15 +113,12 @@ int main(int argc, char** argv) {
       continue;
     }
     ++verse_count;
-    std::string record;
     for (std::size_t f = 0; f < fields.size(); ++f) {
       const std::string fault = FieldFault(fields[f], kFields[f]);
       if (!fault.empty()) report(fault);
-      std::string padded(fields[f].substr(0, kFields[f].width));
-      padded.resize(kFields[f].width, ' ');
-      record += padded;
     }
-    records += record;
+    records += verses::ToRecordBytes(verses::VerseRecord{
+        std::string(fields[0]), std::string(fields[1]), std::string(fields[2])});
   }
   if (source.bad()) {
     std::cerr << source_name << ": read error\n";
