@@ -31,10 +31,14 @@ void PrintTextScreen() {
   }
 }
 
-// Claims the next free SCREENnn.PNG in the data directory (created empty, so that no earlier
-// image is ever overwritten) and returns its name, or "" when none can be made.
+// The names stay SCREENnn.PNG: two digits, so at most 99 images.
+constexpr int kLastImageNumber = 99;
+
+// Claims the lowest free name from SCREEN01.PNG to SCREEN99.PNG in the data directory (created
+// empty, so that no earlier image is ever overwritten) and returns it, or "" when none is free
+// or none can be made.
 std::string ClaimImageName() {
-  for (int number = 1; number <= 9999; ++number) {
+  for (int number = 1; number <= kLastImageNumber; ++number) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
     std::string path = machine().data_directory + "/" + name;

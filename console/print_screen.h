@@ -4,7 +4,8 @@
 namespace console {
 
 // A text screen goes to the printer as 25 lines; the graphics screen is saved as SCREENnn.PNG
-// (the next free number) in the data directory and its name is printed as one line.
+// (the lowest free number from 01 to 99) in the data directory and its name is printed as one
+// line. When the image cannot be saved, all 99 names being taken included, the key only beeps.
 void PrintScreen();
 
 }  // namespace console

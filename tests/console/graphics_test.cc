@@ -27,6 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class RecordingSink : public PrinterSink {
  public:
   explicit RecordingSink(std::vector<std::string>* lines) : lines_(lines) {}
@@ -326,6 +331,41 @@ TEST_F(GraphicsTest, PrintScreenOfGraphicsSavesNumberedImagesWithoutOverwriting)
   EXPECT_EQ(printed_.back(), "SCREEN04.PNG");
   std::ifstream kept(directory_ / "SCREEN03.PNG");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "a file of the user's");
+}
+
+TEST_F(GraphicsTest, PrintScreenTakesTheLowestFreeNameFromScreen01) {
+  for (int number : {1, 2, 3, 4, 6}) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
+    std::ofstream(directory_ / name) << "kept";
+  }
+  PrintScreen();
+  EXPECT_EQ(printed_, std::vector<std::string>{"SCREEN05.PNG"});
+  EXPECT_EQ(ReadPng(directory_ / "SCREEN05.PNG").indices.size(), 200u);
+  PrintScreen();
+  EXPECT_EQ(printed_.back(), "SCREEN07.PNG");
+}
+
+TEST_F(GraphicsTest, MendedPrintScreenWithAllNinetyNineNamesTakenOnlyBeeps) {
+  for (int number = 1; number <= 99; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
+    std::ofstream(directory_ / name) << "kept";
+  }
+  QuietBackend backend;
+  Backend* previous = machine().backend;
+  machine().backend = &backend;
+  PrintScreen();
+  machine().backend = previous;
+  EXPECT_EQ(backend.beeps, 1);
+  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(failures_.empty());
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory_)) {
+    ++files;
+    EXPECT_EQ(Contents(entry.path()), "kept") << entry.path();
+  }
+  EXPECT_EQ(files, 99);  // no SCREEN100.PNG
 }
 
 TEST_F(GraphicsTest, PrintScreenThatCannotSaveOnlyBeeps) {

@@ -2,6 +2,9 @@
 // errors a printer that fails reports.
 #include "console/printer.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +45,13 @@ class PrinterSinkTest : public ::testing::Test {
   void TearDown() override {
     OnError(nullptr);
     fs::remove_all(directory_);
+  }
+
+  // Waits until a command the sink started has ended, without waiting for it in the sink's place.
+  static void AwaitCommandEnd() {
+    siginfo_t info{};
+    while (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
   }
 
   std::vector<int> Errors() const {
@@ -151,6 +161,129 @@ TEST_F(PrinterSinkTest, CommandThatCannotRunTimesOutAtTheFormFeed) {
   sink->Line("line");
   sink->Line("\f");
   EXPECT_EQ(Errors(), std::vector<int>{kDeviceTimeout});
+}
+
+// Whether a command has ended before a write or only after its pipe is closed must not change
+// what is reported: each kind of command gives the same error in every run, and a command that
+// works receives every line. Mended: a command the shell cannot find was now and then a device
+// fault that ended the program, and a command that failed lost the lines without a word.
+TEST_F(PrinterSinkTest, MendedCommandOutcomeIsTheSameInEveryRun) {
+  const fs::path script = directory_ / "not-executable";
+  std::ofstream(script) << "echo never\n";
+  fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path out = directory_ / "out.txt";
+  struct Case {
+    std::string command;
+    int error;  // 0: none
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"no_such_command", kDeviceTimeout, "no_such_command: cannot be started (status 127)"},
+      {"'" + script.string() + "'", kDeviceTimeout,
+       "'" + script.string() + "': cannot be started (status 126)"},
+      {"cat >/dev/null; exit 3", kDeviceFault, "cat >/dev/null; exit 3: ended with status 3"},
+      {"head -c 1 >/dev/null", kDeviceFault, "head -c 1 >/dev/null: closed its input early"},
+      {"cat >'" + out.string() + "'", 0, ""},
+  };
+  // One line, a few, and two lines that together are more than a pipe holds, so that writes
+  // wait for the command.
+  struct Shape {
+    int count;
+    std::size_t length;
+  };
+  for (const Shape& shape : {Shape{1, 20}, Shape{7, 20}, Shape{2, 40'000}}) {
+    std::vector<std::string> lines;
+    std::string expected;
+    for (int n = 1; n <= shape.count; ++n) {
+      lines.push_back(std::to_string(n) + std::string(shape.length, 'x'));
+      expected += lines.back() + "\n";
+    }
+    for (const Case& c : cases) {
+      for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(c.command + ", " + std::to_string(shape.count) + " lines, run " +
+                     std::to_string(run));
+        failures_.clear();
+        fs::remove(out);
+        auto sink = MakePrinterSink("|" + c.command);
+        for (const std::string& line : lines) sink->Line(line);
+        sink->Finish();
+        if (c.error == 0) {
+          ASSERT_TRUE(failures_.empty()) << FailureLine(failures_[0]);
+          ASSERT_EQ(Contents(out), expected);
+          continue;
+        }
+        ASSERT_FALSE(failures_.empty());
+        for (const Failure& failure : failures_) {
+          ASSERT_EQ(failure.error, c.error) << FailureLine(failure);
+          ASSERT_EQ(failure.file, "|" + c.command);
+          ASSERT_EQ(failure.detail, c.detail);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PrinterSinkTest, CommandFoundEndedIsReportedAtTheNextLineAndStartedAfresh) {
+  // Each command takes the first line before it ends, so it is certain to end after that write.
+  struct Case {
+    const char* command;
+    int error;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"read line; no_such_command", kDeviceTimeout,
+       "read line; no_such_command: cannot be started (status 127)"},
+      {"read line; exit 3", kDeviceFault, "read line; exit 3: ended with status 3"},
+      {"read line", kDeviceFault, "read line: closed its input early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    failures_.clear();
+    auto sink = MakePrinterSink(std::string("|") + c.command);
+    for (int job = 1; job <= 2; ++job) {
+      sink->Line("starts the command");
+      ASSERT_EQ(failures_.size(), static_cast<std::size_t>(job - 1));
+      AwaitCommandEnd();
+      sink->Line("finds it ended");  // reported here, and lost
+      ASSERT_EQ(failures_.size(), static_cast<std::size_t>(job));
+      EXPECT_EQ(failures_.back().error, c.error);
+      EXPECT_EQ(failures_.back().detail, c.detail);
+    }
+    // The second job's command was a new one: the first had been waited for.
+    sink->Finish();  // nothing is running any more
+    EXPECT_EQ(failures_.size(), 2u);
+  }
+}
+
+TEST_F(PrinterSinkTest, FailingCommandIsADeviceFaultWhenItsPipeIsClosed) {
+  const fs::path out = directory_ / "out.txt";
+  auto sink = MakePrinterSink("|cat >>'" + out.string() + "'; exit 3");
+  sink->Line("page one");
+  sink->Line("\f");  // closes the pipe: the command ends, and fails
+  ASSERT_EQ(Errors(), std::vector<int>{kDeviceFault});
+  EXPECT_EQ(failures_[0].detail, "cat >>'" + out.string() + "'; exit 3: ended with status 3");
+  sink->Line("page two");
+  EXPECT_EQ(Errors(), std::vector<int>{kDeviceFault});
+  sink->Finish();  // the end of the run closes the second job's pipe
+  EXPECT_EQ(Errors(), (std::vector<int>{kDeviceFault, kDeviceFault}));
+  EXPECT_EQ(Contents(out), "page one\n\x0C\npage two\n");
+}
+
+TEST_F(PrinterSinkTest, FailureWhenThePipeIsClosedCanEndTheProgram) {
+  OnError([](const Failure& failure) -> Resume { EndProgram(1, FailureLine(failure)); });
+  auto sink = MakePrinterSink("|cat >/dev/null; exit 3");
+  sink->Line("a line");
+  try {
+    sink->Finish();
+    FAIL() << "the failure did not end the program";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message,
+              "|cat >/dev/null; exit 3: device fault; cat >/dev/null; exit 3: ended with status 3 "
+              "(error 25 at location " +
+                  std::to_string(Location()) + ")");
+  }
+  sink->Finish();  // already closed: nothing more to report
 }
 
 }  // namespace

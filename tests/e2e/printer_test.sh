@@ -1,0 +1,38 @@
+#!/bin/bash
+# A printer command in a real run: one that fails is reported when its pipe is closed at the end
+# of the run (status 1, the line on standard error), one the shell cannot start loses its lines
+# and the program goes on to its normal end.
+source "$(dirname "$0")/lib.sh"
+kv_init "$@"
+
+echo "a command that fails ends the run with status 1 once its pipe is closed"
+kv_make_data_dir "$KV_WORK/data"
+kv_start --dir "$KV_WORK/data" --mono --printer "|cat >>'$KV_WORK/printed'; exit 3"
+kv_through_to_menu
+kv_keys F12  # the menu as 25 lines into the pipe; the command reads them and waits for more
+for i in $(seq $((KV_TIMEOUT * 10))); do
+  [ "$(wc -l <"$KV_WORK/printed" 2>/dev/null)" = 25 ] && break
+  sleep 0.1
+done
+[ "$(wc -l <"$KV_WORK/printed")" = 25 ] || kv_fail "printed: $(cat "$KV_WORK/printed")"
+kv_keys F10
+kv_expect_exit 1
+kv_expect_restored
+grep -qx "kolvandra: |cat >>'$KV_WORK/printed'; exit 3: device fault; cat >>'$KV_WORK/printed'; exit 3: ended with status 3 (error 25 at location [0-9]*)" "$KV_WORK/stderr" ||
+  kv_fail "standard error: $(cat "$KV_WORK/stderr")"
+kv_cleanup
+
+kv_init "$@"
+echo "a command the shell cannot find: the lines are lost and the run goes on"
+kv_make_data_dir "$KV_WORK/data"
+kv_start --dir "$KV_WORK/data" --mono --printer "|no_such_command"
+kv_through_to_menu
+kv_keys F12
+sleep 0.2
+kv_keys F12
+kv_wait_for "F10) QUIT"
+kv_keys F10
+kv_expect_exit 0
+kv_expect_restored
+[ -s "$KV_WORK/stderr" ] && kv_fail "unexpected standard error: $(cat "$KV_WORK/stderr")"
+echo "PASS"
