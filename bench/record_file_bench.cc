@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/files.h"
-#include "console/machine.h"
+#include "console/pc/machine.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
+#include "tests/support/headless.h"
 
 namespace {
 

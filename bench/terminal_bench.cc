@@ -1,8 +1,8 @@
 // The terminal back-end's pure parts: a graphics frame in half blocks, and decoding typed input.
 #include <benchmark/benchmark.h>
 
-#include "console/graphics_cells.h"
-#include "console/key_decoder.h"
+#include "console/terminal/graphics_cells.h"
+#include "console/terminal/key_decoder.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/errors.h"
 #include "console/file_io.h"
 #include "console/file_system.h"
-#include "console/machine.h"
-#include "console/numbers.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
+#include "console/pc/numbers.h"
 
 namespace console {
 

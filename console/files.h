@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/print_item.h"
+#include "console/pc/print_item.h"
 
 namespace console {
 

@@ -16,11 +16,11 @@
 #include <system_error>
 #include <vector>
 
-#include "console/errors.h"
 #include "console/file_system.h"
-#include "console/launch_options.h"
-#include "console/machine.h"
-#include "console/printer.h"
+#include "console/launcher/launch_options.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
+#include "console/pc/printer.h"
 #include "console/terminal.h"
 
 namespace console {

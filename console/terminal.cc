@@ -16,11 +16,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/errors.h"
-#include "console/graphics_cells.h"
-#include "console/key_decoder.h"
-#include "console/machine.h"
+#include "console/pc/cp437.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
+#include "console/terminal/graphics_cells.h"
+#include "console/terminal/key_decoder.h"
 
 namespace console {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/backend.h"
+#include "console/pc/backend.h"
 
 namespace console {
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/files.h"
+#include "console/pc/console.h"
 #include "params/colour_dialog.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"

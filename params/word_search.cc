@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/files.h"
+#include "console/pc/console.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"

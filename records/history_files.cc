@@ -1,6 +1,7 @@
 #include "records/history_files.h"
 
-#include "console/console.h"
+#include "console/files.h"
+#include "console/pc/console.h"
 #include "shell/common/locations.h"
 
 namespace records {

@@ -1,6 +1,7 @@
 #include <string>
 
-#include "console/console.h"
+#include "console/files.h"
+#include "console/pc/console.h"
 #include "records/history_files.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "records/history_files.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "records/missed_day_zeros.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"

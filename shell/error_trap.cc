@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/files.h"
+#include "console/pc/console.h"
 #include "records/history_files.h"
 #include "shell/common/locations.h"
 #include "shell/common/screen_routines.h"

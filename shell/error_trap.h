@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/errors.h"
+#include "console/pc/errors.h"
 
 namespace shell {
 

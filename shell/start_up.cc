@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/files.h"
+#include "console/pc/console.h"
 #include "params/change_parameters.h"
 #include "params/word_search.h"
 #include "records/history_files.h"

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "console/files.h"
+#include "console/pc/console.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"

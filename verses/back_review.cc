@@ -1,7 +1,7 @@
 // F3: the daily drill of today's slice of the back review file.
 #include <cstdint>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
 #include "shell/common/locations.h"

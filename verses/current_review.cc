@@ -1,5 +1,5 @@
 // F2: the daily drill of the current review, oldest verse (slot 10) first.
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
 #include "shell/common/locations.h"

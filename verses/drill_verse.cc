@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "shell/common/locations.h"
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_display.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "console/console.h"
 #include "console/files.h"
-#include "console/numbers.h"
+#include "console/pc/console.h"
+#include "console/pc/numbers.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "shell/common/program.h"
 
 namespace shell {

@@ -1,7 +1,7 @@
 // Small screen routines that every function shares.
 #pragma once
 
-#include "console/console.h"
+#include "console/pc/console.h"
 
 namespace shell {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "gtest/gtest.h"
 
 namespace console {

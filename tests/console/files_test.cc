@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "console/errors.h"
 #include "console/file_faults.h"
 #include "console/file_system.h"
-#include "console/machine.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/graphics_cells.h"
+#include "console/terminal/graphics_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(GraphicsCells, HalfCellsKeepThinLinesAndTakeTheCommonestColour) {
   grid.width = 40;
   Set(f, 5, 9, 2);  // one pixel: cell row 1, column 1, upper half (pixel rows 8-11)
   for (int x = 8; x < 12; ++x) Set(f, x, 4, 1);  // one-pixel line in the lower half of cell 2
-  for (int x = 12; x < 16; ++x) {                 // cell 3, upper half: 3 of colour 1, 5 of 2
+  for (int x = 12; x < 16; ++x) {                // cell 3, upper half: 3 of colour 1, 5 of 2
     Set(f, x, 0, 2);
     Set(f, x, 1, x < 15 ? 1 : 2);
   }

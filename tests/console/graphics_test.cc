@@ -1,6 +1,6 @@
 // The graphics screen: exact pixels of lines and boxes, clipping, the font, the PNG image, and
 // the print-screen key in both modes.
-#include "console/graphics.h"
+#include "console/pc/graphics.h"
 
 #include <png.h>
 
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "console/backend.h"
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/machine.h"
-#include "console/print_screen.h"
-#include "console/printer.h"
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
+#include "console/pc/print_screen.h"
+#include "console/pc/printer.h"
 #include "gtest/gtest.h"
+#include "tests/support/headless.h"
 
 namespace console {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/backend.h"
-#include "console/console.h"
-#include "console/machine.h"
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {

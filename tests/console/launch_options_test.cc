@@ -1,4 +1,4 @@
-#include "console/launch_options.h"
+#include "console/launcher/launch_options.h"
 
 #include <gtest/gtest.h>
 

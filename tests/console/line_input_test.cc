@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {

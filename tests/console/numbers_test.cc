@@ -1,4 +1,4 @@
-#include "console/numbers.h"
+#include "console/pc/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/errors.h"
+#include "console/pc/errors.h"
 
 namespace console {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {

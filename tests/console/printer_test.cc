@@ -1,6 +1,6 @@
 // The printer's sinks: the bytes they write to a file, a device and a command's pipe, and the
 // errors a printer that fails reports.
-#include "console/printer.h"
+#include "console/pc/printer.h"
 
 #include <sys/wait.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/errors.h"
-#include "console/machine.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
 #include "gtest/gtest.h"
 
 namespace console {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/machine.h"
-#include "console/printer.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
+#include "console/pc/printer.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/machine.h"
 #include "shell/common/program.h"
+#include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "shell/common/locations.h"
 #include "tests/support/program_fixture.h"
 

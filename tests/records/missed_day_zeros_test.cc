@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "shell/common/program.h"
+#include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "records/print_todays_verses.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/program_fixture.h"
 #include "verses/common/verse_display.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "records/show_profile.h"
 #include "shell/common/program.h"

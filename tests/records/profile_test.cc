@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/graphics.h"
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/graphics.h"
+#include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "records/show_profile.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"
 
 namespace records {

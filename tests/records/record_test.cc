@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
 #include "shell/common/program.h"

@@ -6,8 +6,8 @@
 #include <climits>
 #include <string>
 
-#include "console/console.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "shell/common/program.h"
 #include "tests/support/headless_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "shell/common/program.h"
 #include "tests/support/program_fixture.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "console/file_faults.h"
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/machine.h"
 #include "shell/common/locations.h"
 #include "shell/error_trap.h"
+#include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/machine.h"
 #include "shell/common/program.h"
+#include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

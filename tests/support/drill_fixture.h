@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/errors.h"
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "shell/common/program.h"
+#include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/run_state.h"
 #include "verses/common/verse_record.h"

@@ -1,7 +1,7 @@
 #include "tests/support/headless_fixture.h"
 
-#include "console/backend.h"
-#include "console/errors.h"
+#include "console/pc/backend.h"
+#include "console/pc/errors.h"
 
 namespace test_support {
 

@@ -20,8 +20,8 @@
 #include <functional>
 #include <string>
 
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/machine.h"
+#include "tests/support/headless.h"
 
 namespace test_support {
 

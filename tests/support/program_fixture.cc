@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include "console/machine.h"
+#include "console/pc/machine.h"
 #include "shell/start_up.h"
 
 namespace test_support {

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/errors.h"
+#include "console/pc/errors.h"
 #include "tests/support/headless_fixture.h"
 
 namespace test_support {

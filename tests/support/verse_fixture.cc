@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/errors.h"
-#include "console/machine.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
 #include "shell/common/program.h"
 #include "tests/support/run_state.h"
 

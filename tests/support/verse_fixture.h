@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/headless.h"
+#include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 #include "verses/common/verse_record.h"
 

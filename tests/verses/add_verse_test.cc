@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "shell/common/program.h"
+#include "tests/support/headless.h"
 #include "tests/support/verse_fixture.h"
 #include "verses/common/verse_record.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "records/history_files.h"
 #include "tests/support/program_fixture.h"
 #include "verses/common/verse_record.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "tests/support/drill_fixture.h"
+#include "tests/support/headless.h"
 #include "verses/common/verse_record.h"
 #include "verses/drill_verse.h"
 

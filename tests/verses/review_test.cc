@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
+#include "tests/support/headless.h"
 #include "verses/back_review.h"
 #include "verses/common/verse_record.h"
 #include "verses/current_review.h"

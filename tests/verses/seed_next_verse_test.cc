@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless.h"
+#include "console/pc/console.h"
 #include "shell/common/program.h"
+#include "tests/support/headless.h"
 #include "tests/support/verse_fixture.h"
 #include "verses/add_verse.h"
 #include "verses/common/verse_record.h"

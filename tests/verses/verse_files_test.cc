@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/errors.h"
+#include "console/pc/errors.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "tests/support/verse_fixture.h"

@@ -1,7 +1,7 @@
 // The verse block on the screen and on the printer, and the line breaking they share.
 #include "verses/common/verse_display.h"
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "verses/common/verse_record.h"

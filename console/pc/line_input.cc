@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
-#include "console/machine.h"
-#include "console/numbers.h"
-#include "console/text_screen.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
+#include "console/pc/numbers.h"
+#include "console/pc/screen.h"
 
 namespace console {
 namespace {

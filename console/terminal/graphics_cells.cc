@@ -1,4 +1,4 @@
-#include "console/graphics_cells.h"
+#include "console/terminal/graphics_cells.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "console/machine.h"
+#include "console/pc/machine.h"
 
 namespace console {
 

@@ -1,8 +1,8 @@
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace console {
 namespace {

@@ -1,5 +1,5 @@
 // Failures: the one installed handler, the program step in progress, and ending the program.
-#include "console/errors.h"
+#include "console/pc/errors.h"
 
 #include <utility>
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/errors.h"
-#include "console/machine.h"
-#include "console/printer.h"
+#include "console/pc/cp437.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
+#include "console/pc/printer.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // The print-screen key: the text screen to the printer, the graphics screen to a PNG file.
-#include "console/print_screen.h"
+#include "console/pc/print_screen.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "console/console.h"
-#include "console/graphics.h"
-#include "console/machine.h"
-#include "console/printer.h"
+#include "console/pc/console.h"
+#include "console/pc/graphics.h"
+#include "console/pc/machine.h"
+#include "console/pc/printer.h"
 
 namespace console {
 namespace {

@@ -1,5 +1,5 @@
 // The PC the program runs on: text screen, keyboard and function-key bindings, line input,
-// printer, graphics, clock and equipment byte. Files are in files.h; failures in errors.h.
+// printer, graphics, clock and equipment byte. Files are in console/files.h; failures in errors.h.
 //
 // Every operation changes the machine's model in memory (machine.h); the back-end in use shows
 // it and delivers the keys. Rows and columns count from 1. Texts are bytes of code page 437.
@@ -10,10 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/errors.h"
-#include "console/files.h"
-#include "console/numbers.h"
-#include "console/print_item.h"
+#include "console/pc/errors.h"
+#include "console/pc/numbers.h"
+#include "console/pc/print_item.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/numbers.h"
+#include "console/pc/numbers.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "console/errors.h"
+#include "console/pc/errors.h"
 
 namespace console {
 namespace {

@@ -1,11 +1,11 @@
 // The headless back-end: a key script in, the models and the printer lines out.
-#include "console/headless.h"
+#include "tests/support/headless.h"
 
 #include <memory>
 #include <utility>
 
-#include "console/machine.h"
-#include "console/printer.h"
+#include "console/pc/machine.h"
+#include "console/pc/printer.h"
 
 namespace console {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 
 namespace console {
 

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/backend.h"
+#include "console/pc/backend.h"
 
 namespace console {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "console/backend.h"
-#include "console/console.h"
-#include "console/machine.h"
-#include "console/print_screen.h"
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
+#include "console/pc/print_screen.h"
 
 namespace console {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/errors.h"
-#include "console/machine.h"
+#include "console/pc/console.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
 
 namespace console {
 

@@ -1,6 +1,6 @@
 // The graphics screen: SCREEN 1's 320 x 200 pixels in four colours, its lines and boxes, the
 // 8 x 8 font its text is drawn in, and the PNG image of the screen.
-#include "console/graphics.h"
+#include "console/pc/graphics.h"
 
 #include <png.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "console/backend.h"
-#include "console/console.h"
-#include "console/errors.h"
-#include "console/machine.h"
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
 
 namespace console {
 namespace {

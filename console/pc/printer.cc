@@ -1,13 +1,14 @@
 // LPRINT: the print rules on 80-column printer lines. Each finished line goes to the printer
 // sink as it is (the sink draws every byte but the form feed as its glyph).
+#include "console/pc/printer.h"
+
 #include <algorithm>
 #include <string>
 
-#include "console/console.h"
-#include "console/machine.h"
-#include "console/print_formatter.h"
-#include "console/printer.h"
-#include "console/text_screen.h"
+#include "console/pc/console.h"
+#include "console/pc/machine.h"
+#include "console/pc/print_formatter.h"
+#include "console/pc/screen.h"
 
 namespace console {
 namespace {

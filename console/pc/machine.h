@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 
 namespace console {
 
@@ -29,9 +29,9 @@ struct Cell {
 inline constexpr int kMaxColumns = 80;
 
 struct TextScreen {
-  int width = 80;  // 40 or 80
+  int width = 80;                                         // 40 or 80
   std::array<std::array<Cell, kMaxColumns>, 25> cells{};  // [row - 1][column - 1]
-  int row = 1, column = 1;    // cursor
+  int row = 1, column = 1;                                // cursor
   bool cursor_visible = false;
   int fg = 7, bg = 0, border = 0;
   bool colour_signal = false;
@@ -59,11 +59,11 @@ struct Binding {
 
 struct Machine {
   bool graphics_mode = false;
-  TextScreen text;          // in graphics mode: the 40 x 25 grid of printed text
+  TextScreen text;  // in graphics mode: the 40 x 25 grid of printed text
   Framebuffer graphics;
   std::uint32_t next_run = 1;
 
-  std::deque<Key> key_buffer;       // keys read from the back-end and not yet taken
+  std::deque<Key> key_buffer;        // keys read from the back-end and not yet taken
   std::array<Binding, 11> bindings;  // [1] to [10]: F1-F10
   int fired = 0;                     // the binding that fired and has not yet run (0: none)
 

@@ -47,7 +47,7 @@ class PrintItem {
   std::string_view text() const { return text_; }  // text, or the mask of kUsing
   long long integer() const { return integer_; }   // kInteger value, or kTab column
   float single() const { return single_; }
-  double real() const { return real_; }            // kUsing value
+  double real() const { return real_; }  // kUsing value
 
  private:
   Kind kind_;

@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 #include <array>
 #include <unordered_map>

@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "console/print_item.h"
+#include "console/pc/print_item.h"
 
 namespace console {
 

@@ -30,11 +30,11 @@ inline constexpr int kDiskMediaError = 72;
 
 // One failure as the handler sees it.
 struct Failure {
-  int error = 0;        // the PC's error number
-  int location = 0;     // the program step that failed (see SetLocation)
-  std::string file;     // the file or device name involved, when there is one
-  std::string detail;   // what the number alone does not say ("" if nothing), e.g. the value
-                        // refused or the system's own words
+  int error = 0;       // the PC's error number
+  int location = 0;    // the program step that failed (see SetLocation)
+  std::string file;    // the file or device name involved, when there is one
+  std::string detail;  // what the number alone does not say ("" if nothing), e.g. the value
+                       // refused or the system's own words
 };
 
 // What the handler wants done after a failure it did not end the program for.

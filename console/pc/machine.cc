@@ -1,10 +1,10 @@
 // The one machine of the run and its power-on state.
-#include "console/machine.h"
+#include "console/pc/machine.h"
 
 #include <utility>
 
-#include "console/printer.h"
-#include "console/text_screen.h"
+#include "console/pc/printer.h"
+#include "console/pc/screen.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
 // The print rules shared by PRINT and LPRINT.
-#include "console/print_formatter.h"
+#include "console/pc/print_formatter.h"
 
-#include "console/numbers.h"
+#include "console/pc/numbers.h"
 
 namespace console {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/machine.h"
+#include "console/pc/machine.h"
 
 namespace console {
 

@@ -3,18 +3,18 @@
 // Redrawing the same screen over and over (a search redraws after every record) must cost next
 // to nothing, so the screen remembers which rows are wholly blank in which colours, writes only
 // cells that differ, and lets the version grow only when a cell or the cursor really changed.
-#include "console/text_screen.h"
+#include "console/pc/screen.h"
 
 #include <algorithm>
 #include <array>
 #include <exception>
 #include <string>
 
-#include "console/backend.h"
-#include "console/console.h"
-#include "console/graphics.h"
-#include "console/machine.h"
-#include "console/print_formatter.h"
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
+#include "console/pc/graphics.h"
+#include "console/pc/machine.h"
+#include "console/pc/print_formatter.h"
 
 namespace console {
 namespace {

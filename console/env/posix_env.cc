@@ -1,0 +1,238 @@
+#include "console/env/posix_env.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace console {
+namespace {
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  return FileKind::kOther;
+}
+
+}  // namespace
+
+PosixEnv::~PosixEnv() {
+  for (const auto& [fd, path] : paths_) ::close(fd);
+}
+
+int PosixEnv::Traced(std::string_view call, const std::string& path, int result) {
+  if (trace) trace(call, path);
+  return result;
+}
+
+int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle) {
+  handle = -1;
+  // Opened without waiting, so that a FIFO or a device nobody serves never holds the program
+  // up; the file is then used as usual.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OpenMode::kCreateNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
+    case OpenMode::kAppend:
+      flags |= O_WRONLY | O_APPEND | O_CREAT;
+      break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (mode != OpenMode::kRead) Traced("open", path, 0);
+  handle = fd;
+  paths_[fd] = path;
+  return 0;
+}
+
+void PosixEnv::Close(Handle handle) {
+  if (handle < 0) return;
+  paths_.erase(handle);
+  ::close(handle);
+}
+
+int PosixEnv::ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::string& out) {
+  out.assign(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n =
+        ::pread(handle, out.data() + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.clear();
+      return errno;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  out.resize(done);
+  return 0;
+}
+
+int PosixEnv::WriteAt(Handle handle, std::int64_t offset, std::string_view data) {
+  Traced("write", paths_[handle], 0);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n =
+        ::pwrite(handle, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixEnv::Append(Handle handle, std::string_view data) {
+  Traced("write", paths_[handle], 0);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(handle, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixEnv::Size(Handle handle, std::int64_t& size) {
+  struct stat st;
+  size = 0;
+  if (::fstat(handle, &st) != 0) return errno;
+  size = st.st_size;
+  return 0;
+}
+
+int PosixEnv::Truncate(Handle handle, std::int64_t size) {
+  return Traced("ftruncate", paths_[handle], ::ftruncate(handle, size) == 0 ? 0 : errno);
+}
+
+int PosixEnv::Sync(Handle handle) {
+  return Traced("fsync", paths_[handle], ::fsync(handle) == 0 ? 0 : errno);
+}
+
+int PosixEnv::SetMode(Handle handle, std::uint32_t mode) {
+  return Traced("fchmod", paths_[handle], ::fchmod(handle, mode & 07777) == 0 ? 0 : errno);
+}
+
+int PosixEnv::SyncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int result = Traced("fsync-dir", directory, ::fsync(fd) == 0 ? 0 : errno);
+  ::close(fd);
+  // Some file systems cannot flush a directory; a rename is then as safe as they make it.
+  if (result == EINVAL || result == ENOTSUP) result = 0;
+  return result;
+}
+
+int PosixEnv::Rename(const std::string& from, const std::string& to) {
+  return Traced("rename", to, ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
+}
+
+int PosixEnv::Remove(const std::string& path) {
+  return Traced("unlink", path, ::unlink(path.c_str()) == 0 ? 0 : errno);
+}
+
+int PosixEnv::Stat(const std::string& path, FileInfo& info) {
+  info = {};
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  info.kind = KindOf(st.st_mode);
+  info.mode = st.st_mode & 07777;
+  info.size = st.st_size;
+  return 0;
+}
+
+int PosixEnv::ReadLink(const std::string& path, std::string& target) {
+  target.clear();
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      target.assign(buffer, 0, static_cast<std::size_t>(n));
+      return 0;
+    }
+    if (buffer.size() >= 65536) return ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int PosixEnv::List(const std::string& directory, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return errno;
+  errno = 0;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int error = errno;
+  ::closedir(dir);
+  return error;
+}
+
+int PosixEnv::MakeDirectory(const std::string& path) {
+  return Traced("mkdir", path, ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno);
+}
+
+int PosixEnv::RemoveDirectory(const std::string& path) {
+  return Traced("rmdir", path, ::rmdir(path.c_str()) == 0 ? 0 : errno);
+}
+
+int PosixEnv::Lock(const std::string& path, Handle& handle, std::string& holder) {
+  handle = -1;
+  holder.clear();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return errno;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  // A record lock goes with the process: however it ends, the system releases it.
+  if (::fcntl(fd, F_SETLK, &lock) != 0) {
+    const int error = errno == EACCES ? EAGAIN : errno;
+    struct flock other {};
+    other.l_type = F_WRLCK;
+    other.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &other) == 0 && other.l_type != F_UNLCK && other.l_pid > 0)
+      holder = "process " + std::to_string(other.l_pid);
+    ::close(fd);
+    return error;
+  }
+  handle = fd;
+  paths_[fd] = path;
+  return 0;
+}
+
+void PosixEnv::Unlock(Handle handle) { Close(handle); }
+
+int PosixEnv::ProcessId() { return static_cast<int>(::getpid()); }
+
+bool PosixEnv::ProcessAlive(int pid) {
+  if (pid <= 0) return false;
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+std::string PosixEnv::ErrorText(int error) { return std::strerror(error); }
+
+}  // namespace console

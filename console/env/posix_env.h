@@ -1,0 +1,51 @@
+// The host's file system as the operating system gives it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "console/env/env.h"
+
+namespace console {
+
+class PosixEnv : public Env {
+ public:
+  PosixEnv() = default;
+  ~PosixEnv() override;
+
+  int Open(const std::string& path, OpenMode mode, Handle& handle) override;
+  void Close(Handle handle) override;
+  int ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::string& out) override;
+  int WriteAt(Handle handle, std::int64_t offset, std::string_view data) override;
+  int Append(Handle handle, std::string_view data) override;
+  int Size(Handle handle, std::int64_t& size) override;
+  int Truncate(Handle handle, std::int64_t size) override;
+  int Sync(Handle handle) override;
+  int SetMode(Handle handle, std::uint32_t mode) override;
+  int SyncDirectory(const std::string& directory) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int Stat(const std::string& path, FileInfo& info) override;
+  int ReadLink(const std::string& path, std::string& target) override;
+  int List(const std::string& directory, std::vector<std::string>& names) override;
+  int MakeDirectory(const std::string& path) override;
+  int RemoveDirectory(const std::string& path) override;
+  int Lock(const std::string& path, Handle& handle, std::string& holder) override;
+  void Unlock(Handle handle) override;
+  int ProcessId() override;
+  bool ProcessAlive(int pid) override;
+  std::string ErrorText(int error) override;
+
+  // Called with the name of every system call that changes or flushes the disk ("write",
+  // "fsync", "rename", "fsync-dir", ...) and the path it concerns, as it is made: tests check
+  // the order of the calls behind an atomic replace.
+  std::function<void(std::string_view call, const std::string& path)> trace;
+
+ private:
+  int Traced(std::string_view call, const std::string& path, int result);
+  std::map<Handle, std::string> paths_;  // the path each handle was opened on
+};
+
+}  // namespace console
