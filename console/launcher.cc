@@ -18,9 +18,10 @@
 
 #include "console/file_system.h"
 #include "console/launcher/launch_options.h"
+#include "console/env/posix_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
-#include "console/pc/printer.h"
+#include "console/pc/printer_sinks.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -169,7 +170,9 @@ int RunProgram(int argc, char** argv, void (*program)()) {
     }
   }
 
-  Machine& m = machine();
+  PosixEnv env;
+  Machine m(env);
+  m.MakeCurrent();
   m.data_directory = Absolute(choice.path);
   char date[48];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", today.tm_mon + 1, today.tm_mday,

@@ -3,12 +3,10 @@
 
 #include <utility>
 
+#include "console/pc/machine.h"
+
 namespace console {
 namespace {
-
-ErrorHandler handler;
-int location = 0;
-bool handler_running = false;
 
 // The PC's messages, in lower case.
 struct ErrorName {
@@ -67,22 +65,24 @@ std::string FailureLine(const Failure& failure) {
   return message;
 }
 
-void OnError(ErrorHandler new_handler) { handler = std::move(new_handler); }
+void OnError(ErrorHandler handler) { machine().error_handler = std::move(handler); }
 
-void SetLocation(int new_location) { location = new_location; }
-int Location() { return location; }
+void SetLocation(int location) { machine().location = location; }
+int Location() { return machine().location; }
 
 Resume Fail(int error, std::string_view file, std::string detail) {
-  Failure failure{error, location, std::string(file), std::move(detail)};
+  Machine& m = machine();
+  Failure failure{error, m.location, std::string(file), std::move(detail)};
   // A failure inside the handler cannot be handled by it again: that way lies a loop.
-  if (!handler || handler_running) EndProgram(1, FailureLine(failure));
+  if (!m.error_handler || m.handler_running) EndProgram(1, FailureLine(failure));
   struct Running {
-    Running() { handler_running = true; }
-    ~Running() { handler_running = false; }
-  } running;
+    explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Running() { flag_ = false; }
+    bool& flag_;
+  } running(m.handler_running);
   // Call a copy: the handler may install another one while it runs.
-  ErrorHandler current = handler;
-  return current(failure);
+  ErrorHandler handler = m.error_handler;
+  return handler(failure);
 }
 
 void EndProgram(int status, std::string message) { throw ProgramEnd{status, std::move(message)}; }

@@ -3,7 +3,6 @@
 #include "console/pc/graphics.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -177,8 +176,14 @@ constexpr png_color kCgaColours[16] = {
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
+void AppendToImage(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+void FlushImage(png_structp) {}
+
 // Kept free of objects with destructors: libpng's errors return here through longjmp.
-bool WritePng(std::FILE* file, png_bytep* rows, const png_color* palette) {
+bool WritePng(std::string* image, png_bytep* rows, const png_color* palette) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -190,7 +195,7 @@ bool WritePng(std::FILE* file, png_bytep* rows, const png_color* palette) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, image, AppendToImage, FlushImage);
   png_set_IHDR(png, info, kPixelWidth, kPixelHeight, 2, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 4);
@@ -294,7 +299,7 @@ const std::uint8_t* Glyph8x8(std::uint8_t byte) {
   return font[byte].data();
 }
 
-bool SavePng(const std::string& path) {
+std::string PngImage() {
   const Framebuffer& frame = Pixels();
   // Two bits a pixel, the leftmost pixel in the high bits of each byte.
   std::vector<png_byte> packed(kPixelWidth / 4 * kPixelHeight, 0);
@@ -306,14 +311,9 @@ bool SavePng(const std::string& path) {
   }
   const png_color palette[4] = {kCgaColours[frame.background & 15], kCgaColours[11],
                                 kCgaColours[13], kCgaColours[15]};
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = WritePng(file, rows.data(), palette);
-  ok = std::fflush(file) == 0 && ok;
-  ok = fsync(fileno(file)) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+  std::string image;
+  if (!WritePng(&image, rows.data(), palette)) image.clear();
+  return image;
 }
 
 }  // namespace console

@@ -1,32 +1,31 @@
-// The one machine of the run and its power-on state.
 #include "console/pc/machine.h"
 
-#include <utility>
+#include <cstdio>
+#include <cstdlib>
 
 #include "console/pc/printer.h"
-#include "console/pc/screen.h"
 
 namespace console {
+namespace {
 
-Machine& machine() {
-  static Machine the_machine;
-  return the_machine;
+Machine* current = nullptr;
+
+}  // namespace
+
+Machine::Machine(Env& host) : env(host) {}
+
+Machine::~Machine() {
+  if (current == this) current = nullptr;
 }
 
-void ResetMachine() {
-  Machine& m = machine();
-  Machine fresh;
-  fresh.backend = m.backend;
-  fresh.printer = std::move(m.printer);
-  fresh.data_directory = std::move(m.data_directory);
-  fresh.date = std::move(m.date);
-  fresh.equipment_byte = m.equipment_byte;
-  // The version keeps growing, so a back-end never mistakes the fresh screen for a frame it
-  // has already drawn.
-  fresh.text.version = m.text.version + 1;
-  m = std::move(fresh);
-  ResetScreenState();
-  ResetPrinterLine();
+void Machine::MakeCurrent() { current = this; }
+
+Machine& machine() {
+  if (current == nullptr) {
+    std::fprintf(stderr, "kolvandra: a console operation without a machine\n");
+    std::abort();
+  }
+  return *current;
 }
 
 }  // namespace console

@@ -1,5 +1,9 @@
-// The machine's state behind the console operations: the models the back-ends show and the
-// tests inspect. Only console code and tests include this header.
+// The machine: every piece of state behind the console operations, in one object.
+//
+// A run makes one Machine over an Env (the host's file system) and makes it current; the console
+// operations act on the current machine, and the back-ends are handed it. A new run is a new
+// Machine, so nothing of an earlier run can linger. Only console code and tests include this
+// header.
 #pragma once
 
 #include <array>
@@ -10,11 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "console/pc/console.h"
+#include "console/pc/errors.h"
+#include "console/pc/keyboard.h"
+#include "console/pc/screen.h"
 
 namespace console {
 
 class Backend;
+class Env;
 class PrinterSink;
 
 // One character cell of the text screen (or of the text grid of the graphics screen).
@@ -26,12 +33,10 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-inline constexpr int kMaxColumns = 80;
-
 struct TextScreen {
-  int width = 80;                                         // 40 or 80
-  std::array<std::array<Cell, kMaxColumns>, 25> cells{};  // [row - 1][column - 1]
-  int row = 1, column = 1;                                // cursor
+  int width = 80;                                            // 40 or 80
+  std::array<std::array<Cell, kMaxColumns>, kRows> cells{};  // [row - 1][column - 1]
+  int row = 1, column = 1;                                   // cursor
   bool cursor_visible = false;
   int fg = 7, bg = 0, border = 0;
   bool colour_signal = false;
@@ -57,31 +62,71 @@ struct Binding {
   bool enabled = false;
 };
 
-struct Machine {
+// What the screen code knows of the cells, so that redrawing an unchanged screen costs next to
+// nothing: for each row, the colours it is wholly blank in (-1 when it is not, or not known to
+// be), as the cells were at `version`. A change made behind the screen code's back shows as
+// another version; the mode is remembered too, since a mode switch may refill the cells.
+struct ScreenShadow {
+  std::array<int, kRows> blank{};
+  std::uint64_t version = ~std::uint64_t{0};  // unknown: read the cells at the first use
+  bool graphics_mode = false;
+};
+
+class Machine {
+ public:
+  // A machine in its power-on state over the host file system `env`, which it does not own.
+  explicit Machine(Env& env);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The console operations act on this machine from now on.
+  void MakeCurrent();
+
+  Env& env;
+  Backend* backend = nullptr;  // shows the screens and delivers the keys; none: no keys
+
+  // Screens.
   bool graphics_mode = false;
   TextScreen text;  // in graphics mode: the 40 x 25 grid of printed text
   Framebuffer graphics;
   std::uint32_t next_run = 1;
+  std::uint32_t run = 0;  // the run id of the characters being printed (graphics mode)
+  ScreenShadow shadow;
+  int screen_op_depth = 0;     // open ScreenOps
+  bool cells_changed = false;  // a cell changed in the outermost open ScreenOp
 
+  // Keyboard.
   std::deque<Key> key_buffer;        // keys read from the back-end and not yet taken
   std::array<Binding, 11> bindings;  // [1] to [10]: F1-F10
   int fired = 0;                     // the binding that fired and has not yet run (0: none)
 
+  // Printer.
+  std::string printer_line;  // the unfinished line
   int printer_column = 1;
   bool printer_just_wrapped = false;
   std::unique_ptr<PrinterSink> printer;
 
+  // Clock and equipment.
   std::string date = "01-01-1980";  // MM-DD-YYYY, fixed for the run once read or set
   int equipment_byte = 0x30;
-  std::string data_directory = ".";
 
-  Backend* backend = nullptr;
+  // Files: the current directory of the current drive, and the directories of drives A to D
+  // (empty: the folder of the drive's letter inside the data directory).
+  std::string data_directory = ".";
+  std::array<std::string, 4> drive_directories;
+  // Grows with every write of the file layer: a read-ahead block older than the last write may
+  // be stale and is read again.
+  std::uint64_t write_generation = 0;
+  unsigned temporary_counter = 0;
+
+  // Failures.
+  ErrorHandler error_handler;
+  int location = 0;
+  bool handler_running = false;
 };
 
-// The one machine of the run.
+// The current machine. Calling a console operation with none is a fault of the program.
 Machine& machine();
-// Puts the machine into its power-on state (keeps the back-end, printer sink, data directory,
-// date and equipment byte).
-void ResetMachine();
 
 }  // namespace console

@@ -1,13 +1,11 @@
 // The print-screen key: the text screen to the printer, the graphics screen to a PNG file.
 #include "console/pc/print_screen.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "console/env/env.h"
 #include "console/pc/console.h"
 #include "console/pc/graphics.h"
 #include "console/pc/machine.h"
@@ -34,28 +32,34 @@ void PrintTextScreen() {
 // The names stay SCREENnn.PNG: two digits, so at most 99 images.
 constexpr int kLastImageNumber = 99;
 
-// Claims the lowest free name from SCREEN01.PNG to SCREEN99.PNG in the data directory (created
-// empty, so that no earlier image is ever overwritten) and returns it, or "" when none is free
-// or none can be made.
-std::string ClaimImageName() {
+// Saves the graphics screen under the lowest free name from SCREEN01.PNG to SCREEN99.PNG in the
+// data directory; the name is claimed by creating the file, so that no earlier image is ever
+// overwritten. Returns the name, or "" when no name is free or the image cannot be written.
+std::string SaveImage(const std::string& image) {
+  Machine& m = machine();
+  Env& env = m.env;
   for (int number = 1; number <= kLastImageNumber; ++number) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
-    std::string path = machine().data_directory + "/" + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      close(fd);
-      return name;
-    }
-    if (errno != EEXIST) return "";
+    const std::string path = m.data_directory + "/" + name;
+    Env::Handle file;
+    const int error = env.Open(path, Env::OpenMode::kCreateNew, file);
+    if (error == EEXIST) continue;
+    if (error != 0) return "";
+    const bool written = env.WriteAt(file, 0, image) == 0 && env.Sync(file) == 0;
+    env.Close(file);
+    if (written && env.SyncDirectory(m.data_directory) == 0) return name;
+    env.Remove(path);
+    return "";
   }
   return "";
 }
 
 // A screen image that cannot be saved is not a failure of the program: the key only beeps.
 void SaveGraphicsScreen() {
-  std::string name = ClaimImageName();
-  if (name.empty() || !SavePng(machine().data_directory + "/" + name)) {
+  const std::string image = PngImage();
+  const std::string name = image.empty() ? "" : SaveImage(image);
+  if (name.empty()) {
     Beep();
     return;
   }

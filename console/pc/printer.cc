@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kPrinterWidth = 80;
 
-std::string pending;  // the unfinished line
-
 void Send(std::string_view line) {
   if (PrinterSink* sink = machine().printer.get()) sink->Line(line);
 }
@@ -24,10 +22,11 @@ void Send(std::string_view line) {
 class PrinterDevice : public PrintDevice {
  public:
   int Width() const override { return kPrinterWidth; }
-  int Column() const override { return static_cast<int>(pending.size()) + 1; }
+  int Column() const override { return static_cast<int>(machine().printer_line.size()) + 1; }
 
   void Write(std::uint8_t byte) override {
     Machine& m = machine();
+    std::string& pending = m.printer_line;
     switch (byte) {
       case 9: {
         const int next = (static_cast<int>(pending.size()) / 8 + 1) * 8;
@@ -70,16 +69,17 @@ class PrinterDevice : public PrintDevice {
  private:
   static void Finish() {
     std::string line;
-    line.swap(pending);
+    line.swap(machine().printer_line);
     Sync();
     Send(line);
   }
-  static void Sync() { machine().printer_column = static_cast<int>(pending.size()) + 1; }
+  static void Sync() {
+    Machine& m = machine();
+    m.printer_column = static_cast<int>(m.printer_line.size()) + 1;
+  }
 };
 
 }  // namespace
-
-void ResetPrinterLine() { pending.clear(); }
 
 void LPrintItems(std::initializer_list<PrintItem> items) {
   PrinterDevice device;

@@ -1,12 +1,21 @@
-// Where printed lines go: PRINTER.TXT (or another file or device), a command's pipe, or memory.
+// The printer: LPRINT, the PC's print rules on 80-column lines, and the sink the lines go to.
 #pragma once
 
-#include <memory>
-#include <string>
+#include <initializer_list>
 #include <string_view>
+
+#include "console/pc/print_item.h"
 
 namespace console {
 
+// LPRINT. LPrint("\f") ejects the page.
+void LPrintItems(std::initializer_list<PrintItem> items);
+template <class... Items>
+void LPrint(const Items&... items) {
+  LPrintItems({PrintItem(items)...});
+}
+
+// Where printed lines go: PRINTER.TXT (or another file or device), a command's pipe, or memory.
 class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
@@ -19,10 +28,5 @@ class PrinterSink {
   // left lines unread is reported through Fail() as at a line, so it may end the program.
   virtual void Finish() {}
 };
-
-// `target`: a path ("" means PRINTER.TXT in the data directory), or "|COMMAND" for a command
-// run through /bin/sh, started at the first line and closed after each form feed. A command is
-// judged by how it ended, never by when: the outcome of a run does not depend on timing.
-std::unique_ptr<PrinterSink> MakePrinterSink(std::string_view target);
 
 }  // namespace console

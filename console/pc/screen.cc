@@ -23,24 +23,7 @@ constexpr int kScrollRows = 24;  // row 25 is reached only by Locate and never s
 constexpr int kTabStop = 8;
 constexpr int kUnknown = -1;
 
-// machine() is called once: the screen code asks for the text screen at every byte.
-Machine* const the_machine = &machine();
-TextScreen& Text() { return the_machine->text; }
-
-// What the screen code knows of the cells: for each row, the colours it is wholly blank in
-// (kUnknown when it is not, or not known to be). It describes the cells as they were at
-// `version`; a change made behind the screen code's back shows as another version.
-// The mode is remembered too, since a mode switch may refill the cells without a new version.
-struct Shadow {
-  std::array<int, kRows> blank{};
-  std::uint64_t version = 0;
-  bool graphics_mode = false;
-};
-Shadow shadow;
-
-int depth = 0;               // open ScreenOps
-bool cells_changed = false;  // a cell changed in the outermost open ScreenOp
-std::uint32_t run = 0;       // the run id of the characters being printed (graphics mode)
+TextScreen& Text() { return machine().text; }
 
 int Attribute(int fg, int bg) { return fg * 8 + bg; }
 Cell Blank() {
@@ -57,28 +40,30 @@ int RowBlankness(const std::array<Cell, kMaxColumns>& row) {
 }
 
 void SyncShadow() {
-  if (shadow.version == Text().version && shadow.graphics_mode == the_machine->graphics_mode) {
-    return;
-  }
-  for (int r = 0; r < kRows; ++r) shadow.blank[r] = RowBlankness(Text().cells[r]);
-  shadow.version = Text().version;
-  shadow.graphics_mode = the_machine->graphics_mode;
+  Machine& m = machine();
+  ScreenShadow& shadow = m.shadow;
+  if (shadow.version == m.text.version && shadow.graphics_mode == m.graphics_mode) return;
+  for (int r = 0; r < kRows; ++r) shadow.blank[r] = RowBlankness(m.text.cells[r]);
+  shadow.version = m.text.version;
+  shadow.graphics_mode = m.graphics_mode;
 }
 
 void SetCell(int row, int column, const Cell& cell) {
-  Cell& target = Text().cells[row - 1][column - 1];
+  Machine& m = machine();
+  Cell& target = m.text.cells[row - 1][column - 1];
   if (target == cell) return;
   target = cell;
-  cells_changed = true;
-  shadow.blank[row - 1] = kUnknown;
+  m.cells_changed = true;
+  m.shadow.blank[row - 1] = kUnknown;
 }
 
 void FillRow(int row, const Cell& blank) {
+  Machine& m = machine();
   const int attribute = Attribute(blank.fg, blank.bg);
-  if (shadow.blank[row - 1] == attribute) return;
-  Text().cells[row - 1].fill(blank);
-  shadow.blank[row - 1] = attribute;
-  cells_changed = true;
+  if (m.shadow.blank[row - 1] == attribute) return;
+  m.text.cells[row - 1].fill(blank);
+  m.shadow.blank[row - 1] = attribute;
+  m.cells_changed = true;
 }
 
 void NextRow() {
@@ -104,44 +89,39 @@ bool InRange(const char* what, int value, int low, int high) {
 
 ScreenOp::ScreenOp()
     : row_(Text().row), column_(Text().column), cursor_visible_(Text().cursor_visible) {
-  if (depth++ == 0) {
+  Machine& m = machine();
+  if (m.screen_op_depth++ == 0) {
     SyncShadow();
-    cells_changed = false;
+    m.cells_changed = false;
   }
 }
 
 ScreenOp::~ScreenOp() {
-  if (--depth != 0) return;
-  TextScreen& text = Text();
-  const bool changed = cells_changed || text.row != row_ || text.column != column_ ||
+  Machine& m = machine();
+  if (--m.screen_op_depth != 0) return;
+  TextScreen& text = m.text;
+  const bool changed = m.cells_changed || text.row != row_ || text.column != column_ ||
                        text.cursor_visible != cursor_visible_;
-  cells_changed = false;
+  m.cells_changed = false;
   if (!changed) return;
   // The shadow followed every change made here; it stays valid unless someone else changed the
   // screen meanwhile.
   const bool in_step =
-      shadow.version == text.version && shadow.graphics_mode == the_machine->graphics_mode;
+      m.shadow.version == text.version && m.shadow.graphics_mode == m.graphics_mode;
   ++text.version;
-  if (in_step) shadow.version = text.version;
-  if (the_machine->backend && std::uncaught_exceptions() == 0)
-    the_machine->backend->ScreenChanged();
-}
-
-void ResetScreenState() {
-  depth = 0;
-  cells_changed = false;
-  run = 0;
-  shadow.version = Text().version - 1;  // unknown: read the cells afresh at the next use
+  if (in_step) m.shadow.version = text.version;
+  if (m.backend && std::uncaught_exceptions() == 0) m.backend->ScreenChanged();
 }
 
 void WriteCell(int row, int column, std::uint8_t byte) {
+  Machine& m = machine();
   Cell cell = Blank();
   cell.ch = byte;
-  cell.run = run;
+  cell.run = m.run;
   SetCell(row, column, cell);
-  if (the_machine->graphics_mode) {
+  if (m.graphics_mode) {
     DrawGlyph(row, column, byte, 3);
-    cells_changed = true;
+    m.cells_changed = true;
   }
 }
 
@@ -208,12 +188,14 @@ void MoveCursor(int row, int column) {
 }
 
 void ScrollUp() {
-  TextScreen& text = Text();
+  Machine& m = machine();
+  TextScreen& text = m.text;
+  ScreenShadow& shadow = m.shadow;
   const Cell blank = Blank();
   const int attribute = Attribute(blank.fg, blank.bg);
-  if (the_machine->graphics_mode) {
+  if (m.graphics_mode) {
     ScrollPixels();
-    cells_changed = true;
+    m.cells_changed = true;
   }
   // Rows already blank in these colours stay as they are.
   bool all_blank = true;
@@ -221,15 +203,16 @@ void ScrollUp() {
   if (all_blank) return;
   std::move(text.cells.begin() + 1, text.cells.begin() + kScrollRows, text.cells.begin());
   std::move(shadow.blank.begin() + 1, shadow.blank.begin() + kScrollRows, shadow.blank.begin());
-  cells_changed = true;
+  m.cells_changed = true;
   shadow.blank[kScrollRows - 1] = kUnknown;
   FillRow(kScrollRows, blank);
 }
 
 void ClearScreen() {
-  if (the_machine->graphics_mode) {
+  Machine& m = machine();
+  if (m.graphics_mode) {
     ClearPixels();
-    cells_changed = true;
+    m.cells_changed = true;
   }
   const Cell blank = Blank();
   for (int r = 1; r <= kRows; ++r) FillRow(r, blank);
@@ -237,15 +220,16 @@ void ClearScreen() {
 }
 
 void BeginRun() {
-  if (the_machine->graphics_mode) run = the_machine->next_run++;
+  Machine& m = machine();
+  if (m.graphics_mode) m.run = m.next_run++;
 }
-void EndRun() { run = 0; }
+void EndRun() { machine().run = 0; }
 
 // ---------------------------------------------------------------------------------------------
 
 void TextMode(bool colour_signal) {
   ScreenOp op;
-  Machine& m = *the_machine;
+  Machine& m = machine();
   TextScreen& text = m.text;
   text.just_wrapped = false;
   if (!m.graphics_mode && text.colour_signal == colour_signal) return;
@@ -261,7 +245,7 @@ void TextMode(bool colour_signal) {
 
 void Width(int columns) {
   ScreenOp op;
-  Machine& m = *the_machine;
+  Machine& m = machine();
   TextScreen& text = m.text;
   text.just_wrapped = false;
   if (columns != 40 && columns != 80) {
@@ -281,7 +265,7 @@ void Width(int columns) {
   ClearScreen();
 }
 
-int Columns() { return the_machine->text.width; }
+int Columns() { return machine().text.width; }
 
 void Color(int foreground, int background, int border) {
   ScreenOp op;
@@ -295,7 +279,7 @@ void Color(int foreground, int background, int border) {
   if (background != kKeep) text.bg = background;
   if (border != kKeep && text.border != border) {
     text.border = border;
-    cells_changed = true;  // the back-end shows the border too
+    machine().cells_changed = true;  // the back-end shows the border too
   }
 }
 
@@ -313,8 +297,8 @@ void Locate(int row, int column, Cursor cursor) {
   if (cursor != Cursor::kKeep) text.cursor_visible = cursor == Cursor::kShow;
 }
 
-int CursorRow() { return the_machine->text.row; }
-int CursorColumn() { return the_machine->text.column; }
+int CursorRow() { return machine().text.row; }
+int CursorColumn() { return machine().text.column; }
 
 namespace {
 

@@ -1,15 +1,50 @@
-// The text screen's low-level moves, shared by printing, line input and the graphics screen.
-// Console code only; the rest of the program uses console.h.
+// The text screen: modes, width, colours, clearing, the cursor, and PRINT.
 //
-// Every public screen operation opens a ScreenOp: when the outermost one closes, the screen's
-// version grows once if a cell or the cursor changed, and the back-end hears of it.
+// Rows and columns count from 1. Texts are bytes of code page 437.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
-#include "console/pc/machine.h"
+#include "console/pc/print_item.h"
 
 namespace console {
+
+inline constexpr int kRows = 25;
+inline constexpr int kMaxColumns = 80;
+inline constexpr int kKeep = -1;  // leave this value of a statement unchanged
+
+enum class Cursor { kKeep, kHide, kShow };
+
+// SCREEN 0: text mode with the colour signal on or off. Changing the mode (from graphics, or the
+// colour signal) clears the screen.
+void TextMode(bool colour_signal);
+// WIDTH: 40 or 80 columns (anything else is error 5). Changing the width clears the screen.
+void Width(int columns);
+int Columns();
+// COLOR: foreground 0-31 (16-31 blink), background 0-7, border 0-15; kKeep leaves one as it is.
+// A value out of range is error 5. In graphics mode use GraphicsColor.
+void Color(int foreground, int background = kKeep, int border = kKeep);
+// CLS: every cell blank in the current colours, cursor to row 1, column 1.
+void Cls();
+// LOCATE: place the cursor, show or hide it; each part optional. Out of range is error 5.
+void Locate(int row = kKeep, int column = kKeep, Cursor cursor = Cursor::kKeep);
+int CursorRow();     // CSRLIN
+int CursorColumn();  // POS(0)
+
+// PRINT: the items by the PC's print rules (see print_formatter.h). Print() alone ends a line.
+void PrintItems(std::initializer_list<PrintItem> items);
+template <class... Items>
+void Print(const Items&... items) {
+  PrintItems({PrintItem(items)...});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen's low-level moves, shared by printing, line input and the graphics screen: for the
+// console's own code.
+//
+// Every public screen operation opens a ScreenOp: when the outermost one closes, the screen's
+// version grows once if a cell or the cursor changed, and the back-end hears of it.
 
 class ScreenOp {
  public:
@@ -42,10 +77,5 @@ void ClearScreen();
 // The characters written between BeginRun and EndRun share one run id in graphics mode.
 void BeginRun();
 void EndRun();
-
-// Forgets what the screen code knows about the cells (after ResetMachine).
-void ResetScreenState();
-// Drops the printer's unfinished line (after ResetMachine).
-void ResetPrinterLine();
 
 }  // namespace console

@@ -224,15 +224,15 @@ TEST_F(GraphicsTest, ScrollMovesTextRowsUpAndLeavesTheLastRowAlone) {
   EXPECT_EQ(machine().graphics.at(1, 192), 3);  // row 25 stays
 }
 
-struct PngImage {
+struct DecodedPng {
   png_uint_32 width = 0, height = 0;
   int bit_depth = 0, colour_type = 0;
   std::vector<png_color> palette;
   std::vector<std::vector<std::uint8_t>> indices;  // one byte per pixel
 };
 
-PngImage ReadPng(const fs::path& path) {
-  PngImage image;
+DecodedPng ReadPng(const fs::path& path) {
+  DecodedPng image;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return image;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -240,7 +240,7 @@ PngImage ReadPng(const fs::path& path) {
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
-    return PngImage{};
+    return DecodedPng{};
   }
   png_init_io(png, file);
   png_read_info(png, info);
@@ -271,8 +271,10 @@ TEST_F(GraphicsTest, PngIsTheExactFrameWithTheCgaPalette) {
   Box(100, 50, 101, 51, 2);
   machine().graphics.pixels[199 * kPixelWidth + 319] = 3;
   fs::path path = directory_ / "frame.png";
-  ASSERT_TRUE(SavePng(path.string()));
-  PngImage image = ReadPng(path);
+  const std::string bytes = console::PngImage();
+  ASSERT_FALSE(bytes.empty());
+  std::ofstream(path, std::ios::binary) << bytes;
+  DecodedPng image = ReadPng(path);
   ASSERT_EQ(image.width, 320u);
   ASSERT_EQ(image.height, 200u);
   EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_PALETTE);
@@ -288,7 +290,6 @@ TEST_F(GraphicsTest, PngIsTheExactFrameWithTheCgaPalette) {
   EXPECT_EQ(image.indices[0][319], 1);
   EXPECT_EQ(image.indices[51][101], 2);
   EXPECT_EQ(image.indices[199][319], 3);
-  EXPECT_FALSE(SavePng((directory_ / "no-such-directory" / "frame.png").string()));
 }
 
 TEST_F(GraphicsTest, PrintScreenOfTextSendsTheTwentyFiveRows) {
@@ -397,7 +398,7 @@ TEST_F(GraphicsTest, F12PrintsTheTextScreenAndSavesTheGraphicsScreenWithItsText)
   headless.Press(Extended(kScanF12));
   EXPECT_EQ(Inkey(), "");
   EXPECT_EQ(headless.printer_lines.back(), "SCREEN01.PNG");
-  PngImage image = ReadPng(directory_ / "SCREEN01.PNG");
+  DecodedPng image = ReadPng(directory_ / "SCREEN01.PNG");
   ASSERT_EQ(image.indices.size(), 200u);
   const std::uint8_t* glyph = Glyph8x8('A');
   for (int y = 0; y < 8; ++y)

@@ -1,7 +1,5 @@
 // The printer's sinks: the bytes they write to a file, a device and a command's pipe, and the
 // errors a printer that fails reports.
-#include "console/pc/printer.h"
-
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -16,6 +14,7 @@
 
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "console/pc/printer_sinks.h"
 #include "gtest/gtest.h"
 
 namespace console {

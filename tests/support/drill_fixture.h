@@ -27,8 +27,6 @@ namespace testing_support {
 class DrillFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    console::OnError(nullptr);
-    console::SetLocation(0);
     keys_ = &console::UseHeadless();
     console::machine().data_directory = data_.path().string();
     console::Width(80);

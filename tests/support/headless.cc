@@ -1,10 +1,12 @@
-// The headless back-end: a key script in, the models and the printer lines out.
 #include "tests/support/headless.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <utility>
 
-#include "console/pc/machine.h"
+#include "console/env/posix_env.h"
+#include "console/pc/errors.h"
 #include "console/pc/printer.h"
 
 namespace console {
@@ -26,7 +28,21 @@ std::string RowOf(const TextScreen& text, int row) {
   return line;
 }
 
+std::unique_ptr<Env> test_env;
+std::unique_ptr<Machine> test_machine;
+std::unique_ptr<Headless> test_headless;
+
 }  // namespace
+
+Headless::Headless(Machine& machine) : machine_(machine) {
+  machine.backend = this;
+  machine.printer = std::make_unique<MemoryPrinter>(printer_lines);
+}
+
+Headless::~Headless() {
+  if (machine_.backend == this) machine_.backend = nullptr;
+  machine_.printer.reset();
+}
 
 Headless& Headless::Type(std::string_view text) {
   for (char c : text) script_.emplace_back(Key(1, c));
@@ -53,17 +69,33 @@ std::optional<Key> Headless::PollKey() {
   EndProgram(kScriptEnded, "script ended");
 }
 
-Headless& UseHeadless() {
-  static std::unique_ptr<Headless> headless;
-  Machine& m = machine();
-  // The machine lets go of the old back-end and printer before they are destroyed.
-  m.backend = nullptr;
-  m.printer.reset();
-  headless = std::make_unique<Headless>();
-  ResetMachine();
-  m.backend = headless.get();
-  m.printer = std::make_unique<MemoryPrinter>(headless->printer_lines);
-  return *headless;
+Env& TestEnv() {
+  if (!test_env) test_env = std::make_unique<PosixEnv>();
+  return *test_env;
+}
+
+void UseTestEnv(std::unique_ptr<Env> env) {
+  test_headless.reset();
+  test_machine.reset();
+  test_env = std::move(env);
+}
+
+Headless& UseHeadless() { return NewTestMachine(/*carry_over=*/true); }
+
+Headless& NewTestMachine(bool carry_over) {
+  auto machine = std::make_unique<Machine>(TestEnv());
+  if (test_machine && carry_over) {
+    machine->data_directory = test_machine->data_directory;
+    machine->drive_directories = test_machine->drive_directories;
+    machine->date = test_machine->date;
+    machine->equipment_byte = test_machine->equipment_byte;
+  }
+  machine->MakeCurrent();
+  auto headless = std::make_unique<Headless>(*machine);
+  test_headless.reset();
+  test_machine = std::move(machine);
+  test_headless = std::move(headless);
+  return *test_headless;
 }
 
 std::vector<std::string> Rows() {
@@ -73,5 +105,19 @@ std::vector<std::string> Rows() {
 }
 
 std::string RowText(int row) { return RowOf(machine().text, row); }
+
+namespace {
+
+// Every test starts on a machine of its own in its power-on state.
+class FreshMachineForEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { NewTestMachine(/*carry_over=*/false); }
+};
+
+const bool registered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMachineForEachTest);
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace console

@@ -6,12 +6,15 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "console/env/env.h"
 #include "console/pc/backend.h"
+#include "console/pc/machine.h"
 
 namespace console {
 
@@ -19,6 +22,12 @@ inline constexpr int kScriptEnded = 99;  // the ProgramEnd status when the keys 
 
 class Headless : public Backend {
  public:
+  // Becomes the machine's back-end, and its printer: printed lines land in printer_lines.
+  explicit Headless(Machine& machine);
+  ~Headless() override;
+  Headless(const Headless&) = delete;
+  Headless& operator=(const Headless&) = delete;
+
   // Each byte of `text` is one key (UTF-8 is not decoded: write CP437 bytes).
   Headless& Type(std::string_view text);
   // One key as the poll returns it, e.g. FKey(10), Extended(kScanLeft), "\r".
@@ -33,12 +42,21 @@ class Headless : public Backend {
   std::vector<std::string> printer_lines;  // CP437 bytes, one entry per printed line
 
  private:
+  Machine& machine_;
   std::deque<std::variant<Key, std::function<void()>>> script_;
 };
 
-// Makes a fresh Headless the machine's back-end and printer (lines land in printer_lines), resets
-// the machine, and returns it. The data directory is set by the caller.
+// The host file system the tests' machines run over.
+Env& TestEnv();
+// Makes the test env `env` (null: the default one) for the machines made from now on.
+void UseTestEnv(std::unique_ptr<Env> env);
+
+// A fresh machine in its power-on state over TestEnv(), made current, with a fresh Headless as
+// its back-end and printer, which it returns. The data directory, drive directories, date and
+// equipment byte carry over from the machine before it.
 Headless& UseHeadless();
+// The same without carrying anything over: a machine as at power-on. Every test starts on one.
+Headless& NewTestMachine(bool carry_over = false);
 
 // The 25 rows of the text screen (its current width), trailing blanks removed.
 std::vector<std::string> Rows();

@@ -19,11 +19,7 @@ console::ProgramEnd RunToEnd(const std::function<void()>& body) {
   return console::ProgramEnd{-1, "returned"};
 }
 
-void HeadlessTest::SetUp() {
-  console::OnError(nullptr);
-  console::SetLocation(0);
-  headless_ = &console::UseHeadless();
-}
+void HeadlessTest::SetUp() { headless_ = &console::UseHeadless(); }
 
 console::Headless& HeadlessTest::keys() {
   auto* headless = dynamic_cast<console::Headless*>(console::machine().backend);

@@ -22,7 +22,6 @@ std::string ReadPath(const std::filesystem::path& path) {
 void VerseFixture::SetUp() {
   keys_ = &console::UseHeadless();
   console::machine().data_directory = data_.path().string();
-  console::OnError(nullptr);
 
   WriteFile("CURFILE.DTA", "\x1a");
   WriteFile("BACKREVW.DTA", std::string(256, '\0'));

@@ -1,0 +1,53 @@
+// A command run through /bin/sh, its standard input a pipe from the program and its output
+// discarded (it would land on the full screen): the printer's command.
+//
+// The pipe's read end stays open here as well: what the command did not read stays in the pipe
+// to be counted once it has ended, and no write finds the pipe closed just because the command
+// ended a moment sooner. Results do not depend on timing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+class CommandPipe {
+ public:
+  CommandPipe() = default;
+  ~CommandPipe();  // stops a command still running
+  CommandPipe(const CommandPipe&) = delete;
+  CommandPipe& operator=(const CommandPipe&) = delete;
+
+  // How a stopped command ended.
+  struct End {
+    bool exited = false;  // with `code`
+    int code = 0;
+    int signal = 0;       // or by this signal (0: none)
+    bool unread = false;  // input was left in the pipe
+  };
+
+  // Starts the command; 0 or the errno of the failure.
+  int Start(const std::string& command);
+  bool Running() const { return fd_ >= 0; }
+
+  // Writes all of `data`, waiting while the pipe is full until the command reads or ends.
+  // Returns 0; kEnded when the command was found ended before all was written (it is then
+  // stopped and `end` says how it ended); or the errno of a failed write (stopped likewise).
+  static constexpr int kEnded = -1;
+  int Write(std::string_view data, End& end);
+
+  // Closes the pipe, waits for the command to end, and says how it ended.
+  End Stop();
+
+ private:
+  bool Reaped();
+  void WaitForRoom() const;
+
+  int fd_ = -1;      // the pipe's write end, while a command runs
+  int reader_ = -1;  // its read end, the command's input
+  int pidfd_ = -1;   // the command as a descriptor that polls readable when it ends
+  int pid_ = -1;     // the command until it has been waited for
+  int status_ = 0;   // its wait status once it has ended
+};
+
+}  // namespace console
