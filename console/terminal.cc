@@ -21,6 +21,7 @@
 #include "console/graphics_cells.h"
 #include "console/key_decoder.h"
 #include "console/machine.h"
+#include "console/terminal_type.h"
 
 namespace console {
 namespace {
@@ -335,10 +336,14 @@ std::unique_ptr<Terminal> Terminal::Open(std::string* error) {
   // Only the character type: numbers and dates keep the C locale's forms.
   std::setlocale(LC_CTYPE, "");
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  TerminalType type = ReadTerminalType();
+  if (!type.usable) {
+    *error = type.problem;
+    return nullptr;
+  }
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    *error = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
+    *error = "cannot take over the terminal";
     return nullptr;
   }
   set_term(screen);
