@@ -22,6 +22,7 @@
 #include "console/machine.h"
 #include "console/printer.h"
 #include "console/terminal.h"
+#include "console/terminal_restore.h"
 
 namespace console {
 namespace {
@@ -123,6 +124,7 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a key wait wakes at once
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  RestoreTerminalOnEndingSignals();
 }
 
 void ReportEnd(const ProgramEnd& end) {

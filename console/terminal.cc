@@ -21,6 +21,7 @@
 #include "console/graphics_cells.h"
 #include "console/key_decoder.h"
 #include "console/machine.h"
+#include "console/terminal_restore.h"
 #include "console/terminal_type.h"
 
 namespace console {
@@ -341,11 +342,14 @@ std::unique_ptr<Terminal> Terminal::Open(std::string* error) {
     *error = type.problem;
     return nullptr;
   }
+  // The modes are kept before curses changes them.
+  PrepareTerminalRestore(STDOUT_FILENO, type.restore);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     *error = "cannot take over the terminal";
     return nullptr;
   }
+  ArmTerminalRestore();
   set_term(screen);
   raw();
   noecho();
@@ -388,6 +392,8 @@ void Terminal::Restore() {
   curs_set(1);
   endwin();
   std::fflush(stdout);
+  // Only now: a signal while endwin runs still finds the terminal restored.
+  DisarmTerminalRestore();
 }
 
 int Terminal::Colours() const { return impl_->colours; }

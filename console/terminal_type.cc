@@ -6,12 +6,23 @@
 
 #include <cstdlib>
 
+#include "console/terminal_restore.h"
+
 namespace console {
 namespace {
 
 bool HasString(const char* capability) {
   const char* value = tigetstr(capability);
   return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+// Plain attributes and colours, the cursor shown, the keypad's normal mode, the normal screen.
+std::string RestoreSequences() {
+  std::string bytes;
+  for (const char* capability : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
+    if (HasString(capability)) bytes += WithoutPadding(tigetstr(capability));
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -21,6 +32,7 @@ TerminalType ReadTerminalType() {
   int status = 0;
   bool found = setupterm(nullptr, STDOUT_FILENO, &status) == OK;
   type.usable = found && HasString("cup") && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+  if (type.usable) type.restore = RestoreSequences();
   // setupterm itself refuses a hardcopy type, with status 1: found, but not usable.
   const bool blind = !type.usable && (found || status == 1);
   if (cur_term != nullptr) del_curterm(cur_term);

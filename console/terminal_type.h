@@ -9,6 +9,7 @@ namespace console {
 struct TerminalType {
   bool usable = false;
   std::string problem;  // why it cannot be used, for the standard-error line
+  std::string restore;  // the bytes that end what a full-screen program turns on
 };
 
 // Reads the description of the terminal on standard output. A terminal that cannot place the
