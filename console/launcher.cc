@@ -23,6 +23,7 @@
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
 #include "console/terminal.h"
+#include "console/terminal_restore.h"
 
 namespace console {
 namespace {
@@ -124,6 +125,7 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a key wait wakes at once
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  RestoreTerminalOnEndingSignals();
 }
 
 void ReportEnd(const ProgramEnd& end) {

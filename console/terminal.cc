@@ -21,6 +21,8 @@
 #include "console/pc/machine.h"
 #include "console/terminal/graphics_cells.h"
 #include "console/terminal/key_decoder.h"
+#include "console/terminal_restore.h"
+#include "console/terminal_type.h"
 
 namespace console {
 namespace {
@@ -335,12 +337,19 @@ std::unique_ptr<Terminal> Terminal::Open(std::string* error) {
   // Only the character type: numbers and dates keep the C locale's forms.
   std::setlocale(LC_CTYPE, "");
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    *error = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
+  TerminalType type = ReadTerminalType();
+  if (!type.usable) {
+    *error = type.problem;
     return nullptr;
   }
+  // The modes are kept before curses changes them.
+  PrepareTerminalRestore(STDOUT_FILENO, type.restore);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    *error = "cannot take over the terminal";
+    return nullptr;
+  }
+  ArmTerminalRestore();
   set_term(screen);
   raw();
   noecho();
@@ -383,6 +392,8 @@ void Terminal::Restore() {
   curs_set(1);
   endwin();
   std::fflush(stdout);
+  // Only now: a signal while endwin runs still finds the terminal restored.
+  DisarmTerminalRestore();
 }
 
 int Terminal::Colours() const { return impl_->colours; }

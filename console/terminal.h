@@ -18,7 +18,9 @@ void NoteEndSignal(int signal);
 class Terminal : public Backend {
  public:
   // Takes over the terminal on standard input and output: alternate screen, raw input without
-  // echo, cursor hidden. Nothing (and `error` says why) when they are not a usable terminal.
+  // echo, cursor hidden; a signal that ends the program restores it. Nothing (and `error` says
+  // why) when they are not a terminal, or not one that can place the cursor: then the terminal
+  // is left untouched.
   static std::unique_ptr<Terminal> Open(std::string* error);
   ~Terminal() override;  // restores the terminal
 

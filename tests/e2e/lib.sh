@@ -65,14 +65,16 @@ kv_make_data_dir() {
 }
 
 # kv_start ARGS...: starts the program with ARGS in the session, from $KV_WORK/cwd, with HOME
-# and XDG_DATA_HOME inside $KV_WORK, in a terminal of $KV_COLUMNS x $KV_LINES (default 80 x 25).
-# Its exit status lands in $KV_WORK/status, the terminal modes after it in $KV_WORK/stty; the
-# pane then stays open for inspection.
+# and XDG_DATA_HOME inside $KV_WORK, in a terminal of $KV_COLUMNS x $KV_LINES (default 80 x 25),
+# and no core file written. Its exit status lands in $KV_WORK/status, the terminal modes after it
+# in $KV_WORK/stty; the pane then stays open for inspection. Called again, it starts the program
+# anew in the same pane, cleared, on the same tmux server.
 kv_start() {
   local args="" a
   for a in "$@"; do args="$args '$(printf %s "$a" | sed "s/'/'\\\\''/g")'"; done
   cat >"$KV_WORK/run.sh" <<EOF
 cd '$KV_WORK/cwd'
+ulimit -c 0
 export HOME='$KV_WORK/home' XDG_DATA_HOME='$KV_WORK/xdg' LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset KOLVANDRA_DIR KOLVANDRA_DISPLAY KOLVANDRA_PRINTER NO_COLOR
 ${KV_ENV:-}
@@ -82,7 +84,11 @@ stty -a >'$KV_WORK/stty' 2>&1
 mv '$KV_WORK/status.tmp' '$KV_WORK/status'
 exec sleep 600
 EOF
-  rm -f "$KV_WORK/status"
+  rm -f "$KV_WORK/status" "$KV_WORK/stty"
+  if kv_tmux has-session -t kv 2>/dev/null; then
+    kv_tmux respawn-pane -k -t kv "sh '$KV_WORK/run.sh'" || kv_fail "tmux could not restart the pane"
+    return 0
+  fi
   kv_tmux -f /dev/null new-session -d -x "${KV_COLUMNS:-80}" -y "${KV_LINES:-25}" -s kv \
     "sh '$KV_WORK/run.sh'" ||
     kv_fail "tmux could not start a session"

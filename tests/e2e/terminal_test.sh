@@ -22,6 +22,33 @@ kv_expect_restored
   kv_fail "the existing directory was filled: $(ls -A "$KV_WORK/xdg/kolvandra")"
 grep -qx 'kolvandra: KOLVANDRA overlay file not found.  Program aborted.  BV.DTA: file not found (error 53 at location [0-9]*)' "$KV_WORK/stderr" ||
   kv_fail "standard error: $(cat "$KV_WORK/stderr")"
+
+echo "a terminal that cannot place the cursor is refused like an unknown one, left untouched"
+# Descriptions that lack cursor addressing, or say it cannot be trusted (hardcopy, generic).
+cat >"$KV_WORK/types.ti" <<'EOF'
+kv-nocup|a terminal without cursor addressing,
+	am, cols#80, lines#25,
+	bel=^G, clear=\E[H\E[2J, cr=\r, cud1=\n, cuf1=\E[C, cuu1=\E[A, home=\E[H, ind=\n,
+kv-hardcopy|a printing terminal,
+	hc, cols#80,
+	bel=^G, cr=\r, cud1=\n, ind=\n,
+kv-generic|a generic type that has cursor addressing,
+	gn, cols#80, lines#25,
+	bel=^G, clear=\E[H\E[2J, cr=\r, cud1=\n, cup=\E[%i%p1%d;%p2%dH, ind=\n,
+EOF
+tic -o "$KV_WORK/terminfo" "$KV_WORK/types.ti" || kv_fail "tic could not compile the test types"
+kv_make_data_dir "$KV_WORK/data"
+blind=": it cannot place the cursor"
+for case in "dumb|$blind" "kv-nocup|$blind" "kv-hardcopy|$blind" "kv-generic|$blind" "unknown-xyz|"; do
+  type=${case%%|*}
+  expected="kolvandra: cannot use the terminal type '$type'${case#*|}"
+  KV_ENV="export TERM='$type' TERMINFO='$KV_WORK/terminfo'" kv_start --dir "$KV_WORK/data" --mono
+  kv_expect_exit 1
+  [ "$(cat "$KV_WORK/stderr")" = "$expected" ] && [ "$(wc -l <"$KV_WORK/stderr")" = 1 ] ||
+    kv_fail "TERM=$type: standard error is not the one line '$expected'"
+  kv_screen | grep -q '[^[:space:]]' && kv_fail "TERM=$type: something was drawn"
+  kv_expect_restored
+done
 kv_cleanup
 
 kv_init "$@"

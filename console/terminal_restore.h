@@ -1,0 +1,33 @@
+// Restoring the terminal when a signal ends the program. Everything the restore needs is made
+// ready while the terminal is opened, so that the restore itself makes only async-signal-safe
+// calls: one write of bytes prepared in advance and one tcsetattr.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Makes every signal whose default action ends the process restore the terminal first (when it
+// is armed) and then end the process by that default action, so the status is still 128 + the
+// signal's number and a signal that dumps core still does. SIGINT, SIGTERM and SIGHUP are left
+// to the caller (the program ends at its next key wait); SIGPIPE is ignored. A signal the
+// program was started with ignored stays ignored.
+void RestoreTerminalOnEndingSignals();
+
+// Keeps the modes of the terminal on `fd` as they are now, and `bytes` to write to it when a
+// signal ends the program: the terminal's own sequences that end what a full-screen program
+// turns on. Call before anything changes the terminal; nothing is restored until armed.
+void PrepareTerminalRestore(int fd, std::string_view bytes);
+
+// From now on an ending signal writes the prepared bytes and sets the kept modes back, once.
+void ArmTerminalRestore();
+
+// The terminal has been restored otherwise: from now on an ending signal only ends the process.
+void DisarmTerminalRestore();
+
+// A terminfo string without its padding ("$<5>", "$<2*/>"), to be written as it is: padding only
+// delays slow terminals, and a signal handler cannot wait.
+std::string WithoutPadding(std::string_view capability);
+
+}  // namespace console

@@ -1,0 +1,19 @@
+#!/bin/bash
+# Every signal that ends the program leaves the terminal restored and the status 128 + the
+# signal's number. SIGINT is noted and ends the program at its next key wait; the others restore
+# the terminal in their handler and end the program by their default action (those that dump
+# core still try to: the run writes no core file).
+source "$(dirname "$0")/lib.sh"
+kv_init "$@"
+kv_make_data_dir "$KV_WORK/data"
+
+for name in INT QUIT ILL ABRT FPE SEGV BUS TRAP USR1 USR2 ALRM VTALRM XCPU PWR RTMIN RTMIN+5 RTMAX; do
+  number=$(kill -l "$name") || kv_fail "no signal $name here"
+  echo "SIG$name at the main menu: status $((128 + number)), the terminal restored"
+  kv_start --dir "$KV_WORK/data" --mono
+  kv_through_to_menu
+  kill -s "$name" "$(kv_pid)" || kv_fail "no program to signal"
+  kv_expect_exit $((128 + number))
+  kv_expect_restored
+done
+echo "PASS"
