@@ -1,4 +1,4 @@
-#include "console/terminal_type.h"
+#include "console/terminal/terminal_type.h"
 
 #include <curses.h>
 #include <term.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "console/terminal_restore.h"
+#include "console/terminal/terminal_restore.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -21,8 +21,8 @@
 #include "console/pc/machine.h"
 #include "console/terminal/graphics_cells.h"
 #include "console/terminal/key_decoder.h"
-#include "console/terminal_restore.h"
-#include "console/terminal_type.h"
+#include "console/terminal/terminal_restore.h"
+#include "console/terminal/terminal_type.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/launcher.h"
+#include "console/launcher/launcher.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,14 +16,14 @@
 #include <system_error>
 #include <vector>
 
+#include "console/env/posix_env.h"
 #include "console/file_system.h"
 #include "console/launcher/launch_options.h"
-#include "console/env/posix_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
-#include "console/terminal.h"
-#include "console/terminal_restore.h"
+#include "console/terminal/terminal.h"
+#include "console/terminal/terminal_restore.h"
 
 namespace console {
 namespace {

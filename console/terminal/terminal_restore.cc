@@ -1,4 +1,4 @@
-#include "console/terminal_restore.h"
+#include "console/terminal/terminal_restore.h"
 
 #include <termios.h>
 #include <unistd.h>
