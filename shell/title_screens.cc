@@ -12,6 +12,14 @@ namespace shell {
 
 namespace {
 
+// The version as the title box shows it, centred in its 20 columns: "    Version 2.00    ".
+std::string VersionLine() {
+  const std::string minor = std::to_string(KOLVANDRA_VERSION_MINOR);
+  const std::string version =
+      std::to_string(KOLVANDRA_VERSION_MAJOR) + "." + (minor.size() < 2 ? "0" : "") + minor;
+  return "    Version " + version + "    ";
+}
+
 // column_count as it was before the acknowledgement screen set it to 80.
 int kept_column_count = 0;
 
@@ -57,7 +65,7 @@ void TitleScreen() {
   BoxSide(6);
   BoxText(7, "     KOLVANDRA      ");
   BoxSide(8);
-  BoxText(9, "    Version 2.00    ");
+  BoxText(9, VersionLine());
   BoxSide(10);
   BoxEdge(11, '\xD4', '\xBE');
 
