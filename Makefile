@@ -2,10 +2,12 @@
 # Each installs what is missing on a fresh Debian machine, then builds with CMake.
 
 PACKAGES := cmake g++ make libncurses-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev tmux
+            libbenchmark-dev tmux clang-format
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: setup build run test bench clean
+SOURCES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null || find . -name '*.cc' -o -name '*.h')
+
+.PHONY: setup build run test format bench tidy clean
 
 setup:
 	@missing=""; for p in $(PACKAGES); do \
@@ -30,11 +32,20 @@ build: setup
 run: build
 	./build/kolvandra
 
-test: build
+test: build format
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
-	cd build && ctest --output-on-failure
-	cd build-asan && ctest --output-on-failure
+	cd build && ctest -j $(JOBS) --output-on-failure
+	cd build-asan && ctest -j $(JOBS) --output-on-failure
+
+# Every source file as .clang-format lays it out.
+format: setup
+	@clang-format --dry-run -Werror $(SOURCES) && echo "clang-format: every file as .clang-format lays it out"
+
+# The bugprone and performance checks of .clang-tidy over the program's own code.
+tidy: build
+	cmake -S . -B build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	clang-tidy -p build --quiet $(filter-out tests/% bench/%,$(filter %.cc,$(SOURCES)))
 
 bench: build
 	cmake --build build --target kolvandra_bench -j $(JOBS)

@@ -24,11 +24,11 @@ DrillOutcome QuoteDrill(int slot, records::ReviewKind drill_kind) {
   const bool current = drill_kind == records::ReviewKind::kCurrent;
   console::Cls();
   console::Print();
-  console::Print(console::Tab(15), "THE VERSE FOR YOU TO QUOTE IS ", verse_table[slot].reference);
+  console::Print(console::Tab{15}, "THE VERSE FOR YOU TO QUOTE IS ", verse_table[slot].reference);
   console::Print();
-  console::Print(console::Tab(current ? 15 : 12), "ENTER BELOW. PRESS ", "\"F10\"",
+  console::Print(console::Tab{current ? 15 : 12}, "ENTER BELOW. PRESS ", "\"F10\"",
                  " WHEN YOU ARE FINISHED.");
-  console::Print(console::Tab(12), "IF YOU WISH TO STOP THIS REVIEW PRESS ", "\"#\"", ".");
+  console::Print(console::Tab{12}, "IF YOU WISH TO STOP THIS REVIEW PRESS ", "\"#\"", ".");
   console::Locate(kStarRow, 1, console::Cursor::kHide);
   console::Print(std::string(kLastColumn, '*'), console::kStay);
   console::Locate(kTypingRow, 1, console::Cursor::kShow);

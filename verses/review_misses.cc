@@ -55,7 +55,7 @@ void PrintMissedVerse(int slot) {
     // The day without its leading zero: "05" gives "03/5/1986".
     const std::string day =
         std::to_string(static_cast<long long>(console::Val(shell::program.today_day)));
-    console::LPrint(console::Tab(14), " THIS IS A LISTING OF THE ", "VERSES MISSED ON ",
+    console::LPrint(console::Tab{14}, " THIS IS A LISTING OF THE ", "VERSES MISSED ON ",
                     shell::program.today_month, "/", day, "/", shell::settings.working_year, ".");
     console::LPrint("   REMEMBER, MEMORIZE SCRIPTURE, DON'T COLLECT VERSE CARDS!  SEEK THE LORD.");
     console::LPrint();

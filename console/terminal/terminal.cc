@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -69,7 +70,7 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
   // clang-format on
   for (const Cap& cap : caps) {
     char* value = tigetstr(cap.name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
+    if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) continue;
     decoder.AddSequence(value, cap.key);
   }
 }

@@ -4,6 +4,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "console/terminal/terminal_restore.h"
@@ -13,7 +14,7 @@ namespace {
 
 bool HasString(const char* capability) {
   const char* value = tigetstr(capability);
-  return value != nullptr && value != reinterpret_cast<char*>(-1);
+  return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1;
 }
 
 // Plain attributes and colours, the cursor shown, the keypad's normal mode, the normal screen.

@@ -16,7 +16,7 @@ void AppendField(std::string& record, std::string_view value, int width) {
 std::string TakeField(std::string_view bytes, int offset, int width) {
   std::string field(static_cast<std::size_t>(width), '\0');
   for (int i = 0; i < width; ++i) {
-    const std::size_t at = static_cast<std::size_t>(offset + i);
+    const std::size_t at = static_cast<std::size_t>(offset) + static_cast<std::size_t>(i);
     if (at < bytes.size()) field[static_cast<std::size_t>(i)] = bytes[at];
   }
   return field;
