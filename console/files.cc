@@ -36,8 +36,8 @@ std::uint64_t write_generation = 0;
 
 struct DiskPath {
   std::string directory;
+  std::string base;  // the name without its drive, as the program wrote it
   std::string path;
-  std::string base;  // the name without its drive
 };
 
 std::string DriveDirectory(char drive) {
@@ -95,6 +95,13 @@ bool Resolve(std::string_view name, DiskPath& where) {
   return true;
 }
 
+// The directory part of a path, as the system reads it.
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 int ErrorNumber(int system_error, bool writing) {
   switch (system_error) {
     case ENOENT:
@@ -150,7 +157,8 @@ struct TextFile::Impl {
 
   // Output and append.
   int fd = -1;
-  std::string temporary;    // output: the file being written in place of the old one
+  std::string target;       // output: the file replaced, where the entry's links lead
+  std::string temporary;    // output: the file being written in its place, in its directory
   std::int64_t offset = 0;  // where the next byte goes
   bool broken = false;      // output: a line was lost, so the old file must stay
 
@@ -184,15 +192,39 @@ void TextFile::Impl::OpenInput() {
   open = true;
 }
 
+// The new file is made beside the one it replaces, so that a rename puts it in place: a symbolic
+// link stays a link and its target is replaced (a dangling link's target is created). It gets
+// the old file's permission bits; a new file gets 0666 under the umask.
 void TextFile::Impl::OpenOutput() {
   static unsigned counter = 0;
+  // Keeps the temporary's name within the system's 255 bytes whatever the target is called.
+  constexpr std::size_t kMaxNameInTemporary = 200;
+  file_io::FileInfo old;
+  bool replaces = false;
   for (;;) {
-    temporary = where.directory + "/" + std::string(kTemporaryPrefix) + where.base + "." +
+    int error = file_io::ResolveLink(where.path, target);
+    if (!error) {
+      error = file_io::Stat(target, old);
+      replaces = !error;
+      if (error == ENOENT) error = 0;
+    }
+    if (!error) break;
+    if (!Retry(error, true, name)) return;
+  }
+  const std::string directory = DirectoryOf(target);
+  const std::string target_name = target.substr(target.rfind('/') + 1, kMaxNameInTemporary);
+  for (;;) {
+    temporary = directory + "/" + std::string(kTemporaryPrefix) + target_name + "." +
                 std::to_string(file_io::ProcessId()) + "." + std::to_string(++counter);
     int error = file_io::Open(temporary, file_io::OpenMode::kCreateNew, fd);
     if (!error) break;
     if (error == EEXIST) continue;  // left by an earlier run of the same process id
     if (!Retry(error, true, name)) return;
+  }
+  while (replaces) {
+    int error = file_io::SetMode(fd, old.mode);
+    if (!error) break;
+    if (!Retry(error, true, name)) return Abandon();
   }
   offset = 0;
   open = true;
@@ -415,14 +447,14 @@ void TextFile::Close() {
   f.fd = -1;
   for (;;) {
     ++write_generation;
-    int error = file_io::Rename(f.temporary, f.where.path);
+    int error = file_io::Rename(f.temporary, f.target);
     if (!error) break;
     if (!Retry(error, true, f.name)) return f.Abandon();
   }
   f.temporary.clear();
   f.open = false;
   for (;;) {
-    int error = file_io::SyncDirectory(f.where.directory);
+    int error = file_io::SyncDirectory(DirectoryOf(f.target));
     if (!error || !Retry(error, true, f.name)) break;
   }
 }
@@ -566,12 +598,18 @@ void RecordFile::Close() {
 
 // ---------------------------------------------------------------------------------------------
 
+// A symbolic link stays and the file it leads to goes, so that the file made again in its place
+// (a history file begun afresh) is made where the link leads.
 void Kill(std::string_view name) {
   DiskPath where;
   if (!Resolve(name, where)) return;
   for (;;) {
-    ++write_generation;
-    int error = file_io::Unlink(where.path);
+    std::string target;
+    int error = file_io::ResolveLink(where.path, target);
+    if (!error) {
+      ++write_generation;
+      error = file_io::Unlink(target);
+    }
     if (!error) return;
     if (!Retry(error, true, name)) return;
   }
