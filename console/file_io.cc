@@ -56,6 +56,9 @@ int Open(const std::string& path, OpenMode mode, int& fd) {
     case OpenMode::kRead:
       flags |= O_RDONLY;
       break;
+    case OpenMode::kReadWriteExisting:
+      flags |= O_RDWR;
+      break;
     case OpenMode::kReadWrite:
       flags |= O_RDWR | O_CREAT;
       break;

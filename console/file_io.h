@@ -12,9 +12,10 @@
 namespace console::file_io {
 
 enum class OpenMode {
-  kRead,       // an existing file, read only
-  kReadWrite,  // read and write, created empty (0666 under the umask) when missing
-  kCreateNew,  // a new file for writing (0666 under the umask); fails when the name exists
+  kRead,               // an existing file, read only
+  kReadWriteExisting,  // an existing file, read and write
+  kReadWrite,          // read and write, created empty (0666 under the umask) when missing
+  kCreateNew,          // a new file for writing (0666 under the umask); fails when the name exists
 };
 
 enum class Kind { kFile, kDirectory, kLink, kOther };

@@ -37,7 +37,7 @@ std::uint64_t write_generation = 0;
 struct DiskPath {
   std::string directory;
   std::string base;  // the name without its drive, as the program wrote it
-  std::string path;
+  std::string path;  // the entry in `directory` that the name means (see FindOtherSpelling)
 };
 
 std::string DriveDirectory(char drive) {
@@ -93,6 +93,54 @@ bool Resolve(std::string_view name, DiskPath& where) {
   where.base = std::string(base);
   where.path = where.directory + "/" + where.base;
   return true;
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The PC's file names have no case: "backrevw.dta" is BACKREVW.DTA. Only the ASCII letters fold;
+// every other byte compares as it is.
+bool SameDosName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+// Looks for the name in another case once its exact spelling was found missing (it lists the
+// directory): points `where.path` at the entry that differs from it only in the case of ASCII
+// letters, the first in byte order when there are several, and says whether there is one. The
+// exact spelling stays when the directory holds it after all (a dangling link) or holds no other
+// spelling; a new file then takes the name as written.
+bool FindOtherSpelling(DiskPath& where) {
+  where.path = where.directory + "/" + where.base;
+  std::string found;
+  for (std::string& entry : file_io::List(where.directory)) {
+    if (entry == where.base) return false;
+    if (SameDosName(entry, where.base) && (found.empty() || entry < found)) {
+      found = std::move(entry);
+    }
+  }
+  if (found.empty()) return false;
+  where.path = where.directory + "/" + found;
+  return true;
+}
+
+// Points `where.path` at the entry the name means: its exact spelling when that exists (one
+// system call), else another spelling of it, else the name as written.
+void FindEntry(DiskPath& where) {
+  where.path = where.directory + "/" + where.base;
+  file_io::FileInfo info;
+  if (file_io::Stat(where.path, info) == ENOENT) FindOtherSpelling(where);
+}
+
+// Opens the file the name means: the exact spelling first, another spelling only when that is
+// missing. A mode that creates makes a missing file as written, after both were looked for.
+int OpenAnyCase(DiskPath& where, file_io::OpenMode mode, int& fd) {
+  const bool creates = mode == file_io::OpenMode::kReadWrite;
+  const file_io::OpenMode existing = creates ? file_io::OpenMode::kReadWriteExisting : mode;
+  where.path = where.directory + "/" + where.base;
+  int error = file_io::Open(where.path, existing, fd);
+  if (error == ENOENT && FindOtherSpelling(where)) error = file_io::Open(where.path, existing, fd);
+  if (error == ENOENT && creates) error = file_io::Open(where.path, mode, fd);
+  return error;
 }
 
 // The directory part of a path, as the system reads it.
@@ -172,7 +220,7 @@ struct TextFile::Impl {
 
 void TextFile::Impl::OpenInput() {
   for (;;) {
-    int error = file_io::Open(where.path, file_io::OpenMode::kRead, fd);
+    int error = OpenAnyCase(where, file_io::OpenMode::kRead, fd);
     if (!error) break;
     if (!Retry(error, false, name)) return;
   }
@@ -202,6 +250,7 @@ void TextFile::Impl::OpenOutput() {
   file_io::FileInfo old;
   bool replaces = false;
   for (;;) {
+    FindEntry(where);
     int error = file_io::ResolveLink(where.path, target);
     if (!error) {
       error = file_io::Stat(target, old);
@@ -232,7 +281,7 @@ void TextFile::Impl::OpenOutput() {
 
 void TextFile::Impl::OpenAppend() {
   for (;;) {
-    int error = file_io::Open(where.path, file_io::OpenMode::kReadWrite, fd);
+    int error = OpenAnyCase(where, file_io::OpenMode::kReadWrite, fd);
     if (!error) break;
     if (!Retry(error, true, name)) return;
   }
@@ -489,7 +538,7 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
   f.exceptions_at_open = std::uncaught_exceptions();
   if (!Resolve(name, f.where)) return;
   for (;;) {
-    int error = file_io::Open(f.where.path, file_io::OpenMode::kReadWrite, f.fd);
+    int error = OpenAnyCase(f.where, file_io::OpenMode::kReadWrite, f.fd);
     if (error == EROFS || error == EACCES || error == EPERM) {
       // Where it cannot be written it is still read; a missing file cannot be made there.
       int read_error = file_io::Open(f.where.path, file_io::OpenMode::kRead, f.fd);
@@ -604,6 +653,7 @@ void Kill(std::string_view name) {
   DiskPath where;
   if (!Resolve(name, where)) return;
   for (;;) {
+    FindEntry(where);
     std::string target;
     int error = file_io::ResolveLink(where.path, target);
     if (!error) {
@@ -620,7 +670,9 @@ bool FileExists(std::string_view name) {
   if (!Resolve(name, where)) return false;
   for (;;) {
     bool exists = false;
+    where.path = where.directory + "/" + where.base;
     int error = file_io::Exists(where.path, exists);
+    if (!error && !exists && FindOtherSpelling(where)) error = file_io::Exists(where.path, exists);
     if (!error) return exists;
     if (!Retry(error, false, name)) return false;
   }

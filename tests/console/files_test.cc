@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,7 +143,7 @@ TEST_F(FilesTest, DriveDirectories) {
   Put("C/X.DTA", "1\r\n\x1A");
   EXPECT_TRUE(FileExists("C:X.DTA"));
   EXPECT_TRUE(FileExists("c:X.DTA"));
-  EXPECT_FALSE(FileExists("X.DTA"));  // names are exact: no case folding, no other folder
+  EXPECT_FALSE(FileExists("X.DTA"));  // a drive's file is in no other folder
 
   // The environment names a drive's directory anywhere.
   fs::create_directory(dir_ / "elsewhere");
@@ -662,6 +663,89 @@ TEST_F(FilesTest, NewFileGetsTheUsualModeUnderTheUmask) {
     fs::remove(dir_ / "LINKED");
   }
   EXPECT_TRUE(failures_.empty());
+}
+
+// On the PC "backrevw.dta" and BACKREVW.DTA are one name: every operation finds the file in any
+// case of its letters, the exact spelling first, and a name that matches nothing is made as
+// written.
+TEST_F(FilesTest, NamesMatchFilesInAnyCase) {
+  struct Case {
+    std::vector<std::string> present;
+    std::string name;  // as the program writes it
+    std::string file;  // the file it means
+  };
+  const std::vector<Case> cases = {
+      {{"BACKREVW.DTA"}, "backrevw.dta", "BACKREVW.DTA"},
+      {{"backrevw.dta"}, "BACKREVW.DTA", "backrevw.dta"},
+      {{"PrevData"}, "PREVDATA", "PrevData"},
+      {{"B/BACKREVW.DTA"}, "b:BackRevw.dta", "B/BACKREVW.DTA"},
+      // The exact spelling wins; among others the first in byte order.
+      {{"BackRevw.Dta", "BACKREVW.DTA"}, "BACKREVW.DTA", "BACKREVW.DTA"},
+      {{"BackRevw.Dta", "BACKREVW.DTA"}, "BackRevw.Dta", "BackRevw.Dta"},
+      {{"BackRevw.Dta", "backrevw.dta"}, "BACKREVW.DTA", "BackRevw.Dta"},
+      // No file of the name in any case: made as written.
+      {{}, "backrevw.dta", "backrevw.dta"},
+      {{"BACKREVW", "BACKREVW.DT", "BACKREVW.DTAX"}, "backrevw.dta", "backrevw.dta"},
+      {{"BACKREVW.DTA"}, "B:backrevw.dta", "B/backrevw.dta"},
+      // Only the letters A to Z fold; '[' and '{' differ by the same bit, as do bytes past 127.
+      {{"A[1]"}, "a{1}", "a{1}"},
+      {{"\xC9.DTA"}, "\xE9.dta", "\xE9.dta"},
+      {{"\xC9.DTA"}, "\xC9.dta", "\xC9.DTA"},
+  };
+  auto quoted = [](const std::string& name) { return "\"" + name + "\"\r\n\x1A"; };
+  auto contents = [this] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      if (!entry.is_regular_file()) continue;
+      std::string name = fs::relative(entry, dir_).string();
+      files[name] = Bytes(name);
+    }
+    return files;
+  };
+  for (const char* op : {"read", "write", "append", "record", "kill", "exists"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(op) + " " + c.name);
+      for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry);
+      fs::create_directory(dir_ / "B");
+      for (const std::string& name : c.present) Put(name, quoted(name));
+      failures_.clear();
+      std::map<std::string, std::string> expected = contents();
+      const bool exists = expected.contains(c.file);
+      std::vector<int> errors;
+      std::string_view what = op;
+      if (what == "read") {
+        TextFile file(c.name, TextFile::Mode::kInput);
+        if (exists) {
+          EXPECT_EQ(file.ReadText(), c.file);
+        } else {
+          errors = {kFileNotFound};
+        }
+      } else if (what == "write") {
+        TextFile file(c.name, TextFile::Mode::kOutput);
+        file.Write("new");
+        file.Close();
+        expected[c.file] = quoted("new");
+      } else if (what == "append") {
+        TextFile file(c.name, TextFile::Mode::kAppend);
+        file.Write(.5f);
+        file.Close();
+        std::string& bytes = expected[c.file];
+        bytes = bytes.substr(0, bytes.find('\x1A')) + ".5\r\n\x1A";
+      } else if (what == "record") {
+        RecordFile file(c.name);
+        file.Put(1, Record('r'));
+        file.Close();
+        expected[c.file] = Record('r');
+      } else if (what == "kill") {
+        Kill(c.name);
+        if (!expected.erase(c.file)) errors = {kFileNotFound};
+      } else {
+        EXPECT_EQ(FileExists(c.name), exists);
+      }
+      EXPECT_EQ(Errors(), errors);
+      EXPECT_EQ(contents(), expected);
+    }
+  }
 }
 
 }  // namespace
