@@ -17,6 +17,7 @@
 
 #include "console/errors.h"
 #include "console/file_io.h"
+#include "console/file_names.h"
 #include "console/file_system.h"
 #include "console/machine.h"
 #include "console/numbers.h"
@@ -33,122 +34,6 @@ constexpr std::size_t kBlockSize = 128;
 // Grows with every write of the file layer: a read-ahead block older than the last write may be
 // stale and is read again.
 std::uint64_t write_generation = 0;
-
-struct DiskPath {
-  std::string directory;
-  std::string base;  // the name without its drive, as the program wrote it
-  std::string path;  // the entry in `directory` that the name means (see FindOtherSpelling)
-};
-
-std::string DriveDirectory(char drive) {
-  std::string variable = std::string("KOLVANDRA_DRIVE_") + drive;
-  const char* value = std::getenv(variable.c_str());
-  if (value && *value) return value;
-  return machine().data_directory + "/" + drive;
-}
-
-// An optional drive A: to D: (either case), then 1-8 characters and an optional "." with 1-3
-// more. No directory separators, blanks, control bytes or second colon: a name can never leave
-// its directory.
-bool ParseName(std::string_view name, char& drive, std::string_view& base) {
-  drive = 0;
-  if (name.size() >= 2 && name[1] == ':') {
-    char letter = name[0];
-    if (letter >= 'a' && letter <= 'd') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'D') return false;
-    drive = letter;
-    name.remove_prefix(2);
-  }
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == ' ' || c == '/' || c == '\\' || c == ':') return false;
-  }
-  std::size_t point = name.find('.');
-  std::string_view stem = name.substr(0, point);
-  if (stem.empty() || stem.size() > 8) return false;
-  if (point != std::string_view::npos) {
-    std::string_view extension = name.substr(point + 1);
-    if (extension.empty() || extension.size() > 3 || extension.find('.') != extension.npos) {
-      return false;
-    }
-  }
-  base = name;
-  return true;
-}
-
-// Finds the file's place on disk. A bad name is error 64, a drive whose directory is missing 71.
-bool Resolve(std::string_view name, DiskPath& where) {
-  char drive;
-  std::string_view base;
-  if (!ParseName(name, drive, base)) {
-    Fail(kBadFileName, name);
-    return false;
-  }
-  for (;;) {
-    where.directory = drive ? DriveDirectory(drive) : machine().data_directory;
-    if (!drive || file_io::IsDirectory(where.directory)) break;
-    std::string detail = "no directory " + where.directory;
-    if (Fail(kDiskNotReady, name, detail) != Resume::kRetry) return false;
-  }
-  where.base = std::string(base);
-  where.path = where.directory + "/" + where.base;
-  return true;
-}
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The PC's file names have no case: "backrevw.dta" is BACKREVW.DTA. Only the ASCII letters fold;
-// every other byte compares as it is.
-bool SameDosName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
-
-// Looks for the name in another case once its exact spelling was found missing (it lists the
-// directory): points `where.path` at the entry that differs from it only in the case of ASCII
-// letters, the first in byte order when there are several, and says whether there is one. The
-// exact spelling stays when the directory holds it after all (a dangling link) or holds no other
-// spelling; a new file then takes the name as written.
-bool FindOtherSpelling(DiskPath& where) {
-  where.path = where.directory + "/" + where.base;
-  std::string found;
-  for (std::string& entry : file_io::List(where.directory)) {
-    if (entry == where.base) return false;
-    if (SameDosName(entry, where.base) && (found.empty() || entry < found)) {
-      found = std::move(entry);
-    }
-  }
-  if (found.empty()) return false;
-  where.path = where.directory + "/" + found;
-  return true;
-}
-
-// Points `where.path` at the entry the name means: its exact spelling when that exists (one
-// system call), else another spelling of it, else the name as written.
-void FindEntry(DiskPath& where) {
-  where.path = where.directory + "/" + where.base;
-  file_io::FileInfo info;
-  if (file_io::Stat(where.path, info) == ENOENT) FindOtherSpelling(where);
-}
-
-// Opens the file the name means: the exact spelling first, another spelling only when that is
-// missing. A mode that creates makes a missing file as written, after both were looked for.
-int OpenAnyCase(DiskPath& where, file_io::OpenMode mode, int& fd) {
-  const bool creates = mode == file_io::OpenMode::kReadWrite;
-  const file_io::OpenMode existing = creates ? file_io::OpenMode::kReadWriteExisting : mode;
-  where.path = where.directory + "/" + where.base;
-  int error = file_io::Open(where.path, existing, fd);
-  if (error == ENOENT && FindOtherSpelling(where)) error = file_io::Open(where.path, existing, fd);
-  if (error == ENOENT && creates) error = file_io::Open(where.path, mode, fd);
-  return error;
-}
-
-// The directory part of a path, as the system reads it.
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 int ErrorNumber(int system_error, bool writing) {
   switch (system_error) {
@@ -375,7 +260,7 @@ TextFile::TextFile(std::string_view name, Mode mode) : impl_(std::make_unique<Im
   impl_->name = std::string(name);
   impl_->mode = mode;
   impl_->exceptions_at_open = std::uncaught_exceptions();
-  if (!Resolve(name, impl_->where)) return;
+  if (!ResolveName(name, impl_->where)) return;
   switch (mode) {
     case Mode::kInput:
       impl_->OpenInput();
@@ -536,7 +421,7 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
   Impl& f = *impl_;
   f.name = std::string(name);
   f.exceptions_at_open = std::uncaught_exceptions();
-  if (!Resolve(name, f.where)) return;
+  if (!ResolveName(name, f.where)) return;
   for (;;) {
     int error = OpenAnyCase(f.where, file_io::OpenMode::kReadWrite, f.fd);
     if (error == EROFS || error == EACCES || error == EPERM) {
@@ -651,7 +536,7 @@ void RecordFile::Close() {
 // (a history file begun afresh) is made where the link leads.
 void Kill(std::string_view name) {
   DiskPath where;
-  if (!Resolve(name, where)) return;
+  if (!ResolveName(name, where)) return;
   for (;;) {
     FindEntry(where);
     std::string target;
@@ -667,7 +552,7 @@ void Kill(std::string_view name) {
 
 bool FileExists(std::string_view name) {
   DiskPath where;
-  if (!Resolve(name, where)) return false;
+  if (!ResolveName(name, where)) return false;
   for (;;) {
     bool exists = false;
     where.path = where.directory + "/" + where.base;
