@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 #include "console/file_faults.h"
 
@@ -53,6 +55,9 @@ int Open(const std::string& path, OpenMode mode, int& fd) {
   switch (mode) {
     case OpenMode::kRead:
       flags |= O_RDONLY;
+      break;
+    case OpenMode::kReadWriteExisting:
+      flags |= O_RDWR;
       break;
     case OpenMode::kReadWrite:
       flags |= O_RDWR | O_CREAT;
@@ -128,6 +133,10 @@ int Size(int fd, std::int64_t& size) {
   return 0;
 }
 
+int SetMode(int fd, unsigned mode) {
+  return ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+}
+
 int Truncate(int fd, std::int64_t size) {
   if (int e = Injected(FileOp::kWrite)) return e;
   return ::ftruncate(fd, size) == 0 ? 0 : errno;
@@ -172,6 +181,33 @@ int Exists(const std::string& path, bool& exists) {
   exists = ::stat(path.c_str(), &st) == 0;
   if (exists || errno == ENOENT || errno == ENOTDIR) return 0;
   return errno;
+}
+
+int Stat(const std::string& path, FileInfo& info) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  info.kind = S_ISREG(st.st_mode)   ? Kind::kFile
+              : S_ISDIR(st.st_mode) ? Kind::kDirectory
+              : S_ISLNK(st.st_mode) ? Kind::kLink
+                                    : Kind::kOther;
+  info.mode = st.st_mode & 07777;
+  return 0;
+}
+
+int ResolveLink(const std::string& path, std::string& resolved) {
+  constexpr int kMaxLinks = 40;  // the system's own limit (MAXSYMLINKS)
+  resolved = path;
+  for (int links = 0;; ++links) {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink(resolved.c_str(), buffer, sizeof buffer);
+    if (n < 0) return errno == EINVAL || errno == ENOENT ? 0 : errno;  // not a link, or missing
+    if (links == kMaxLinks) return ELOOP;
+    if (n == 0) return ENOENT;
+    if (static_cast<std::size_t>(n) == sizeof buffer) return ENAMETOOLONG;
+    std::string target(buffer, static_cast<std::size_t>(n));
+    if (target[0] != '/') target = resolved.substr(0, resolved.rfind('/') + 1) + target;
+    resolved = std::move(target);
+  }
 }
 
 std::vector<std::string> List(const std::string& directory) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/file_io.h"
+#include "console/file_names.h"
 #include "console/file_system.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
@@ -33,67 +34,6 @@ constexpr std::size_t kBlockSize = 128;
 // Grows with every write of the file layer: a read-ahead block older than the last write may be
 // stale and is read again.
 std::uint64_t write_generation = 0;
-
-struct DiskPath {
-  std::string directory;
-  std::string path;
-  std::string base;  // the name without its drive
-};
-
-std::string DriveDirectory(char drive) {
-  std::string variable = std::string("KOLVANDRA_DRIVE_") + drive;
-  const char* value = std::getenv(variable.c_str());
-  if (value && *value) return value;
-  return machine().data_directory + "/" + drive;
-}
-
-// An optional drive A: to D: (either case), then 1-8 characters and an optional "." with 1-3
-// more. No directory separators, blanks, control bytes or second colon: a name can never leave
-// its directory.
-bool ParseName(std::string_view name, char& drive, std::string_view& base) {
-  drive = 0;
-  if (name.size() >= 2 && name[1] == ':') {
-    char letter = name[0];
-    if (letter >= 'a' && letter <= 'd') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'D') return false;
-    drive = letter;
-    name.remove_prefix(2);
-  }
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == ' ' || c == '/' || c == '\\' || c == ':') return false;
-  }
-  std::size_t point = name.find('.');
-  std::string_view stem = name.substr(0, point);
-  if (stem.empty() || stem.size() > 8) return false;
-  if (point != std::string_view::npos) {
-    std::string_view extension = name.substr(point + 1);
-    if (extension.empty() || extension.size() > 3 || extension.find('.') != extension.npos) {
-      return false;
-    }
-  }
-  base = name;
-  return true;
-}
-
-// Finds the file's place on disk. A bad name is error 64, a drive whose directory is missing 71.
-bool Resolve(std::string_view name, DiskPath& where) {
-  char drive;
-  std::string_view base;
-  if (!ParseName(name, drive, base)) {
-    Fail(kBadFileName, name);
-    return false;
-  }
-  for (;;) {
-    where.directory = drive ? DriveDirectory(drive) : machine().data_directory;
-    if (!drive || file_io::IsDirectory(where.directory)) break;
-    std::string detail = "no directory " + where.directory;
-    if (Fail(kDiskNotReady, name, detail) != Resume::kRetry) return false;
-  }
-  where.base = std::string(base);
-  where.path = where.directory + "/" + where.base;
-  return true;
-}
 
 int ErrorNumber(int system_error, bool writing) {
   switch (system_error) {
@@ -150,7 +90,8 @@ struct TextFile::Impl {
 
   // Output and append.
   int fd = -1;
-  std::string temporary;    // output: the file being written in place of the old one
+  std::string target;       // output: the file replaced, where the entry's links lead
+  std::string temporary;    // output: the file being written in its place, in its directory
   std::int64_t offset = 0;  // where the next byte goes
   bool broken = false;      // output: a line was lost, so the old file must stay
 
@@ -164,7 +105,7 @@ struct TextFile::Impl {
 
 void TextFile::Impl::OpenInput() {
   for (;;) {
-    int error = file_io::Open(where.path, file_io::OpenMode::kRead, fd);
+    int error = OpenAnyCase(where, file_io::OpenMode::kRead, fd);
     if (!error) break;
     if (!Retry(error, false, name)) return;
   }
@@ -184,15 +125,40 @@ void TextFile::Impl::OpenInput() {
   open = true;
 }
 
+// The new file is made beside the one it replaces, so that a rename puts it in place: a symbolic
+// link stays a link and its target is replaced (a dangling link's target is created). It gets
+// the old file's permission bits; a new file gets 0666 under the umask.
 void TextFile::Impl::OpenOutput() {
   static unsigned counter = 0;
+  // Keeps the temporary's name within the system's 255 bytes whatever the target is called.
+  constexpr std::size_t kMaxNameInTemporary = 200;
+  file_io::FileInfo old;
+  bool replaces = false;
   for (;;) {
-    temporary = where.directory + "/" + std::string(kTemporaryPrefix) + where.base + "." +
+    FindEntry(where);
+    int error = file_io::ResolveLink(where.path, target);
+    if (!error) {
+      error = file_io::Stat(target, old);
+      replaces = !error;
+      if (error == ENOENT) error = 0;
+    }
+    if (!error) break;
+    if (!Retry(error, true, name)) return;
+  }
+  const std::string directory = DirectoryOf(target);
+  const std::string target_name = target.substr(target.rfind('/') + 1, kMaxNameInTemporary);
+  for (;;) {
+    temporary = directory + "/" + std::string(kTemporaryPrefix) + target_name + "." +
                 std::to_string(file_io::ProcessId()) + "." + std::to_string(++counter);
     int error = file_io::Open(temporary, file_io::OpenMode::kCreateNew, fd);
     if (!error) break;
     if (error == EEXIST) continue;  // left by an earlier run of the same process id
     if (!Retry(error, true, name)) return;
+  }
+  while (replaces) {
+    int error = file_io::SetMode(fd, old.mode);
+    if (!error) break;
+    if (!Retry(error, true, name)) return Abandon();
   }
   offset = 0;
   open = true;
@@ -200,7 +166,7 @@ void TextFile::Impl::OpenOutput() {
 
 void TextFile::Impl::OpenAppend() {
   for (;;) {
-    int error = file_io::Open(where.path, file_io::OpenMode::kReadWrite, fd);
+    int error = OpenAnyCase(where, file_io::OpenMode::kReadWrite, fd);
     if (!error) break;
     if (!Retry(error, true, name)) return;
   }
@@ -294,7 +260,7 @@ TextFile::TextFile(std::string_view name, Mode mode) : impl_(std::make_unique<Im
   impl_->name = std::string(name);
   impl_->mode = mode;
   impl_->exceptions_at_open = std::uncaught_exceptions();
-  if (!Resolve(name, impl_->where)) return;
+  if (!ResolveName(name, impl_->where)) return;
   switch (mode) {
     case Mode::kInput:
       impl_->OpenInput();
@@ -415,14 +381,14 @@ void TextFile::Close() {
   f.fd = -1;
   for (;;) {
     ++write_generation;
-    int error = file_io::Rename(f.temporary, f.where.path);
+    int error = file_io::Rename(f.temporary, f.target);
     if (!error) break;
     if (!Retry(error, true, f.name)) return f.Abandon();
   }
   f.temporary.clear();
   f.open = false;
   for (;;) {
-    int error = file_io::SyncDirectory(f.where.directory);
+    int error = file_io::SyncDirectory(DirectoryOf(f.target));
     if (!error || !Retry(error, true, f.name)) break;
   }
 }
@@ -455,9 +421,9 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
   Impl& f = *impl_;
   f.name = std::string(name);
   f.exceptions_at_open = std::uncaught_exceptions();
-  if (!Resolve(name, f.where)) return;
+  if (!ResolveName(name, f.where)) return;
   for (;;) {
-    int error = file_io::Open(f.where.path, file_io::OpenMode::kReadWrite, f.fd);
+    int error = OpenAnyCase(f.where, file_io::OpenMode::kReadWrite, f.fd);
     if (error == EROFS || error == EACCES || error == EPERM) {
       // Where it cannot be written it is still read; a missing file cannot be made there.
       int read_error = file_io::Open(f.where.path, file_io::OpenMode::kRead, f.fd);
@@ -566,12 +532,19 @@ void RecordFile::Close() {
 
 // ---------------------------------------------------------------------------------------------
 
+// A symbolic link stays and the file it leads to goes, so that the file made again in its place
+// (a history file begun afresh) is made where the link leads.
 void Kill(std::string_view name) {
   DiskPath where;
-  if (!Resolve(name, where)) return;
+  if (!ResolveName(name, where)) return;
   for (;;) {
-    ++write_generation;
-    int error = file_io::Unlink(where.path);
+    FindEntry(where);
+    std::string target;
+    int error = file_io::ResolveLink(where.path, target);
+    if (!error) {
+      ++write_generation;
+      error = file_io::Unlink(target);
+    }
     if (!error) return;
     if (!Retry(error, true, name)) return;
   }
@@ -579,10 +552,12 @@ void Kill(std::string_view name) {
 
 bool FileExists(std::string_view name) {
   DiskPath where;
-  if (!Resolve(name, where)) return false;
+  if (!ResolveName(name, where)) return false;
   for (;;) {
     bool exists = false;
+    where.path = where.directory + "/" + where.base;
     int error = file_io::Exists(where.path, exists);
+    if (!error && !exists && FindOtherSpelling(where)) error = file_io::Exists(where.path, exists);
     if (!error) return exists;
     if (!Retry(error, false, name)) return false;
   }

@@ -1,9 +1,12 @@
 // The PC's disk files, in the data directory (the current directory of the current drive).
 //
 // Names are 8.3 DOS names with an optional drive A: to D:; anything else is error 64 before any
-// file-system call. Every failure is reported through Fail() with the PC's error number; when the
-// handler asks for a retry the operation runs again, when it says kNext the operation returns an
-// empty result (and a file that could not be opened stays closed).
+// file-system call. As on the PC a name has no case: it means the file spelled exactly so, else
+// one spelled so in other ASCII letter cases; a new file is made as written. A file that is a
+// symbolic link is read, written and deleted where its links lead, and the link stays. Every
+// failure is reported through Fail() with the PC's error number; when the handler asks for a retry
+// the operation runs again, when it says kNext the operation returns an empty result (and a file
+// that could not be opened stays closed).
 #pragma once
 
 #include <cstdint>
