@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "console/errors.h"
-#include "console/machine.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
 
 namespace console {
 namespace {

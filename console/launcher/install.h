@@ -1,0 +1,30 @@
+// The data files installed with the program, and the first run's data directory made from them.
+#pragma once
+
+#include <string>
+
+#include "console/env/env.h"
+
+namespace console {
+
+// Where the data files installed with the program are: <exe dir>/../share/kolvandra, then the
+// configured share directory, then <exe dir>/data (the build tree); the first of them that holds
+// PREVDATA, or "" when none does. `executable` is the program's own path.
+std::string InstalledDataDirectory(Env& env, const std::string& executable,
+                                   const std::string& configured);
+
+// Makes the per-user data directory `target` on the first run, from the installed files in
+// `source`: filled in a hidden sibling directory that is renamed into place, so an interrupted
+// first run leaves nothing half-made (and the leftovers of one are cleared here). Its PREVDATA
+// carries the given date as the last run, so the first start offers no zero scores for missed
+// days. False, with `problem` saying why, when it cannot be made; another first run that made it
+// meanwhile is not a problem.
+bool InstallDataDirectory(Env& env, const std::string& target, const std::string& source,
+                          int year, int month, int day, std::string* problem);
+
+// PREVDATA's bytes with its first three items (year, month, day of the last run) replaced by the
+// given ones, as quoted texts, everything after them kept byte for byte. Unchanged when the
+// file does not start with three items.
+std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day);
+
+}  // namespace console
