@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/machine.h"
 
 namespace {

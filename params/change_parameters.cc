@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "params/colour_dialog.h"
 #include "shell/common/locations.h"

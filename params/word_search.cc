@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "shell/common/locations.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "shell/common/locations.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "params/change_parameters.h"
 #include "params/word_search.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "console/pc/numbers.h"
 #include "shell/common/locations.h"

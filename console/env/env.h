@@ -34,6 +34,7 @@ class Env {
   enum class OpenMode {
     kRead,       // an existing file, read only
     kReadWrite,  // read and write; created empty when missing
+    kUpdate,     // an existing file, read and write
     kCreateNew,  // a new file for writing; EEXIST when the name exists
     kAppend,     // writing at the end, created when missing; a device or FIFO that nobody reads
                  // is not waited for (the printer's file)

@@ -172,7 +172,7 @@ int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle) {
   if (node && mode == OpenMode::kCreateNew) return EEXIST;
   if (node && node->kind == FileKind::kDirectory && mode != OpenMode::kRead) return EISDIR;
   if (!node) {
-    if (mode == OpenMode::kRead) return ENOENT;
+    if (mode == OpenMode::kRead || mode == OpenMode::kUpdate) return ENOENT;
     node = NewNode(FileKind::kRegular, kNewFileMode);
     parent->entries[name] = node;
   }

@@ -41,6 +41,9 @@ int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle) {
     case OpenMode::kReadWrite:
       flags |= O_RDWR | O_CREAT;
       break;
+    case OpenMode::kUpdate:
+      flags |= O_RDWR;
+      break;
     case OpenMode::kCreateNew:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;

@@ -19,8 +19,8 @@ std::string InstalledDataDirectory(Env& env, const std::string& executable,
 // carries the given date as the last run, so the first start offers no zero scores for missed
 // days. False, with `problem` saying why, when it cannot be made; another first run that made it
 // meanwhile is not a problem.
-bool InstallDataDirectory(Env& env, const std::string& target, const std::string& source,
-                          int year, int month, int day, std::string* problem);
+bool InstallDataDirectory(Env& env, const std::string& target, const std::string& source, int year,
+                          int month, int day, std::string* problem);
 
 // PREVDATA's bytes with its first three items (year, month, day of the last run) replaced by the
 // given ones, as quoted texts, everything after them kept byte for byte. Unchanged when the

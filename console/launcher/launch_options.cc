@@ -1,6 +1,5 @@
 #include "console/launcher/launch_options.h"
 
-#include <cstdio>
 #include <string>
 
 namespace console {
@@ -77,6 +76,10 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
   options.display = display.value_or(Display::kAuto);
   if (!printer) printer = environment("KOLVANDRA_PRINTER");
   options.printer = printer.value_or("");
+  for (char drive = 'A'; drive <= 'D'; ++drive) {
+    const std::string variable = std::string("KOLVANDRA_DRIVE_") + drive;
+    options.drives[drive - 'A'] = environment(variable.c_str()).value_or("");
+  }
   return options;
 }
 
@@ -92,28 +95,6 @@ DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
     base = *home + "/.local/share";
   }
   return {*base + "/kolvandra", true};
-}
-
-std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day) {
-  // Skip three items: each a quoted text or the bytes up to the next comma.
-  std::size_t pos = 0;
-  for (int item = 0; item < 3; ++item) {
-    if (pos < prevdata.size() && prevdata[pos] == '"') {
-      std::size_t close = prevdata.find('"', pos + 1);
-      if (close == std::string_view::npos) return std::string(prevdata);
-      pos = close + 1;
-    } else {
-      pos = prevdata.find_first_of(",\r\n", pos);
-      if (pos == std::string_view::npos) return std::string(prevdata);
-    }
-    if (item < 2) {
-      if (pos >= prevdata.size() || prevdata[pos] != ',') return std::string(prevdata);
-      ++pos;
-    }
-  }
-  char head[32];
-  std::snprintf(head, sizeof head, "\"%04d\",\"%02d\",\"%02d\"", year, month, day);
-  return head + std::string(prevdata.substr(pos));
 }
 
 }  // namespace console

@@ -1,7 +1,8 @@
-// The command line and its environment forms, the choice of the data directory, and the first
-// run's PREVDATA: pure functions the launcher uses and the tests call directly.
+// The command line and its environment forms, and the choice of the data directory: pure
+// functions the launcher uses and the tests call directly.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ struct LaunchOptions {
   std::optional<std::string> dir;  // --dir or KOLVANDRA_DIR
   Display display = Display::kAuto;
   std::string printer;  // --printer or KOLVANDRA_PRINTER; "" is PRINTER.TXT in the data directory
+  std::array<std::string, 4> drives;  // KOLVANDRA_DRIVE_A to _D ("": the folder in the data dir)
   bool help = false;
   bool version = false;
   std::string error;  // a bad command line or variable: what is wrong ("" when all is well)
@@ -42,10 +44,5 @@ struct DataDirectoryChoice {
 // (no variable names a home).
 DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
                                         bool current_has_prevdata, const Environment& environment);
-
-// PREVDATA's bytes with its first three items (year, month, day of the last run) replaced by the
-// given ones, as quoted texts, everything after them kept byte for byte. Unchanged when the
-// file does not start with three items.
-std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day);
 
 }  // namespace console

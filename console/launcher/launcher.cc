@@ -1,34 +1,28 @@
 #include "console/launcher/launcher.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "console/dos/files.h"
 #include "console/env/posix_env.h"
-#include "console/file_system.h"
+#include "console/launcher/install.h"
 #include "console/launcher/launch_options.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
 #include "console/terminal/terminal.h"
-#include "console/terminal/terminal_restore.h"
 
 namespace console {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kHelp =
     "\n"
@@ -50,82 +44,22 @@ std::optional<std::string> Variable(const char* name) {
   return std::string(value);
 }
 
-// Where the data files installed with the program are: beside the executable when it runs
-// from the build tree, else the installed share directory.
-fs::path InstalledData(const char* argv0) {
-  std::error_code error;
-  fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error && argv0 != nullptr && std::string_view(argv0).find('/') != std::string_view::npos) {
-    exe = fs::absolute(argv0, error);
-  }
-  if (!exe.empty()) {
-    fs::path beside = exe.parent_path() / "data";
-    if (fs::is_regular_file(beside / "PREVDATA", error)) return beside;
-  }
-  return KOLVANDRA_SHARE_DIR;
-}
-
-// Makes the per-user data directory on the first run: filled in a temporary sibling that is
-// renamed into place, so an interrupted first run leaves nothing half-made. Its PREVDATA
-// carries today as the last run, so the first start offers no zero scores for missed days.
-bool InstallDataDirectory(const fs::path& target, const fs::path& source, const std::tm& today,
-                          std::string* problem) {
-  std::error_code error;
-  if (!fs::is_regular_file(source / "PREVDATA", error)) {
-    *problem = "the data files installed with the program are missing from " + source.string();
-    return false;
-  }
-  fs::create_directories(target.parent_path(), error);
-  std::string temporary = (target.parent_path() / ".kolvandra-new-XXXXXX").string();
-  if (mkdtemp(temporary.data()) == nullptr) {
-    *problem = "cannot make the data directory " + target.string();
-    return false;
-  }
-  bool ok = true;
-  for (const fs::directory_entry& entry : fs::directory_iterator(source, error)) {
-    if (!entry.is_regular_file(error)) continue;
-    const fs::path to = fs::path(temporary) / entry.path().filename();
-    if (entry.path().filename() == "PREVDATA") {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      std::ofstream out(to, std::ios::binary);
-      out << WithLastRunDate(bytes.str(), today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-      out.close();
-      ok = ok && in && out;
-    } else {
-      ok = ok && fs::copy_file(entry.path(), to, error);
-    }
-  }
-  if (error) ok = false;
-  if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
-    // Another first run may have made it meanwhile: use that one.
-    ok = fs::is_directory(target, error);
-  }
-  if (!ok) *problem = "cannot fill the data directory " + target.string();
-  fs::remove_all(temporary, error);
-  return ok;
-}
-
 std::string Absolute(const std::string& path) {
   std::error_code error;
-  fs::path absolute = fs::absolute(path, error).lexically_normal();
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
   if (error) return path;
   std::string text = absolute.string();
   if (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }
 
-void OnEndSignal(int signal) { NoteEndSignal(signal); }
-
-void InstallSignalHandlers() {
-  std::signal(SIGPIPE, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a key wait wakes at once
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-  RestoreTerminalOnEndingSignals();
+// The program's own path, for finding the data files installed with it.
+std::string Executable(Env& env, const char* argv0) {
+  std::string exe;
+  if (env.ReadLink("/proc/self/exe", exe) == 0) return exe;
+  if (argv0 != nullptr && std::string_view(argv0).find('/') != std::string_view::npos)
+    return Absolute(argv0);
+  return "";
 }
 
 void ReportEnd(const ProgramEnd& end) {
@@ -134,11 +68,13 @@ void ReportEnd(const ProgramEnd& end) {
   }
 }
 
-}  // namespace
+// The outcome of a step: go on, or end with this status.
+using Step = std::optional<int>;
 
-int RunProgram(int argc, char** argv, void (*program)()) {
+// The command line: the options, or the status for --help, --version or a bad line.
+Step ReadCommandLine(int argc, char** argv, LaunchOptions& options) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  LaunchOptions options = ParseLaunchOptions(args, Variable);
+  options = ParseLaunchOptions(args, Variable);
   if (!options.error.empty()) {
     std::fprintf(stderr, "kolvandra: %s\n%s\n", options.error.c_str(), kUsage);
     return 2;
@@ -151,31 +87,42 @@ int RunProgram(int argc, char** argv, void (*program)()) {
     std::printf("kolvandra %s\n", KOLVANDRA_VERSION);
     return 0;
   }
+  return std::nullopt;
+}
 
-  std::time_t now = std::time(nullptr);
-  std::tm today{};
-  localtime_r(&now, &today);
-
-  std::error_code error;
-  DataDirectoryChoice choice =
-      ChooseDataDirectory(options.dir, fs::is_regular_file("PREVDATA", error), Variable);
+// The data directory by the rules of the command line and the environment; the per-user default
+// is made and filled on the first run.
+Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& today,
+                         const char* argv0, std::string& directory) {
+  FileInfo info;
+  const bool here = env.Stat("PREVDATA", info) == 0 && info.kind == FileKind::kRegular;
+  const DataDirectoryChoice choice = ChooseDataDirectory(options.dir, here, Variable);
   if (choice.path.empty()) {
     std::fprintf(stderr, "kolvandra: no data directory: use --dir DIR or set KOLVANDRA_DIR\n");
     return 1;
   }
-  if (choice.is_default && !fs::exists(choice.path, error)) {
+  if (choice.is_default && env.Stat(choice.path, info) == ENOENT) {
+    const std::string source =
+        InstalledDataDirectory(env, Executable(env, argv0), KOLVANDRA_SHARE_DIR);
     std::string problem;
-    if (!InstallDataDirectory(choice.path, InstalledData(argc > 0 ? argv[0] : nullptr), today,
-                              &problem)) {
+    if (!InstallDataDirectory(env, choice.path, source, today.tm_year + 1900, today.tm_mon + 1,
+                              today.tm_mday, &problem)) {
       std::fprintf(stderr, "kolvandra: %s\n", problem.c_str());
       return 1;
     }
   }
+  directory = Absolute(choice.path);
+  return std::nullopt;
+}
 
-  PosixEnv env;
-  Machine m(env);
-  m.MakeCurrent();
-  m.data_directory = Absolute(choice.path);
+// The machine as the run starts it: its directories, the date, the printer.
+Step PrepareMachine(Machine& m, const LaunchOptions& options, const std::string& directory,
+                    const std::tm& today) {
+  m.data_directory = directory;
+  for (std::size_t drive = 0; drive < options.drives.size(); ++drive) {
+    if (!options.drives[drive].empty())
+      m.drive_directories[drive] = Absolute(options.drives[drive]);
+  }
   char date[48];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", today.tm_mon + 1, today.tm_mday,
                 today.tm_year + 1900);
@@ -187,6 +134,59 @@ int RunProgram(int argc, char** argv, void (*program)()) {
     ReportEnd(end);
     return end.status;
   }
+  return std::nullopt;
+}
+
+// Runs the program on the terminal until it ends; the terminal is restored whatever the way out.
+int RunOnTerminal(Machine& m, Terminal& terminal, void (*program)()) {
+  m.backend = &terminal;
+  int status = 0;
+  try {
+    program();
+  } catch (const ProgramEnd& end) {
+    terminal.Restore();
+    ReportEnd(end);
+    status = end.status;
+  } catch (const std::exception& exception) {
+    terminal.Restore();
+    std::fprintf(stderr, "kolvandra: %s\n", exception.what());
+    status = 1;
+  }
+  terminal.Restore();
+  m.backend = nullptr;
+  return status;
+}
+
+// The end of the run for the printer: a command's pipe is closed, and a command that failed
+// still ends the run with its message.
+int FinishPrinter(Machine& m, int status) {
+  try {
+    if (m.printer) m.printer->Finish();
+  } catch (const ProgramEnd& end) {
+    ReportEnd(end);
+    if (status == 0) status = end.status;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, void (*program)()) {
+  LaunchOptions options;
+  if (Step end = ReadCommandLine(argc, argv, options)) return *end;
+
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+
+  PosixEnv env;
+  std::string directory;
+  if (Step end = SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory))
+    return *end;
+
+  Machine m(env);
+  m.MakeCurrent();
+  if (Step end = PrepareMachine(m, options, directory, today)) return *end;
 
   // Before the terminal opens, so that curses leaves these signals to us.
   InstallSignalHandlers();
@@ -196,33 +196,11 @@ int RunProgram(int argc, char** argv, void (*program)()) {
     std::fprintf(stderr, "kolvandra: %s\n", problem.c_str());
     return 1;
   }
-  bool mono = options.display == Display::kMono ||
-              (options.display == Display::kAuto &&
-               (Variable("NO_COLOR").has_value() || terminal->Colours() < 8));
+  const bool mono = options.display == Display::kMono ||
+                    (options.display == Display::kAuto &&
+                     (Variable("NO_COLOR").has_value() || terminal->Colours() < 8));
   m.equipment_byte = mono ? 0x30 : 0x00;
-  m.backend = terminal.get();
-
-  int status = 0;
-  try {
-    program();
-  } catch (const ProgramEnd& end) {
-    terminal->Restore();
-    ReportEnd(end);
-    status = end.status;
-  } catch (const std::exception& exception) {
-    terminal->Restore();
-    std::fprintf(stderr, "kolvandra: %s\n", exception.what());
-    status = 1;
-  }
-  terminal->Restore();
-  m.backend = nullptr;
-  try {
-    if (m.printer) m.printer->Finish();
-  } catch (const ProgramEnd& end) {
-    ReportEnd(end);
-    if (status == 0) status = end.status;
-  }
-  return status;
+  return FinishPrinter(m, RunOnTerminal(m, *terminal, program));
 }
 
 }  // namespace console

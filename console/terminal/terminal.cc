@@ -11,9 +11,9 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -78,6 +78,20 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
 }  // namespace
 
 void NoteEndSignal(int signal) { end_signal = signal; }
+
+namespace {
+void OnEndSignal(int signal) { NoteEndSignal(signal); }
+}  // namespace
+
+void InstallSignalHandlers() {
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a key wait wakes at once
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  RestoreTerminalOnEndingSignals();
+}
 
 struct Terminal::Impl {
   SCREEN* screen = nullptr;

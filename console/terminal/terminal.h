@@ -15,6 +15,11 @@ namespace console {
 // the program never stops between two writes of one step.
 void NoteEndSignal(int signal);
 
+// Before the terminal opens: SIGPIPE ignored (a closed printer pipe is reported by the write);
+// SIGINT, SIGTERM and SIGHUP noted for the next key wait; every other signal that ends a process
+// restores the terminal first and then ends it as that signal does.
+void InstallSignalHandlers();
+
 class Terminal : public Backend {
  public:
   // Takes over the terminal on standard input and output: alternate screen, raw input without

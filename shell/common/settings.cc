@@ -1,6 +1,6 @@
 #include "shell/common/settings.h"
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"

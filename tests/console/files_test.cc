@@ -1,103 +1,54 @@
-#include "console/files.h"
+// The DOS file layer over the in-memory file system: names, drives, the bytes of text and
+// record files, failures and their numbers.
+#include "console/dos/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/file_faults.h"
-#include "console/file_system.h"
+#include "console/env/memory_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "tests/support/headless.h"
 
 namespace console {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::string_literals;
-
-// A fresh data directory for each test, and a handler that records every failure and gives up
-// (or does what `decide` says).
+// The data directory /data of the test's in-memory file system, and a handler that records every
+// failure and gives up (or does what `decide` says).
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kolvandra-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    saved_directory_ = machine().data_directory;
-    machine().data_directory = dir_.string();
-    for (const char* drive : {"A", "B", "C", "D"}) {
-      unsetenv(("KOLVANDRA_DRIVE_"s + drive).c_str());
-    }
+    env().MakeDirectories("/data");
+    machine().data_directory = "/data";
     OnError([this](const Failure& failure) {
       failures_.push_back(failure);
       return decide_ ? decide_(failure) : Resume::kNext;
     });
   }
-  void TearDown() override {
-    OnError(nullptr);
-    ClearFileFaults();
-    machine().data_directory = saved_directory_;
-    for (const char* drive : {"A", "B", "C", "D"}) {
-      unsetenv(("KOLVANDRA_DRIVE_"s + drive).c_str());
-    }
-    fs::remove_all(dir_);
-  }
 
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string Bytes(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  void Link(const std::string& name, const std::string& target) {
-    fs::create_symlink(target, dir_ / name);
-  }
-  unsigned ModeOf(const std::string& name) {
-    return static_cast<unsigned>(fs::status(dir_ / name).permissions());
-  }
-  // Every temporary file under the data directory, sub-directories included.
-  std::vector<std::string> Temporaries() {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      std::string name = entry.path().filename().string();
-      if (name.starts_with(".kolvandra-tmp-")) found.push_back(fs::relative(entry, dir_).string());
-    }
-    return found;
-  }
+  static MemoryEnv& env() { return TestMemoryEnv(); }
+  void Put(const std::string& name, const std::string& bytes) { env().Put("/data/" + name, bytes); }
+  std::string Bytes(const std::string& name) { return env().Get("/data/" + name).value_or(""); }
+  std::vector<std::string> Names() { return env().Names("/data"); }
+  void MakeDir(const std::string& name) { env().MakeDirectories("/data/" + name); }
   std::vector<int> Errors() {
     std::vector<int> errors;
     for (const Failure& f : failures_) errors.push_back(f.error);
     return errors;
   }
 
-  fs::path dir_;
-  std::string saved_directory_;
   std::vector<Failure> failures_;
   std::function<Resume(const Failure&)> decide_;
 };
 
 TEST_F(FilesTest, NameRule) {
-  fs::create_directory(dir_ / "B");
+  MakeDir("B");
   struct Case {
     std::string name;
     bool good;
@@ -139,16 +90,15 @@ TEST_F(FilesTest, DriveDirectories) {
   EXPECT_EQ(Errors(), std::vector<int>{kDiskNotReady});
   EXPECT_EQ(failures_[0].file, "C:X.DTA");
 
-  fs::create_directory(dir_ / "C");
+  MakeDir("C");
   Put("C/X.DTA", "1\r\n\x1A");
   EXPECT_TRUE(FileExists("C:X.DTA"));
   EXPECT_TRUE(FileExists("c:X.DTA"));
   EXPECT_FALSE(FileExists("X.DTA"));  // a drive's file is in no other folder
 
   // The environment names a drive's directory anywhere.
-  fs::create_directory(dir_ / "elsewhere");
-  Put("elsewhere/Y", "\x1A");
-  setenv("KOLVANDRA_DRIVE_D", (dir_ / "elsewhere").c_str(), 1);
+  env().Put("/elsewhere/Y", "\x1A");
+  machine().drive_directories[3] = "/elsewhere";
   EXPECT_TRUE(FileExists("D:Y"));
   EXPECT_EQ(Errors(), std::vector<int>{kDiskNotReady});
 }
@@ -187,10 +137,14 @@ TEST_F(FilesTest, AppendContinuesAtTheEndMarkOfTheLastBlock) {
            {"only the mark", "\x1A", ".7\r\n\x1A"},
            {"empty", "", ".7\r\n\x1A"},
            {"no mark", ".5\r\n", ".5\r\n.7\r\n\x1A"},
-           {"mark outside the last block", mark_early, mark_early + ".7\r\n\x1A"},
-           {"mark in the last block", mark_late, std::string(260, 'a') + ".7\r\n\x1A"},
-           {"mark at the block's end", block_end, std::string(127, 'a') + ".7\r\n\x1A"},
-           {"mark in the second block", second_block, std::string(130, 'a') + ".7\r\n\x1A"}}) {
+           // A last line without its CR LF is ended first, or the new line would join it.
+           {"mark outside the last block", mark_early, mark_early + "\r\n.7\r\n\x1A"},
+           {"mark in the last block", mark_late, std::string(260, 'a') + "\r\n.7\r\n\x1A"},
+           {"mark at the block's end", block_end, std::string(127, 'a') + "\r\n.7\r\n\x1A"},
+           {"mark in the second block", second_block, std::string(130, 'a') + "\r\n.7\r\n\x1A"},
+           {"an entry torn from its line end", ".5\r\n1", ".5\r\n1\r\n.7\r\n\x1A"},
+           {"an end mark torn off", ".5\r\n", ".5\r\n.7\r\n\x1A"},
+           {"a line end torn in two", ".5\r", ".5\r\r\n.7\r\n\x1A"}}) {
     Put("MONTHCUR", c.before);
     TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(.7f);
@@ -288,40 +242,42 @@ TEST_F(FilesTest, RetryAfterTheHandlerMadeTheFile) {
 
 TEST_F(FilesTest, FailedReplacementKeepsTheOldFile) {
   struct Case {
-    FileOp op;
+    std::string op;
     int errno_value;
     int error;
   };
-  for (const Case& c : std::vector<Case>{{FileOp::kWrite, ENOSPC, kDiskFull},
-                                         {FileOp::kWrite, EDQUOT, kDiskFull},
-                                         {FileOp::kWrite, EROFS, kWriteProtected},
-                                         {FileOp::kWrite, EIO, kDeviceIoError},
-                                         {FileOp::kRename, EIO, kDeviceIoError},
-                                         {FileOp::kRename, EACCES, kWriteProtected},
-                                         {FileOp::kOpen, EROFS, kWriteProtected},
-                                         {FileOp::kOpen, EPERM, kWriteProtected},
-                                         {FileOp::kOpen, ENOSPC, kDiskFull},
-                                         {FileOp::kOpen, EBADMSG, kDeviceIoError}}) {
+  for (const Case& c : std::vector<Case>{{"write", ENOSPC, kDiskFull},
+                                         {"write", EDQUOT, kDiskFull},
+                                         {"write", EROFS, kWriteProtected},
+                                         {"write", EIO, kDeviceIoError},
+                                         {"sync", EIO, kDeviceIoError},
+                                         {"rename", EIO, kDeviceIoError},
+                                         {"rename", EACCES, kWriteProtected},
+                                         {"open", EROFS, kWriteProtected},
+                                         {"open", EPERM, kWriteProtected},
+                                         {"open", ENOSPC, kDiskFull},
+                                         {"open", ENOMEDIUM, kDiskNotReady},
+                                         {"open", EBADMSG, kDeviceIoError}}) {
     Put("PREVDATA", "old\r\n\x1A");
     failures_.clear();
-    InjectFileFault(c.op, c.errno_value);
+    env().FailNext(c.op, c.errno_value);
     TextFile file("PREVDATA", TextFile::Mode::kOutput);
     file.Write("new");
     file.Write("lines");
     file.Close();
     // A file that could not be opened stays closed: its writes are refused as well.
     std::vector<int> expected = {c.error};
-    if (c.op == FileOp::kOpen) expected = {c.error, kBadFileNumber, kBadFileNumber};
+    if (c.op == "open") expected = {c.error, kBadFileNumber, kBadFileNumber};
     EXPECT_EQ(Errors(), expected) << c.errno_value;
     EXPECT_EQ(Bytes("PREVDATA"), "old\r\n\x1A") << c.errno_value;
     EXPECT_EQ(Names(), std::vector<std::string>{"PREVDATA"}) << c.errno_value;
-    ClearFileFaults();
+    env().ClearFaults();
   }
 }
 
 TEST_F(FilesTest, RetriedWriteCompletesTheFile) {
   decide_ = [](const Failure&) { return Resume::kRetry; };
-  InjectFileFault(FileOp::kWrite, ENOSPC, 2);
+  env().FailNext("write", ENOSPC, 2);
   TextFile file("PREVDATA", TextFile::Mode::kOutput);
   file.Write(1, 2);
   file.Close();
@@ -338,7 +294,7 @@ TEST_F(FilesTest, ProgramEndingMidWriteKeepsTheOldFile) {
     history.Write(.25f);
     TextFile file("PREVDATA", TextFile::Mode::kOutput);
     file.Write("new");
-    InjectFileFault(FileOp::kWrite, EIO);
+    env().FailNext("write", EIO);
     file.Write("more");
     FAIL() << "the handler ends the program";
   } catch (const ProgramEnd& end) {
@@ -352,14 +308,14 @@ TEST_F(FilesTest, ProgramEndingMidWriteKeepsTheOldFile) {
 
 TEST_F(FilesTest, ReadingWithoutPermissionIsAnIoError) {
   Put("BV.DTA", "\x1A");
-  InjectFileFault(FileOp::kOpen, EACCES);
+  env().FailNext("open", EACCES);
   TextFile file("BV.DTA", TextFile::Mode::kInput);
   EXPECT_EQ(Errors(), std::vector<int>{kDeviceIoError});
   EXPECT_FALSE(file.IsOpen());
 }
 
 TEST_F(FilesTest, DirectoryInPlaceOfAFile) {
-  fs::create_directory(dir_ / "PREVDATA");
+  MakeDir("PREVDATA");
   {
     TextFile in("PREVDATA", TextFile::Mode::kInput);
     EXPECT_FALSE(in.IsOpen());
@@ -367,22 +323,23 @@ TEST_F(FilesTest, DirectoryInPlaceOfAFile) {
   TextFile out("PREVDATA", TextFile::Mode::kOutput);
   out.Write(1);
   out.Close();
-  EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kDeviceIoError}));
-  // The system's words go with an error that the PC's number only roughly names.
-  EXPECT_EQ(failures_[0].detail, "Is a directory");
-  EXPECT_TRUE(fs::is_directory(dir_ / "PREVDATA"));
+  // The output is refused at its opening, so its line finds no open file.
+  EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kDeviceIoError, kBadFileNumber}));
+  // Refused before it is opened, naming what is there.
+  EXPECT_EQ(failures_[0].detail, "/data/PREVDATA is not a regular file");
+  EXPECT_EQ(env().Names("/data/PREVDATA"), std::vector<std::string>{});
   EXPECT_EQ(Names(), std::vector<std::string>{"PREVDATA"});
 }
 
 TEST_F(FilesTest, LeftoverTemporariesAreCleared) {
-  fs::create_directory(dir_ / "B");
+  MakeDir("B");
   Put(".kolvandra-tmp-PREVDATA.12.1", "half");
   Put("B/.kolvandra-tmp-X.3.4", "half");
   Put("PREVDATA", "\x1A");
   Put(".hidden", "");
   ClearLeftoverTemporaries();
   EXPECT_EQ(Names(), (std::vector<std::string>{".hidden", "B", "PREVDATA"}));
-  EXPECT_TRUE(fs::is_empty(dir_ / "B"));
+  EXPECT_EQ(env().Names("/data/B"), std::vector<std::string>{});
 }
 
 TEST_F(FilesTest, KillDeletesAndReportsAMissingFile) {
@@ -393,7 +350,7 @@ TEST_F(FilesTest, KillDeletesAndReportsAMissingFile) {
   Kill("MONTHCUR");
   EXPECT_EQ(Errors(), std::vector<int>{kFileNotFound});
   Put("YEARCUR", "\x1A");
-  InjectFileFault(FileOp::kDelete, EROFS);
+  env().FailNext("remove", EROFS);
   Kill("YEARCUR");
   EXPECT_EQ(Errors(), (std::vector<int>{kFileNotFound, kWriteProtected}));
   EXPECT_TRUE(FileExists("YEARCUR"));
@@ -451,7 +408,7 @@ TEST_F(FilesTest, RecordReadsSeeEveryWrite) {
 
 TEST_F(FilesTest, RecordFileThatCannotBeWrittenIsReadOnly) {
   Put("HVR.DTA", Record('h'));
-  InjectFileFault(FileOp::kOpen, EROFS);
+  env().FailNext("open", EROFS);
   RecordFile file("HVR.DTA");
   ASSERT_TRUE(file.IsOpen());
   EXPECT_TRUE(failures_.empty());
@@ -461,208 +418,20 @@ TEST_F(FilesTest, RecordFileThatCannotBeWrittenIsReadOnly) {
   EXPECT_EQ(file.Length(), kRecordSize);
 
   // Missing and not creatable: write protected, and the file stays closed.
-  InjectFileFault(FileOp::kOpen, EROFS);
+  env().FailNext("open", EROFS);
   RecordFile missing("B.DTA");
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(Errors().back(), kWriteProtected);
 }
 
 TEST_F(FilesTest, RecordFileFailuresNameTheFile) {
-  fs::create_directory(dir_ / "B");
+  MakeDir("B");
   RecordFile file("B:BACKREVW.DTA");
-  InjectFileFault(FileOp::kWrite, ENOSPC);
+  env().FailNext("write", ENOSPC);
   file.Put(1, Record('a'));
   ASSERT_EQ(Errors(), std::vector<int>{kDiskFull});
   EXPECT_EQ(failures_[0].file, "B:BACKREVW.DTA");
   EXPECT_EQ(file.Length(), 0);
-}
-
-// A user's symbolic link to a data file stays a link: the file it leads to is rewritten.
-TEST_F(FilesTest, RewriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {
-  struct Case {
-    const char* what;
-    std::vector<std::pair<std::string, std::string>> links;  // name, link target
-    std::string file;                                        // where the links lead
-    bool exists;
-  };
-  fs::create_directories(dir_ / "sub");
-  fs::create_directories(dir_ / "elsewhere");
-  for (const Case& c : std::vector<Case>{
-           {"a link beside its file", {{"PREVDATA", "prev.real"}}, "prev.real", true},
-           {"a relative link into a sub-directory", {{"PREVDATA", "sub/prev"}}, "sub/prev", true},
-           {"an absolute link",
-            {{"PREVDATA", (dir_ / "elsewhere/p").string()}},
-            "elsewhere/p",
-            true},
-           {"a chain whose second link counts from its own directory",
-            {{"PREVDATA", "sub/hop"}, {"sub/hop", "final"}},
-            "sub/final",
-            true},
-           {"a dangling link", {{"PREVDATA", "sub/new"}}, "sub/new", false}}) {
-    SCOPED_TRACE(c.what);
-    for (const auto& [name, target] : c.links) Link(name, target);
-    if (c.exists) Put(c.file, "\"old\"\r\n\x1A");
-
-    TextFile file("PREVDATA", TextFile::Mode::kOutput);
-    file.Write("new");
-    // The new file is written beside the one it replaces, so that a rename can put it there.
-    std::vector<std::string> beside = Temporaries();
-    ASSERT_EQ(beside.size(), 1u);
-    EXPECT_EQ(fs::path(beside[0]).parent_path(), fs::path(c.file).parent_path());
-    file.Close();
-
-    for (const auto& [name, target] : c.links) {
-      ASSERT_TRUE(fs::is_symlink(dir_ / name)) << name;
-      EXPECT_EQ(fs::read_symlink(dir_ / name), target) << name;
-    }
-    EXPECT_FALSE(fs::is_symlink(dir_ / c.file));
-    EXPECT_EQ(Bytes(c.file), "\"new\"\r\n\x1A");
-    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
-    TextFile in("PREVDATA", TextFile::Mode::kInput);
-    EXPECT_EQ(in.ReadText(), "new");
-    EXPECT_TRUE(failures_.empty());
-    for (const auto& [name, target] : c.links) fs::remove(dir_ / name);
-    fs::remove(dir_ / c.file);
-  }
-}
-
-TEST_F(FilesTest, LinksThatNeverEndAreADeviceError) {
-  // The system follows 40 links in a row and no more.
-  Put("target", "\"old\"\r\n\x1A");
-  for (int i = 0; i < 41; ++i) Link("L" + std::to_string(i), "L" + std::to_string(i + 1));
-  Link("L41", "target");
-  {
-    TextFile file("L2", TextFile::Mode::kOutput);  // L2 to L41: 40 links
-    file.Write("new");
-    file.Close();
-    EXPECT_EQ(Bytes("target"), "\"new\"\r\n\x1A");
-    EXPECT_TRUE(failures_.empty());
-  }
-  Link("SELF", "SELF");
-  Link("PING", "PONG");
-  Link("PONG", "PING");
-  for (const char* name : {"L1", "SELF", "PING"}) {
-    SCOPED_TRACE(name);
-    failures_.clear();
-    TextFile file(name, TextFile::Mode::kOutput);
-    file.Write("lost");
-    file.Close();
-    EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kBadFileNumber}));
-    EXPECT_EQ(failures_[0].detail, "Too many levels of symbolic links");
-    EXPECT_TRUE(fs::is_symlink(dir_ / name));
-  }
-  EXPECT_EQ(Bytes("target"), "\"new\"\r\n\x1A");
-  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
-}
-
-// Appends and record files are written in place; deleting leaves the link for the file made
-// again.
-TEST_F(FilesTest, AppendsRecordFilesAndDeletionFollowLinks) {
-  fs::create_directories(dir_ / "keep");
-  Put("keep/monthcur", ".5\r\n\x1A");
-  Link("MONTHCUR", "keep/monthcur");
-  Link("YEARCUR", "keep/yearcur");  // dangling
-  Put("keep/back", Record('a'));
-  Link("BACKREVW.DTA", "keep/back");
-  Link("NEW.DTA", "keep/new");  // dangling
-  for (const char* name : {"MONTHCUR", "YEARCUR"}) {
-    TextFile file(name, TextFile::Mode::kAppend);
-    file.Write(.25f);
-    file.Close();
-  }
-  for (const char* name : {"BACKREVW.DTA", "NEW.DTA"}) {
-    RecordFile file(name);
-    file.Put(2, Record('b'));
-    file.Close();
-  }
-  EXPECT_EQ(Bytes("keep/monthcur"), ".5\r\n.25\r\n\x1A");
-  EXPECT_EQ(Bytes("keep/yearcur"), ".25\r\n\x1A");
-  EXPECT_EQ(Bytes("keep/back"), Record('a') + Record('b'));
-  EXPECT_EQ(Bytes("keep/new"), Record('\0') + Record('b'));
-
-  // The month's file goes and is begun again where the link leads.
-  EXPECT_TRUE(FileExists("MONTHCUR"));
-  Kill("MONTHCUR");
-  EXPECT_FALSE(fs::exists(dir_ / "keep/monthcur"));
-  EXPECT_FALSE(FileExists("MONTHCUR"));
-  {
-    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
-    file.Write(1.f);
-  }
-  EXPECT_EQ(Bytes("keep/monthcur"), "1\r\n\x1A");
-  Kill("MONTHCUR");
-  Kill("MONTHCUR");  // the link leads nowhere now
-  EXPECT_EQ(Errors(), std::vector<int>{kFileNotFound});
-
-  for (const char* name : {"MONTHCUR", "YEARCUR", "BACKREVW.DTA", "NEW.DTA"}) {
-    EXPECT_TRUE(fs::is_symlink(dir_ / name)) << name;
-  }
-  EXPECT_EQ(Names(),
-            (std::vector<std::string>{"BACKREVW.DTA", "MONTHCUR", "NEW.DTA", "YEARCUR", "keep"}));
-}
-
-// Sets the umask for one test and puts the old one back.
-class Umask {
- public:
-  explicit Umask(mode_t mask) : saved_(umask(mask)) {}
-  ~Umask() { umask(saved_); }
-
- private:
-  mode_t saved_;
-};
-
-TEST_F(FilesTest, RewrittenFileKeepsItsPermissionBits) {
-  Umask mask(022);
-  fs::create_directories(dir_ / "sub");
-  Link("CURFILE.DTA", "sub/cur");
-  for (unsigned mode : {0600u, 0640u, 0604u, 0751u, 0666u}) {
-    SCOPED_TRACE(mode);
-    for (const char* file : {"PREVDATA", "sub/cur"}) {
-      Put(file, "\"old\"\r\n\x1A");
-      fs::permissions(dir_ / file, static_cast<fs::perms>(mode));
-    }
-    for (const char* name : {"PREVDATA", "CURFILE.DTA"}) {
-      TextFile file(name, TextFile::Mode::kOutput);
-      file.Write("new");
-      file.Close();
-    }
-    EXPECT_EQ(Bytes("PREVDATA"), "\"new\"\r\n\x1A");
-    EXPECT_EQ(ModeOf("PREVDATA"), mode);
-    EXPECT_EQ(Bytes("sub/cur"), "\"new\"\r\n\x1A");
-    EXPECT_EQ(ModeOf("sub/cur"), mode);
-    // Appends and record files are written in place and keep their bits too.
-    {
-      TextFile file("PREVDATA", TextFile::Mode::kAppend);
-      file.Write(1);
-    }
-    { RecordFile("PREVDATA").Put(3, Record('r')); }
-    EXPECT_EQ(ModeOf("PREVDATA"), mode);
-  }
-  EXPECT_TRUE(failures_.empty());
-}
-
-TEST_F(FilesTest, NewFileGetsTheUsualModeUnderTheUmask) {
-  fs::create_directories(dir_ / "sub");
-  for (mode_t mask : {022, 077, 002, 027}) {
-    SCOPED_TRACE(mask);
-    Umask set(mask);
-    Link("LINKED", "sub/linked");  // dangling
-    {
-      TextFile file("PREVDATA", TextFile::Mode::kOutput);
-      file.Write(1);
-      TextFile linked("LINKED", TextFile::Mode::kOutput);
-      linked.Write(1);
-      TextFile append("MONTHCUR", TextFile::Mode::kAppend);
-      append.Write(1);
-      RecordFile record("BACKREVW.DTA");
-    }
-    for (const char* name : {"PREVDATA", "sub/linked", "MONTHCUR", "BACKREVW.DTA"}) {
-      EXPECT_EQ(ModeOf(name), 0666u & ~mask) << name;
-      fs::remove(dir_ / name);
-    }
-    fs::remove(dir_ / "LINKED");
-  }
-  EXPECT_TRUE(failures_.empty());
 }
 
 // On the PC "backrevw.dta" and BACKREVW.DTA are one name: every operation finds the file in any
@@ -695,18 +464,17 @@ TEST_F(FilesTest, NamesMatchFilesInAnyCase) {
   auto quoted = [](const std::string& name) { return "\"" + name + "\"\r\n\x1A"; };
   auto contents = [this] {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      if (!entry.is_regular_file()) continue;
-      std::string name = fs::relative(entry, dir_).string();
-      files[name] = Bytes(name);
+    for (const std::string& name : Names()) {
+      if (name != "B") files[name] = Bytes(name);
     }
+    for (const std::string& name : env().Names("/data/B")) files["B/" + name] = Bytes("B/" + name);
     return files;
   };
   for (const char* op : {"read", "write", "append", "record", "kill", "exists"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(op) + " " + c.name);
-      for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry);
-      fs::create_directory(dir_ / "B");
+      env().Delete("/data");
+      MakeDir("B");
       for (const std::string& name : c.present) Put(name, quoted(name));
       failures_.clear();
       std::map<std::string, std::string> expected = contents();

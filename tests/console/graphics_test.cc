@@ -5,15 +5,14 @@
 #include <png.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "console/env/memory_env.h"
 #include "console/pc/backend.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
@@ -25,11 +24,12 @@
 namespace console {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// A file of the data directory, "" when there is none.
+std::string Contents(const std::string& name) {
+  return TestMemoryEnv().Get("/data/" + name).value_or("");
+}
+void PutFile(const std::string& name, const std::string& bytes) {
+  TestMemoryEnv().Put("/data/" + name, bytes);
 }
 
 class RecordingSink : public PrinterSink {
@@ -44,11 +44,8 @@ class RecordingSink : public PrinterSink {
 class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = fs::temp_directory_path() /
-                 ("kolvandra-graphics-" + std::to_string(std::random_device{}()));
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    machine().data_directory = directory_.string();
+    TestMemoryEnv().MakeDirectories("/data");
+    machine().data_directory = "/data";
     machine().printer = std::make_unique<RecordingSink>(&printed_);
     machine().graphics_mode = false;
     machine().text.width = 80;
@@ -62,7 +59,6 @@ class GraphicsTest : public ::testing::Test {
     OnError(nullptr);
     machine().printer.reset();
     machine().graphics_mode = false;
-    fs::remove_all(directory_);
   }
 
   // The pixels of a rectangle as rows of colour digits.
@@ -83,7 +79,6 @@ class GraphicsTest : public ::testing::Test {
     return count;
   }
 
-  fs::path directory_;
   std::vector<std::string> printed_;
   std::vector<int> failures_;
 };
@@ -231,18 +226,29 @@ struct DecodedPng {
   std::vector<std::vector<std::uint8_t>> indices;  // one byte per pixel
 };
 
-DecodedPng ReadPng(const fs::path& path) {
+struct PngSource {
+  const std::string* bytes;
+  std::size_t at = 0;
+};
+void ReadFromSource(png_structp png, png_bytep data, png_size_t length) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->at + length > source->bytes->size()) png_error(png, "short image");
+  std::memcpy(data, source->bytes->data() + source->at, length);
+  source->at += length;
+}
+
+// The PNG image in `bytes`, decoded; an empty image when it cannot be read.
+DecodedPng ReadPng(const std::string& bytes) {
   DecodedPng image;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return image;
+  if (bytes.empty()) return image;
+  PngSource source{&bytes};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     return DecodedPng{};
   }
-  png_init_io(png, file);
+  png_set_read_fn(png, &source, ReadFromSource);
   png_read_info(png, info);
   image.width = png_get_image_width(png, info);
   image.height = png_get_image_height(png, info);
@@ -257,7 +263,6 @@ DecodedPng ReadPng(const fs::path& path) {
   for (auto& row : image.indices) png_read_row(png, row.data(), nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
   return image;
 }
 
@@ -270,11 +275,7 @@ TEST_F(GraphicsTest, PngIsTheExactFrameWithTheCgaPalette) {
   Line(0, 0, 319, 0, 1);
   Box(100, 50, 101, 51, 2);
   machine().graphics.pixels[199 * kPixelWidth + 319] = 3;
-  fs::path path = directory_ / "frame.png";
-  const std::string bytes = console::PngImage();
-  ASSERT_FALSE(bytes.empty());
-  std::ofstream(path, std::ios::binary) << bytes;
-  DecodedPng image = ReadPng(path);
+  DecodedPng image = ReadPng(PngImage());
   ASSERT_EQ(image.width, 320u);
   ASSERT_EQ(image.height, 200u);
   EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_PALETTE);
@@ -324,25 +325,24 @@ TEST_F(GraphicsTest, PrintScreenOfGraphicsSavesNumberedImagesWithoutOverwriting)
   Box(0, 0, 9, 9, 2);
   PrintScreen();
   EXPECT_EQ(printed_, (std::vector<std::string>{"SCREEN01.PNG", "SCREEN02.PNG"}));
-  EXPECT_EQ(ReadPng(directory_ / "SCREEN01.PNG").indices.at(5).at(5), 3);
-  EXPECT_EQ(ReadPng(directory_ / "SCREEN02.PNG").indices.at(5).at(5), 2);
+  EXPECT_EQ(ReadPng(Contents("SCREEN01.PNG")).indices.at(5).at(5), 3);
+  EXPECT_EQ(ReadPng(Contents("SCREEN02.PNG")).indices.at(5).at(5), 2);
 
-  std::ofstream(directory_ / "SCREEN03.PNG") << "a file of the user's";
+  PutFile("SCREEN03.PNG", "a file of the user's");
   PrintScreen();
   EXPECT_EQ(printed_.back(), "SCREEN04.PNG");
-  std::ifstream kept(directory_ / "SCREEN03.PNG");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "a file of the user's");
+  EXPECT_EQ(Contents("SCREEN03.PNG"), "a file of the user's");
 }
 
 TEST_F(GraphicsTest, PrintScreenTakesTheLowestFreeNameFromScreen01) {
   for (int number : {1, 2, 3, 4, 6}) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
-    std::ofstream(directory_ / name) << "kept";
+    PutFile(name, "kept");
   }
   PrintScreen();
   EXPECT_EQ(printed_, std::vector<std::string>{"SCREEN05.PNG"});
-  EXPECT_EQ(ReadPng(directory_ / "SCREEN05.PNG").indices.size(), 200u);
+  EXPECT_EQ(ReadPng(Contents("SCREEN05.PNG")).indices.size(), 200u);
   PrintScreen();
   EXPECT_EQ(printed_.back(), "SCREEN07.PNG");
 }
@@ -351,7 +351,7 @@ TEST_F(GraphicsTest, MendedPrintScreenWithAllNinetyNineNamesTakenOnlyBeeps) {
   for (int number = 1; number <= 99; ++number) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
-    std::ofstream(directory_ / name) << "kept";
+    PutFile(name, "kept");
   }
   QuietBackend backend;
   Backend* previous = machine().backend;
@@ -362,9 +362,9 @@ TEST_F(GraphicsTest, MendedPrintScreenWithAllNinetyNineNamesTakenOnlyBeeps) {
   EXPECT_TRUE(printed_.empty());
   EXPECT_TRUE(failures_.empty());
   int files = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory_)) {
+  for (const std::string& name : TestMemoryEnv().Names("/data")) {
     ++files;
-    EXPECT_EQ(Contents(entry.path()), "kept") << entry.path();
+    EXPECT_EQ(Contents(name), "kept") << name;
   }
   EXPECT_EQ(files, 99);  // no SCREEN100.PNG
 }
@@ -373,7 +373,7 @@ TEST_F(GraphicsTest, PrintScreenThatCannotSaveOnlyBeeps) {
   QuietBackend backend;
   Backend* previous = machine().backend;
   machine().backend = &backend;
-  machine().data_directory = (directory_ / "missing").string();
+  machine().data_directory = "/data/missing";
   PrintScreen();
   machine().backend = previous;
   EXPECT_TRUE(printed_.empty());
@@ -383,7 +383,6 @@ TEST_F(GraphicsTest, PrintScreenThatCannotSaveOnlyBeeps) {
 
 TEST_F(GraphicsTest, F12PrintsTheTextScreenAndSavesTheGraphicsScreenWithItsText) {
   Headless& headless = UseHeadless();
-  machine().data_directory = directory_.string();
   Locate(2, 3);
   Print("HELLO");
   headless.Press(Extended(kScanF12));
@@ -398,7 +397,7 @@ TEST_F(GraphicsTest, F12PrintsTheTextScreenAndSavesTheGraphicsScreenWithItsText)
   headless.Press(Extended(kScanF12));
   EXPECT_EQ(Inkey(), "");
   EXPECT_EQ(headless.printer_lines.back(), "SCREEN01.PNG");
-  DecodedPng image = ReadPng(directory_ / "SCREEN01.PNG");
+  DecodedPng image = ReadPng(Contents("SCREEN01.PNG"));
   ASSERT_EQ(image.indices.size(), 200u);
   const std::uint8_t* glyph = Glyph8x8('A');
   for (int y = 0; y < 8; ++y)

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "console/launcher/install.h"
+
 namespace console {
 namespace {
 

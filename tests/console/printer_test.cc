@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "console/env/posix_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
 #include "gtest/gtest.h"
+#include "tests/support/headless.h"
 
 namespace console {
 namespace {
@@ -35,6 +37,8 @@ class PrinterSinkTest : public ::testing::Test {
         fs::temp_directory_path() / ("kolvandra-printer-" + std::to_string(std::random_device{}()));
     fs::remove_all(directory_);
     fs::create_directories(directory_);
+    UseTestEnv(std::make_unique<PosixEnv>());  // the sinks write to real files and devices
+    UseHeadless();
     machine().data_directory = directory_.string();
     OnError([this](const Failure& failure) {
       failures_.push_back(failure);

@@ -2,7 +2,6 @@
 // keys and the PREVDATA written on the way out.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,8 +28,7 @@ class ChangeParametersTest : public test_support::ProgramTest {
   }
   std::string Prevdata() { return data().Read("PREVDATA"); }
   void MakeDrives(const std::string& letters) {
-    for (char letter : letters)
-      std::filesystem::create_directory(data().path() / std::string(1, letter));
+    for (char letter : letters) data().MakeDirectory(std::string(1, letter));
   }
 };
 

@@ -41,7 +41,7 @@ void Append(Lines& lines, const Lines& more) {
   lines.insert(lines.end(), more.begin(), more.end());
 }
 
-class PrintTodaysTest : public testing_support::DrillFixture {
+class PrintTodaysTest : public test_support::DrillFixture {
  protected:
   void SetUp() override {
     DrillFixture::SetUp();

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,11 +34,11 @@ struct Image {
   }
 };
 
-// The PNG at `path` decoded to RGB; an empty image (width 0) when it cannot be read.
-Image ReadPng(const std::filesystem::path& path) {
+// The PNG image in `bytes` decoded to RGB; an empty image (width 0) when it cannot be read.
+Image ReadPng(const std::string& bytes) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
   png.format = PNG_FORMAT_RGB;
   Image image;
   image.rgb.resize(PNG_IMAGE_SIZE(png));
@@ -52,7 +51,7 @@ Image ReadPng(const std::filesystem::path& path) {
   return image;
 }
 
-class ProfilePngTest : public testing_support::DrillFixture {};
+class ProfilePngTest : public test_support::DrillFixture {};
 
 TEST_F(ProfilePngTest, SavedGraphHasTheBarsAtTheirRowsAndColours) {
   shell::program.column_count = 40;
@@ -71,7 +70,7 @@ TEST_F(ProfilePngTest, SavedGraphHasTheBarsAtTheirRowsAndColours) {
   EXPECT_EQ(keys().beeps, 0);  // F12 is the console's, not a key the profile refuses
   EXPECT_EQ(keys().printer_lines, std::vector<std::string>{"SCREEN01.PNG"});
 
-  const Image image = ReadPng(PathOf("SCREEN01.PNG"));
+  const Image image = ReadPng(ReadFile("SCREEN01.PNG"));
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 200);
 

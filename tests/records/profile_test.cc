@@ -45,7 +45,7 @@ void ExpectGlyph(int row, int column) {
           << "row " << row << " column " << column;
 }
 
-class ProfileTest : public testing_support::DrillFixture {
+class ProfileTest : public test_support::DrillFixture {
  protected:
   void UseGraph() {
     shell::program.column_count = 40;

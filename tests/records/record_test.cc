@@ -1,7 +1,6 @@
 // Recording the score of a finished drill: the entry's text, the averages and the folds.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@ namespace {
 
 using records::ReviewKind;
 
-class RecordTest : public testing_support::DrillFixture {
+class RecordTest : public test_support::DrillFixture {
  protected:
   void Record(ReviewKind kind, int correct, int graded) {
     records::ReviewResult& result =
@@ -35,7 +34,7 @@ TEST_F(RecordTest, ScoreEntryIsTheFractionInItsShortestForm) {
                         {2, 3, ".6666667"}, {1, 40, ".025"}, {1, 3, ".3333333"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::filesystem::remove(PathOf("MONTHCUR"));
+    RemoveFile("MONTHCUR");
     Record(ReviewKind::kCurrent, c.correct, c.graded);
     EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes({c.line}));
     EXPECT_FLOAT_EQ(records::score_summary.day_current,
@@ -129,7 +128,7 @@ TEST_F(RecordTest, MissingYearFileIsCreatedEmptyWithoutAFold) {
 TEST_F(RecordTest, FailedFoldNeverLosesTheMonth) {
   shell::program.month_ends_today = true;
   WriteHistory("MONTHCUR", {".5"});
-  std::filesystem::create_directory(PathOf("YEARCUR"));  // cannot be opened as a file
+  data().MakeDirectory("YEARCUR");  // cannot be opened as a file
   console::OnError(
       [](const console::Failure&) -> console::Resume { console::EndProgram(1, "fold failed"); });
   EXPECT_THROW(Record(ReviewKind::kCurrent, 1, 1), console::ProgramEnd);

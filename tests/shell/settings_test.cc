@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,7 +109,7 @@ TEST_F(SettingsTest, MissingBackReviewFileIsCreatedEmpty) {
 }
 
 TEST_F(SettingsTest, BackReviewFileOnADriveIsMeasuredThere) {
-  std::filesystem::create_directories(data().path() / "B");
+  data().MakeDirectory("B");
   data().Write("B/BACKREVW.DTA", std::string(10 * 256, 'x'));
   data().Write("PREVDATA",
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"}));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/file_faults.h"
+#include "console/env/memory_env.h"
 #include "console/pc/machine.h"
 #include "shell/common/locations.h"
 #include "shell/error_trap.h"
@@ -21,8 +21,6 @@ std::string Spaces(int n) { return std::string(n, ' '); }
 
 class StartUpFailuresTest : public test_support::ProgramTest {
  protected:
-  void TearDown() override { console::ClearFileFaults(); }
-
   // Runs with `prevdata_line` as PREVDATA up to the menu and returns how the run ended.
   console::ProgramEnd RunWithPrevdata(const std::string& prevdata_line) {
     NewRun().Type(kKeysToMenu).Press(console::FKey(10));
@@ -134,8 +132,8 @@ TEST_F(StartUpFailuresTest, BackReviewNamesThatAreNotDosNamesAreBadFileNames) {
     EXPECT_EQ(end.status, 1);
     EXPECT_NE(end.message.find("(error 64 at location 1070)"), std::string::npos) << end.message;
   }
-  EXPECT_FALSE(std::filesystem::exists(data().path().parent_path() / "KVPROBE"));
-  EXPECT_FALSE(std::filesystem::exists(data().path() / "B"));
+  EXPECT_FALSE(data().env().Exists("/KVPROBE"));
+  EXPECT_FALSE(data().Exists("B"));
 }
 
 TEST_F(StartUpFailuresTest, ADriveThatIsNotThereIsNotReady) {
@@ -147,19 +145,19 @@ TEST_F(StartUpFailuresTest, ADriveThatIsNotThereIsNotReady) {
 
 TEST_F(StartUpFailuresTest, RewritingPrevdataOnAWriteProtectedDiskEndsWithItsMessage) {
   const std::string before = data().Read("PREVDATA");
-  keys().Type("  Y").Then([] { console::InjectFileFault(console::FileOp::kAny, EROFS, 100); });
+  keys().Type("  Y").Then([] { console::TestMemoryEnv().FailNext("", EROFS, 100); });
   keys().Type("x");
   const console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 1);
   EXPECT_NE(end.message.find("PREVDATA: "), std::string::npos) << end.message;
   EXPECT_NE(end.message.find("(error 70 at location 1110)"), std::string::npos) << end.message;
   ExpectCleared80ColumnMessage(shell::kDiskWriteProtected);
-  console::ClearFileFaults();
+  console::TestMemoryEnv().ClearFaults();
   EXPECT_EQ(data().Read("PREVDATA"), before);
 }
 
 TEST_F(StartUpFailuresTest, RewritingPrevdataOnAFullDiskEndsWithItsMessage) {
-  keys().Type("  Y").Then([] { console::InjectFileFault(console::FileOp::kAny, ENOSPC, 100); });
+  keys().Type("  Y").Then([] { console::TestMemoryEnv().FailNext("", ENOSPC, 100); });
   keys().Type("x");
   const console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 1);

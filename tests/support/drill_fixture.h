@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,13 +19,13 @@
 #include "verses/common/verse_record.h"
 #include "verses/review_misses.h"
 
-namespace testing_support {
+namespace test_support {
 
 class DrillFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     keys_ = &console::UseHeadless();
-    console::machine().data_directory = data_.path().string();
+    console::machine().data_directory = data_.path();
     console::Width(80);
 
     ResetRunState("1986", "03", "04");
@@ -38,16 +35,14 @@ class DrillFixture : public ::testing::Test {
 
   console::Headless& keys() { return *keys_; }
 
-  std::filesystem::path PathOf(std::string_view name) const { return data_.path() / name; }
-  bool Exists(std::string_view name) const { return std::filesystem::exists(PathOf(name)); }
-  void WriteFile(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(PathOf(name), std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  test_support::DataDir& data() { return data_; }
+  bool Exists(std::string_view name) const { return data_.Exists(name); }
+  void WriteFile(std::string_view name, std::string_view bytes) const { data_.Write(name, bytes); }
+  // The bytes of a file, "" when it is missing.
   std::string ReadFile(std::string_view name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return data_.env().Get(data_.PathOf(name)).value_or("");
   }
+  void RemoveFile(std::string_view name) const { data_.Remove(name); }
 
   // A history file holding the given entry lines, as the program writes it.
   void WriteHistory(std::string_view name, const std::vector<std::string>& lines) const {
@@ -67,13 +62,7 @@ class DrillFixture : public ::testing::Test {
 
   // CURFILE.DTA with the verses in lines 1 up; the other lines of the ten empty.
   void WriteCurrentFile(const std::vector<verses::VerseRecord>& verses) const {
-    std::string bytes;
-    for (int line = 0; line < 10; ++line) {
-      verses::VerseRecord verse;
-      if (line < static_cast<int>(verses.size())) verse = verses[line];
-      bytes += "\"" + verse.topic + "\",\"" + verse.reference + "\",\"" + verse.text + "\"\r\n";
-    }
-    WriteFile("CURFILE.DTA", bytes + '\x1a');
+    WriteFile("CURFILE.DTA", test_support::CurrentFileBytes(verses));
   }
 
   // BACKREVW.DTA of `count` records, Verse(n) as record n, except the blank records listed.
@@ -87,8 +76,8 @@ class DrillFixture : public ::testing::Test {
   }
 
  private:
-  test_support::DataDir data_;  // removed with its files when the test ends
+  test_support::DataDir data_;
   console::Headless* keys_ = nullptr;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

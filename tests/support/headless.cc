@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
-#include "console/env/posix_env.h"
+#include "console/env/memory_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/printer.h"
 
@@ -70,8 +71,17 @@ std::optional<Key> Headless::PollKey() {
 }
 
 Env& TestEnv() {
-  if (!test_env) test_env = std::make_unique<PosixEnv>();
+  if (!test_env) test_env = std::make_unique<MemoryEnv>();
   return *test_env;
+}
+
+MemoryEnv& TestMemoryEnv() {
+  auto* env = dynamic_cast<MemoryEnv*>(&TestEnv());
+  if (env == nullptr) {
+    ADD_FAILURE() << "the test's file system is not the in-memory one";
+    std::abort();
+  }
+  return *env;
 }
 
 void UseTestEnv(std::unique_ptr<Env> env) {
@@ -110,7 +120,10 @@ namespace {
 
 // Every test starts on a machine of its own in its power-on state.
 class FreshMachineForEachTest : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { NewTestMachine(/*carry_over=*/false); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    UseTestEnv(std::make_unique<MemoryEnv>());
+    NewTestMachine(/*carry_over=*/false);
+  }
 };
 
 const bool registered = [] {

@@ -46,9 +46,14 @@ class Headless : public Backend {
   std::deque<std::variant<Key, std::function<void()>>> script_;
 };
 
-// The host file system the tests' machines run over.
+class MemoryEnv;
+
+// The host file system the tests' machines run over: a fresh in-memory one for every test, unless
+// the test makes another (a PosixEnv, to test the real file system) its own.
 Env& TestEnv();
-// Makes the test env `env` (null: the default one) for the machines made from now on.
+MemoryEnv& TestMemoryEnv();  // TestEnv() when it is in memory (else the test fails)
+// Makes `env` the test's file system (null: a fresh in-memory one when next asked for); the
+// machine made before is gone, so UseHeadless or NewTestMachine must follow.
 void UseTestEnv(std::unique_ptr<Env> env);
 
 // A fresh machine in its power-on state over TestEnv(), made current, with a fresh Headless as

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <optional>
 
 #include "console/pc/machine.h"
 #include "shell/start_up.h"
@@ -20,54 +21,52 @@ std::string TextFileBytes(const std::vector<std::string>& lines) {
   return bytes + '\x1A';
 }
 
-DataDir::DataDir() {
-  std::random_device random;
-  path_ = fs::temp_directory_path() /
-          ("kolvandra-program-" + std::to_string(random()) + "-" + std::to_string(random()));
-  fs::create_directories(path_);
+std::string CurrentFileBytes(const std::vector<verses::VerseRecord>& verses) {
+  std::string bytes;
+  for (std::size_t line = 0; line < 10; ++line) {
+    const verses::VerseRecord verse = line < verses.size() ? verses[line] : verses::VerseRecord{};
+    bytes += "\"" + verse.topic + "\",\"" + verse.reference + "\",\"" + verse.text + "\"\r\n";
+  }
+  return bytes + '\x1a';
 }
 
-DataDir::~DataDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
+DataDir::DataDir() : path_("/data") { env().MakeDirectories(path_); }
+
+console::MemoryEnv& DataDir::env() const { return console::TestMemoryEnv(); }
 
 void DataDir::CopyInstalledFiles() const {
-  for (const fs::directory_entry& entry : fs::directory_iterator(KOLVANDRA_DATA_BUILD_DIR))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), path_ / entry.path().filename(),
-                    fs::copy_options::overwrite_existing);
+  for (const fs::directory_entry& entry : fs::directory_iterator(KOLVANDRA_DATA_BUILD_DIR)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    Write(entry.path().filename().string(),
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
 }
 
-bool DataDir::Exists(std::string_view name) const { return fs::exists(path_ / name); }
+bool DataDir::Exists(std::string_view name) const { return env().Exists(PathOf(name)); }
 
 std::string DataDir::Read(std::string_view name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  EXPECT_TRUE(in) << "no file " << name;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const std::optional<std::string> bytes = env().Get(PathOf(name));
+  EXPECT_TRUE(bytes.has_value()) << "no file " << name;
+  return bytes.value_or("");
 }
 
 void DataDir::Write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  env().Put(PathOf(name), bytes);
 }
 
-void DataDir::Remove(std::string_view name) const { fs::remove(path_ / name); }
+void DataDir::Remove(std::string_view name) const { env().Delete(PathOf(name)); }
 
-std::vector<std::string> DataDir::Names() const {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(path_))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+void DataDir::MakeDirectory(std::string_view name) const { env().MakeDirectories(PathOf(name)); }
+
+std::vector<std::string> DataDir::Names() const { return env().Names(path_); }
 
 void ProgramTest::SetUp() {
   HeadlessTest::SetUp();
   data_.CopyInstalledFiles();
   data_.Write("PREVDATA", TextFileBytes({std::string(kDefaultPrevdataLine)}));
   console::Machine& machine = console::machine();
-  machine.data_directory = data_.path().string();
+  machine.data_directory = data_.path();
   machine.date = std::string(kDefaultDate);
   machine.equipment_byte = kColourEquipment;
 }

@@ -18,12 +18,13 @@
 // of keys ends the run with console::kScriptEnded.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/env/memory_env.h"
 #include "console/pc/errors.h"
+#include "shell/common/program.h"
 #include "tests/support/headless_fixture.h"
 
 namespace test_support {
@@ -44,15 +45,20 @@ inline constexpr int kMonoEquipment = 0x30;    // monochrome: 80-column layout
 // The bytes of a text file as the program writes it: each line ended by CR LF, then 0x1A.
 std::string TextFileBytes(const std::vector<std::string>& lines);
 
-// A scratch directory, removed with its contents when the object goes.
+// The bytes of CURFILE.DTA holding the verses as lines 1 up, the rest of the ten empty.
+std::string CurrentFileBytes(const std::vector<verses::VerseRecord>& verses);
+
+// The data directory of a test: /data in the test's in-memory file system (a fresh one for every
+// test), the machine's data directory once the fixture has set it.
 class DataDir {
  public:
   DataDir();
-  ~DataDir();
   DataDir(const DataDir&) = delete;
   DataDir& operator=(const DataDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::string& path() const { return path_; }
+  std::string PathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
+  console::MemoryEnv& env() const;
   // Copies the data files installed with the program (the build's data directory).
   void CopyInstalledFiles() const;
   bool Exists(std::string_view name) const;
@@ -60,11 +66,13 @@ class DataDir {
   std::string Read(std::string_view name) const;
   void Write(std::string_view name, std::string_view bytes) const;
   void Remove(std::string_view name) const;
+  // A directory inside it (a drive's folder A to D, for one).
+  void MakeDirectory(std::string_view name) const;
   // The names of the files in the directory, sorted.
   std::vector<std::string> Names() const;
 
  private:
-  std::filesystem::path path_;
+  std::string path_;
 };
 
 // A fresh headless machine on a scratch data directory, ready to run the program.

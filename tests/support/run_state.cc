@@ -4,7 +4,7 @@
 
 #include "shell/common/program.h"
 
-namespace testing_support {
+namespace test_support {
 
 void ResetRunState(std::string_view working_year, std::string_view last_month,
                    std::string_view last_day) {
@@ -23,4 +23,4 @@ void ResetRunState(std::string_view working_year, std::string_view last_month,
   shell::program.left_margin = 20;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

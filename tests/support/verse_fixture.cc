@@ -1,4 +1,4 @@
-#include "verse_fixture.h"
+#include "tests/support/verse_fixture.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,20 +8,11 @@
 #include "shell/common/program.h"
 #include "tests/support/run_state.h"
 
-namespace testing_support {
-
-namespace {
-
-std::string ReadPath(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
+namespace test_support {
 
 void VerseFixture::SetUp() {
   keys_ = &console::UseHeadless();
-  console::machine().data_directory = data_.path().string();
+  console::machine().data_directory = data_.path();
 
   WriteFile("CURFILE.DTA", "\x1a");
   WriteFile("BACKREVW.DTA", std::string(256, '\0'));
@@ -41,32 +32,25 @@ int VerseFixture::Run(const std::function<void()>& function) {
   return -1;
 }
 
-bool VerseFixture::Exists(std::string_view name) const {
-  return std::filesystem::exists(PathOf(name));
-}
+bool VerseFixture::Exists(std::string_view name) const { return data_.Exists(name); }
 
 void VerseFixture::WriteFile(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  data_.Write(name, bytes);
 }
 
-std::string VerseFixture::ReadFile(std::string_view name) const { return ReadPath(PathOf(name)); }
-
-void VerseFixture::RemoveFile(std::string_view name) const {
-  std::filesystem::remove(PathOf(name));
+std::string VerseFixture::ReadFile(std::string_view name) const {
+  return data_.env().Get(data_.PathOf(name)).value_or("");
 }
+
+void VerseFixture::RemoveFile(std::string_view name) const { data_.Remove(name); }
 
 std::string VerseFixture::CurrentFileBytes(const std::vector<verses::VerseRecord>& verses) {
-  std::string bytes;
-  for (std::size_t line = 0; line < 10; ++line) {
-    const verses::VerseRecord verse = line < verses.size() ? verses[line] : verses::VerseRecord{};
-    bytes += "\"" + verse.topic + "\",\"" + verse.reference + "\",\"" + verse.text + "\"\r\n";
-  }
-  return bytes + '\x1a';
+  return test_support::CurrentFileBytes(verses);
 }
 
 std::string VerseFixture::SeedFileBytes() {
-  return ReadPath(std::filesystem::path(KOLVANDRA_DATA_BUILD_DIR) / "HVR.DTA");
+  std::ifstream in(std::string(KOLVANDRA_DATA_BUILD_DIR) + "/HVR.DTA", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 verses::VerseRecord VerseFixture::SeedVerse(int n) {
@@ -75,4 +59,4 @@ verses::VerseRecord VerseFixture::SeedVerse(int n) {
       std::string_view(bytes).substr(static_cast<std::size_t>(n - 1) * 256, 256));
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,7 +14,7 @@
 #include "tests/support/program_fixture.h"
 #include "verses/common/verse_record.h"
 
-namespace testing_support {
+namespace test_support {
 
 class VerseFixture : public ::testing::Test {
  protected:
@@ -29,7 +28,7 @@ class VerseFixture : public ::testing::Test {
   // The message of the last ProgramEnd that Run caught.
   const std::string& end_message() const { return end_message_; }
 
-  std::filesystem::path PathOf(std::string_view name) const { return data_.path() / name; }
+  test_support::DataDir& data() { return data_; }
   bool Exists(std::string_view name) const;
   void WriteFile(std::string_view name, std::string_view bytes) const;
   std::string ReadFile(std::string_view name) const;
@@ -42,9 +41,9 @@ class VerseFixture : public ::testing::Test {
   static verses::VerseRecord SeedVerse(int n);
 
  private:
-  test_support::DataDir data_;  // removed with its files when the test ends
+  test_support::DataDir data_;
   console::Headless* keys_ = nullptr;
   std::string end_message_;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

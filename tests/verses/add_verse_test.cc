@@ -29,7 +29,7 @@ std::string Row(const std::string& left, int column, const std::string& right) {
   return left + std::string(static_cast<std::size_t>(column - 1) - left.size(), ' ') + right;
 }
 
-class AddVerseTest : public testing_support::VerseFixture {
+class AddVerseTest : public test_support::VerseFixture {
  protected:
   // Types one verse and accepts it with the space bar.
   void Add(const VerseRecord& verse) {

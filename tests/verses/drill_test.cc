@@ -31,7 +31,7 @@ struct Position {
 };
 Position CursorAt() { return {console::CursorRow(), console::CursorColumn()}; }
 
-class DrillTest : public testing_support::DrillFixture {
+class DrillTest : public test_support::DrillFixture {
  protected:
   void SetUp() override {
     DrillFixture::SetUp();

@@ -30,7 +30,7 @@ std::string TopRow(int n) {
   return row + std::string(48 - row.size(), ' ') + "REF " + std::to_string(n);
 }
 
-class ReviewTest : public testing_support::DrillFixture {
+class ReviewTest : public test_support::DrillFixture {
  protected:
   // Scripts one drill: notes the reference asked for, then types `typed` (F10 and a grade, or
   // "#").
@@ -164,7 +164,7 @@ TEST_F(ReviewTest, BackReviewDrillsTodaysSlice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     asked_.clear();
-    std::filesystem::remove(PathOf("MONTHBAK"));
+    RemoveFile("MONTHBAK");
     WriteBackFile(c.records, c.blank);
     shell::settings.back_review_count = c.count;
     shell::settings.back_review_start = c.start;

@@ -15,7 +15,7 @@
 namespace verses {
 namespace {
 
-class SeedNextVerseTest : public testing_support::VerseFixture {
+class SeedNextVerseTest : public test_support::VerseFixture {
  protected:
   // The current review as CURFILE.DTA holds it after seed verses newest to oldest were added.
   static std::string SeededCurrentFile(int newest, int oldest) {

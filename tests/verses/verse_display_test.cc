@@ -16,7 +16,7 @@
 namespace verses {
 namespace {
 
-using VerseDisplay = testing_support::VerseFixture;
+using VerseDisplay = test_support::VerseFixture;
 
 // The topic row of a block: the topic, then the reference from column 49.
 std::string TopicRow(const std::string& topic, const std::string& reference) {

@@ -14,7 +14,7 @@
 namespace verses {
 namespace {
 
-using VerseFiles = testing_support::VerseFixture;
+using VerseFiles = test_support::VerseFixture;
 
 const std::string kTenEmptyLines = [] {
   std::string bytes;
@@ -140,7 +140,7 @@ TEST_F(VerseFiles, CountsAndReadsPastTheEnd) {
 }
 
 TEST_F(VerseFiles, BackFileOnTheDriveTheSettingsName) {
-  std::filesystem::create_directories(PathOf("B"));
+  data().MakeDirectory("B");
   shell::settings.back_review_file = "B:BACKREVW.DTA";
   ASSERT_EQ(Run([] { AppendBackRecord({"T", "R", "X"}); }), -1);
   EXPECT_EQ(ReadFile("B/BACKREVW.DTA"), ToRecordBytes({"T", "R", "X"}));

@@ -1,7 +1,7 @@
 // CURFILE.DTA (quoted-field text lines), the back review file and HVR.DTA (256-byte records).
 #include "verses/common/verse_files.h"
 
-#include "console/files.h"
+#include "console/dos/files.h"
 #include "console/pc/errors.h"
 #include "console/pc/numbers.h"
 #include "shell/common/locations.h"

@@ -1,16 +1,18 @@
-// The DOS names' place on disk.
-#include "console/file_names.h"
+// The DOS names' place on the host's file system.
+#include "console/dos/dos_names.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 
 namespace console {
 namespace {
+
+constexpr int kMaxLinks = 40;
 
 // An optional drive A: to D: (either case), then 1-8 characters and an optional "." with 1-3
 // more. No directory separators, blanks, control bytes or second colon: a name can never leave
@@ -50,13 +52,18 @@ bool SameDosName(std::string_view a, std::string_view b) {
                     [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
+bool IsDirectory(const std::string& path) {
+  FileInfo info;
+  return machine().env.Stat(path, info) == 0 && info.kind == FileKind::kDirectory;
+}
+
 }  // namespace
 
 std::string DriveDirectory(char drive) {
-  std::string variable = std::string("KOLVANDRA_DRIVE_") + drive;
-  const char* value = std::getenv(variable.c_str());
-  if (value && *value) return value;
-  return machine().data_directory + "/" + drive;
+  const Machine& m = machine();
+  const std::string& directory = m.drive_directories[static_cast<std::size_t>(drive - 'A')];
+  if (!directory.empty()) return directory;
+  return m.data_directory + "/" + drive;
 }
 
 bool ResolveName(std::string_view name, DiskPath& where) {
@@ -68,43 +75,51 @@ bool ResolveName(std::string_view name, DiskPath& where) {
   }
   for (;;) {
     where.directory = drive ? DriveDirectory(drive) : machine().data_directory;
-    if (!drive || file_io::IsDirectory(where.directory)) break;
-    std::string detail = "no directory " + where.directory;
-    if (Fail(kDiskNotReady, name, detail) != Resume::kRetry) return false;
+    if (!drive || IsDirectory(where.directory)) break;
+    if (Fail(kDiskNotReady, name, "no directory " + where.directory) != Resume::kRetry)
+      return false;
   }
   where.base = std::string(base);
   where.path = where.directory + "/" + where.base;
   return true;
 }
 
-bool FindOtherSpelling(DiskPath& where) {
+int FindOtherSpelling(DiskPath& where, bool& found) {
+  found = false;
   where.path = where.directory + "/" + where.base;
-  std::string found;
-  for (std::string& entry : file_io::List(where.directory)) {
-    if (entry == where.base) return false;
-    if (SameDosName(entry, where.base) && (found.empty() || entry < found)) {
-      found = std::move(entry);
-    }
+  std::vector<std::string> entries;
+  if (const int error = machine().env.List(where.directory, entries)) return error;
+  std::string other;
+  for (std::string& entry : entries) {
+    if (entry == where.base) return 0;
+    if (SameDosName(entry, where.base) && (other.empty() || entry < other))
+      other = std::move(entry);
   }
-  if (found.empty()) return false;
-  where.path = where.directory + "/" + found;
-  return true;
+  if (other.empty()) return 0;
+  where.path = where.directory + "/" + other;
+  found = true;
+  return 0;
 }
 
-void FindEntry(DiskPath& where) {
+int FindEntry(DiskPath& where) {
   where.path = where.directory + "/" + where.base;
-  file_io::FileInfo info;
-  if (file_io::Stat(where.path, info) == ENOENT) FindOtherSpelling(where);
+  FileInfo info;
+  const int error = machine().env.Stat(where.path, info);
+  if (error != ENOENT) return 0;
+  bool found;
+  return FindOtherSpelling(where, found);
 }
 
-int OpenAnyCase(DiskPath& where, file_io::OpenMode mode, int& fd) {
-  const bool creates = mode == file_io::OpenMode::kReadWrite;
-  const file_io::OpenMode existing = creates ? file_io::OpenMode::kReadWriteExisting : mode;
-  where.path = where.directory + "/" + where.base;
-  int error = file_io::Open(where.path, existing, fd);
-  if (error == ENOENT && FindOtherSpelling(where)) error = file_io::Open(where.path, existing, fd);
-  if (error == ENOENT && creates) error = file_io::Open(where.path, mode, fd);
-  return error;
+int ResolveLink(Env& env, const std::string& path, std::string& resolved) {
+  resolved = path;
+  for (int links = 0;; ++links) {
+    std::string target;
+    const int error = env.ReadLink(resolved, target);
+    if (error == EINVAL || error == ENOENT) return 0;  // not a link, or nothing there yet
+    if (error != 0) return error;
+    if (links == kMaxLinks) return ELOOP;
+    resolved = target.starts_with('/') ? target : DirectoryOf(resolved) + "/" + target;
+  }
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -3,7 +3,8 @@
 // Names are 8.3 DOS names with an optional drive A: to D:; anything else is error 64 before any
 // file-system call. As on the PC a name has no case: it means the file spelled exactly so, else
 // one spelled so in other ASCII letter cases; a new file is made as written. A file that is a
-// symbolic link is read, written and deleted where its links lead, and the link stays. Every
+// symbolic link is read, written and deleted where its links lead, and the link stays; a data file
+// that is not a regular file (a FIFO, a device, a directory) is refused, never waited on. Every
 // failure is reported through Fail() with the PC's error number; when the handler asks for a retry
 // the operation runs again, when it says kNext the operation returns an empty result (and a file
 // that could not be opened stays closed).
@@ -28,7 +29,8 @@ class TextFile {
   enum class Mode {
     kInput,   // a missing file is error 53
     kOutput,  // written afresh; replaces the old file atomically when closed
-    kAppend,  // created when missing; continues at the first 0x1A of the last 128-byte block
+    kAppend,  // created when missing; continues at the first 0x1A of the last 128-byte block,
+              // and first ends a last line that has no CR LF
   };
 
   TextFile(std::string_view name, Mode mode);
@@ -44,7 +46,8 @@ class TextFile {
   bool Eof();
   // INPUT# into a text variable: blanks before the item skipped; a quoted item is the text
   // between the quotes; any other item ends at a comma or the line end (trailing blanks
-  // dropped). Past the last item is error 62.
+  // dropped); as on the PC an item also ends after 255 characters, and reading goes on from
+  // there. Past the last item is error 62. The file is read as far as the items go, never whole.
   std::string ReadText();
   // INPUT# into a number: the number the item's leading characters spell (none gives 0).
   double ReadNumber();
@@ -94,6 +97,13 @@ bool FileExists(std::string_view name);
 // Whether drive A to D (either case) is ready: its directory exists. Reports no failure; any
 // other letter is not a drive and gives false.
 bool DriveReady(char drive);
+
+// The temporary files of a rewrite begin with this; their names end in ".PID.N".
+inline constexpr std::string_view kTemporaryPrefix = ".kolvandra-tmp-";
+// Removes the temporary files that a run ended by a crash or a power loss left behind in the
+// data directory and the drive directories: those whose process is gone. Call it once at start,
+// after the data directory is settled and before any file is opened.
+void ClearLeftoverTemporaries();
 
 template <class... Items>
 void TextFile::Write(const Items&... items) {

@@ -1,0 +1,664 @@
+// The PC's disk files on the host's file system.
+//
+// Every failure goes to the handler through Fail(); when it asks for a retry the failed call
+// runs again. Failures that a retry cannot change (a bad name, a bad record number, input past
+// the end, a file that is not open) are reported once and then given up.
+#include "console/dos/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/dos/dos_names.h"
+#include "console/env/env.h"
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
+#include "console/pc/numbers.h"
+
+namespace console {
+
+namespace {
+
+// A block of the word search: it reads 40 records for every opening of the file.
+constexpr std::int64_t kReadAheadRecords = 40;
+constexpr std::size_t kBlockSize = 128;
+// How much of a text file is read at a time.
+constexpr std::size_t kReadChunk = 4096;
+// The PC's longest item: an item ends after this many characters.
+constexpr std::size_t kMaxItem = 255;
+
+Env& TheEnv() { return machine().env; }
+
+int ErrorNumber(int system_error, bool writing) {
+  switch (system_error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return writing ? kWriteProtected : kDeviceIoError;
+    case ENOMEDIUM:
+      return kDiskNotReady;
+    default:
+      return kDeviceIoError;
+  }
+}
+
+// Reports a failed call on the file `name`; true when the handler wants it run again. A system
+// error that has no PC number of its own keeps the system's words in the detail.
+bool Retry(int system_error, bool writing, std::string_view name) {
+  const int error = ErrorNumber(system_error, writing);
+  std::string detail;
+  if (error == kDeviceIoError && system_error != EIO) detail = TheEnv().ErrorText(system_error);
+  return Fail(error, name, std::move(detail)) == Resume::kRetry;
+}
+
+// Runs `call` (0 or an errno) until it succeeds or the handler gives up; true when it succeeded.
+template <class Call>
+bool Attempt(std::string_view name, bool writing, Call&& call) {
+  for (;;) {
+    const int error = call();
+    if (error == 0) return true;
+    if (!Retry(error, writing, name)) return false;
+  }
+}
+
+// A data file must be a regular file: a FIFO, a device or a directory under a data file's name
+// is refused at once (device i/o error), never opened and waited on. True when it may be used (a
+// missing file may: it is made or reported as missing).
+bool UsableKind(const std::string& path, std::string_view name) {
+  FileInfo info;
+  if (TheEnv().Stat(path, info) != 0 || info.kind == FileKind::kRegular) return true;
+  Fail(kDeviceIoError, name, path + " is not a regular file");
+  return false;
+}
+
+// Opens the file the name means: the exact spelling first, another spelling only when that is
+// missing. kReadWrite makes a missing file as written, after both were looked for. The file must
+// be usable (UsableKind).
+bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, bool writing,
+                 Env::Handle& handle) {
+  Env& env = TheEnv();
+  const bool creates = mode == Env::OpenMode::kReadWrite;
+  const Env::OpenMode existing = creates ? Env::OpenMode::kUpdate : mode;
+  return Attempt(name, writing,
+                 [&] {
+                   if (const int error = FindEntry(where)) return error;
+                   if (!UsableKind(where.path, name)) return 0;
+                   int error = env.Open(where.path, existing, handle);
+                   if (error == ENOENT && creates) error = env.Open(where.path, mode, handle);
+                   return error;
+                 }) &&
+         handle >= 0;
+}
+
+// The process number in a temporary file's name (".kolvandra-tmp-NAME.PID.N"), or 0.
+int ProcessOfTemporary(std::string_view name) {
+  const std::size_t last = name.rfind('.');
+  if (last == std::string_view::npos || last == 0) return 0;
+  const std::size_t before = name.rfind('.', last - 1);
+  if (before == std::string_view::npos) return 0;
+  int pid = 0;
+  const char* first = name.data() + before + 1;
+  const char* end = name.data() + last;
+  if (std::from_chars(first, end, pid).ptr != end) return 0;
+  return pid;
+}
+
+}  // namespace
+
+void ClearLeftoverTemporaries() {
+  Env& env = TheEnv();
+  std::vector<std::string> directories = {machine().data_directory};
+  for (char drive = 'A'; drive <= 'D'; ++drive) directories.push_back(DriveDirectory(drive));
+  for (const std::string& directory : directories) {
+    std::vector<std::string> names;
+    if (env.List(directory, names) != 0) continue;
+    for (const std::string& name : names) {
+      if (!name.starts_with(kTemporaryPrefix)) continue;
+      // Another copy of the program may be writing it this moment.
+      const int pid = ProcessOfTemporary(name);
+      if (pid != 0 && pid != env.ProcessId() && env.ProcessAlive(pid)) continue;
+      env.Remove(directory + "/" + name);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text files
+
+struct TextFile::Impl {
+  std::string name;  // as the program wrote it
+  DiskPath where;
+  Mode mode = Mode::kInput;
+  bool open = false;
+  int exceptions_at_open = 0;
+  Env::Handle handle = -1;
+
+  // Input: a window of the file, read as the items need it, up to its first 0x1A.
+  std::string window;
+  std::int64_t window_offset = 0;  // where window[0] is in the file
+  std::size_t position = 0;        // the next byte, in the window
+  bool at_end = false;             // nothing of the file is beyond the window
+
+  // Output and append.
+  std::string target;          // output: the file replaced, where the entry's links lead
+  std::string temporary;       // output: the file being written in its place, in its directory
+  std::int64_t offset = 0;     // where the next byte goes
+  bool broken = false;         // output: a line was lost, so the old file must stay
+  bool end_last_line = false;  // append: the file's last line has no CR LF yet
+
+  void OpenInput();
+  void OpenOutput();
+  void OpenAppend();
+  void Abandon();
+  bool WriteOrGiveUp(std::string_view bytes);
+  bool Fill();
+  int Peek();
+  bool ReadItem(std::string& item);
+};
+
+void TextFile::Impl::OpenInput() {
+  if (!OpenAnyCase(name, where, Env::OpenMode::kRead, false, handle)) return;
+  open = true;
+}
+
+// Reads the next chunk into the window; false at the end of the data (the end of the file or a
+// 0x1A). A read that fails and is given up ends the data there.
+bool TextFile::Impl::Fill() {
+  if (at_end) return false;
+  // Drop what was read already: the window never holds more than an item and a chunk.
+  window_offset += static_cast<std::int64_t>(position);
+  window.erase(0, position);
+  position = 0;
+  std::string chunk;
+  if (!Attempt(name, false, [&] {
+        return TheEnv().ReadAt(handle, window_offset + static_cast<std::int64_t>(window.size()),
+                               kReadChunk, chunk);
+      })) {
+    at_end = true;
+    return false;
+  }
+  const std::size_t mark = chunk.find(kEndOfFile);
+  if (mark != std::string::npos) {
+    chunk.resize(mark);
+    at_end = true;
+  } else if (chunk.empty()) {
+    at_end = true;
+  }
+  window += chunk;
+  return !chunk.empty();
+}
+
+// The next byte without taking it, or -1 at the end of the data.
+int TextFile::Impl::Peek() {
+  while (position >= window.size()) {
+    if (!Fill()) return -1;
+  }
+  return static_cast<unsigned char>(window[position]);
+}
+
+// The new file is made beside the one it replaces, so that a rename puts it in place: a symbolic
+// link stays a link and its target is replaced (a dangling link's target is created). It gets
+// the old file's permission bits; a new file gets 0666 under the umask.
+void TextFile::Impl::OpenOutput() {
+  Env& env = TheEnv();
+  // Keeps the temporary's name within the system's 255 bytes whatever the target is called.
+  constexpr std::size_t kMaxNameInTemporary = 200;
+  FileInfo old;
+  bool replaces = false;
+  const bool found = Attempt(name, true, [&] {
+    if (const int error = FindEntry(where)) return error;
+    if (const int error = ResolveLink(env, where.path, target)) return error;
+    const int error = env.Stat(target, old);
+    replaces = error == 0;
+    return error == ENOENT ? 0 : error;
+  });
+  if (!found) return;
+  if (replaces && old.kind != FileKind::kRegular) {
+    Fail(kDeviceIoError, name, target + " is not a regular file");
+    return;
+  }
+  const std::string directory = DirectoryOf(target);
+  const std::string target_name = target.substr(target.rfind('/') + 1, kMaxNameInTemporary);
+  const bool made = Attempt(name, true, [&] {
+    for (;;) {
+      temporary = directory + "/" + std::string(kTemporaryPrefix) + target_name + "." +
+                  std::to_string(env.ProcessId()) + "." +
+                  std::to_string(++machine().temporary_counter);
+      const int error = env.Open(temporary, Env::OpenMode::kCreateNew, handle);
+      if (error != EEXIST) return error;  // EEXIST: left by an earlier run of this process id
+    }
+  });
+  if (!made) {
+    temporary.clear();
+    return;
+  }
+  if (replaces && !Attempt(name, true, [&] { return env.SetMode(handle, old.mode); }))
+    return Abandon();
+  offset = 0;
+  open = true;
+}
+
+void TextFile::Impl::OpenAppend() {
+  Env& env = TheEnv();
+  if (!OpenAnyCase(name, where, Env::OpenMode::kReadWrite, true, handle)) return;
+  std::int64_t size = 0;
+  std::string block;
+  const bool measured = Attempt(name, false, [&] {
+    int error = env.Size(handle, size);
+    if (error || size == 0) return error;
+    const std::int64_t start = (size - 1) / kBlockSize * kBlockSize;
+    if ((error = env.ReadAt(handle, start, kBlockSize, block))) return error;
+    const std::size_t mark = block.find(kEndOfFile);
+    offset = mark == std::string::npos ? size : start + static_cast<std::int64_t>(mark);
+    // What comes before the new lines must end its line, or the first new line would join it.
+    std::string last;
+    if (offset > 0 && (error = env.ReadAt(handle, std::max<std::int64_t>(offset - 2, 0), 2, last)))
+      return error;
+    end_last_line = offset > 0 && last != "\r\n";
+    return 0;
+  });
+  if (!measured) {
+    env.Close(handle);
+    handle = -1;
+    return;
+  }
+  open = true;
+}
+
+// Output: the old file stays as it was and the temporary file goes.
+void TextFile::Impl::Abandon() {
+  Env& env = TheEnv();
+  env.Close(handle);
+  handle = -1;
+  if (!temporary.empty()) env.Remove(temporary);
+  temporary.clear();
+  open = false;
+}
+
+// Writes at `offset`; false when the handler gave up (the bytes are lost).
+bool TextFile::Impl::WriteOrGiveUp(std::string_view bytes) {
+  return Attempt(name, true, [&] {
+    ++machine().write_generation;
+    const int error = TheEnv().WriteAt(handle, offset, bytes);
+    if (!error) offset += static_cast<std::int64_t>(bytes.size());
+    return error;
+  });
+}
+
+// One item: blanks and line ends before it skipped; a quoted item is the text between the
+// quotes and the rest up to the separator is dropped; any other item ends at a comma or line end
+// with its trailing blanks dropped. The separator (a comma, or CR, CR LF or LF) is taken too. An
+// item ends after 255 characters as well, and the next one starts there.
+bool TextFile::Impl::ReadItem(std::string& item) {
+  item.clear();
+  if (!open || mode != Mode::kInput) {
+    Fail(kBadFileNumber, name);
+    return false;
+  }
+  auto is_separator = [](int c) { return c == ',' || c == '\r' || c == '\n'; };
+  int c = Peek();
+  while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    ++position;
+    c = Peek();
+  }
+  if (c < 0) {
+    Fail(kInputPastEnd, name);
+    return false;
+  }
+  if (c == '"') {
+    ++position;
+    while ((c = Peek()) >= 0 && c != '"' && item.size() < kMaxItem) {
+      item.push_back(static_cast<char>(c));
+      ++position;
+    }
+    if (c == '"') {
+      ++position;
+      while ((c = Peek()) >= 0 && !is_separator(c)) ++position;
+    } else if (c >= 0) {
+      return true;  // cut after 255 characters
+    }
+  } else {
+    while ((c = Peek()) >= 0 && !is_separator(c) && item.size() < kMaxItem) {
+      item.push_back(static_cast<char>(c));
+      ++position;
+    }
+    const std::size_t last = item.find_last_not_of(" \t");
+    item.resize(last == std::string::npos ? 0 : last + 1);
+    if (c >= 0 && !is_separator(c)) return true;  // cut after 255 characters
+  }
+  if (c == ',' || c == '\n') {
+    ++position;
+  } else if (c == '\r') {
+    ++position;
+    if (Peek() == '\n') ++position;
+  }
+  return true;
+}
+
+TextFile::TextFile(std::string_view name, Mode mode) : impl_(std::make_unique<Impl>()) {
+  impl_->name = std::string(name);
+  impl_->mode = mode;
+  impl_->exceptions_at_open = std::uncaught_exceptions();
+  if (!ResolveName(name, impl_->where)) return;
+  switch (mode) {
+    case Mode::kInput:
+      impl_->OpenInput();
+      break;
+    case Mode::kOutput:
+      impl_->OpenOutput();
+      break;
+    case Mode::kAppend:
+      impl_->OpenAppend();
+      break;
+  }
+}
+
+TextFile::~TextFile() noexcept(false) {
+  Impl& f = *impl_;
+  if (!f.open) return;
+  if (std::uncaught_exceptions() == f.exceptions_at_open) {
+    Close();
+    return;
+  }
+  // The program is ending through a failure: nothing may be reported any more. A half-written
+  // output file is dropped; an append keeps what it wrote and gets its end mark.
+  if (f.mode == Mode::kAppend) {
+    Env& env = TheEnv();
+    ++machine().write_generation;
+    if (env.WriteAt(f.handle, f.offset, std::string_view(&kEndOfFile, 1)) == 0) {
+      env.Truncate(f.handle, f.offset + 1);
+      env.Sync(f.handle);
+    }
+    env.Close(f.handle);
+    f.open = false;
+    return;
+  }
+  if (f.mode == Mode::kInput) {
+    TheEnv().Close(f.handle);
+    f.open = false;
+    return;
+  }
+  f.Abandon();
+}
+
+bool TextFile::IsOpen() const { return impl_->open; }
+
+bool TextFile::Eof() {
+  if (!impl_->open) {
+    Fail(kBadFileNumber, impl_->name);
+    return true;
+  }
+  if (impl_->mode != Mode::kInput) return true;
+  return impl_->Peek() < 0;
+}
+
+std::string TextFile::ReadText() {
+  std::string item;
+  impl_->ReadItem(item);
+  return item;
+}
+
+double TextFile::ReadNumber() {
+  std::string item;
+  if (!impl_->ReadItem(item)) return 0;
+  return Val(item);
+}
+
+void TextFile::WriteItems(std::initializer_list<PrintItem> items) {
+  Impl& f = *impl_;
+  if (!f.open || f.mode == Mode::kInput) {
+    Fail(kBadFileNumber, f.name);
+    return;
+  }
+  std::string line;
+  if (f.end_last_line) line = "\r\n";
+  bool first = true;
+  for (const PrintItem& item : items) {
+    if (!first) line += ',';
+    first = false;
+    switch (item.kind()) {
+      case PrintItem::Kind::kText:
+        line += '"';
+        line += item.text();
+        line += '"';
+        break;
+      case PrintItem::Kind::kInteger:
+        line += FileForm(item.integer());
+        break;
+      case PrintItem::Kind::kSingle:
+        line += FileForm(item.single());
+        break;
+      default:
+        std::abort();  // WRITE# takes texts and numbers only: a fault of the program
+    }
+  }
+  line += "\r\n";
+  if (f.broken) return;  // the file will not replace the old one anyway
+  if (f.WriteOrGiveUp(line)) {
+    f.end_last_line = false;
+  } else if (f.mode == Mode::kOutput) {
+    f.broken = true;
+  }
+}
+
+void TextFile::Close() {
+  Impl& f = *impl_;
+  if (!f.open) return;
+  Env& env = TheEnv();
+  if (f.mode == Mode::kInput) {
+    env.Close(f.handle);
+    f.handle = -1;
+    f.open = false;
+    return;
+  }
+  if (f.mode == Mode::kAppend) {
+    // Bytes after the old end mark in its block were never data; the file ends at the new mark.
+    if (f.WriteOrGiveUp(std::string_view(&kEndOfFile, 1))) {
+      Attempt(f.name, true, [&] {
+        const int error = env.Truncate(f.handle, f.offset);
+        return error ? error : env.Sync(f.handle);
+      });
+    }
+    env.Close(f.handle);
+    f.handle = -1;
+    f.open = false;
+    return;
+  }
+  // Output: end mark, flush, then the temporary file takes the old one's place in one step.
+  if (f.broken || !f.WriteOrGiveUp(std::string_view(&kEndOfFile, 1))) return f.Abandon();
+  if (!Attempt(f.name, true, [&] { return env.Sync(f.handle); })) return f.Abandon();
+  env.Close(f.handle);
+  f.handle = -1;
+  const bool renamed = Attempt(f.name, true, [&] {
+    ++machine().write_generation;
+    return env.Rename(f.temporary, f.target);
+  });
+  if (!renamed) return f.Abandon();
+  f.temporary.clear();
+  f.open = false;
+  Attempt(f.name, true, [&] { return env.SyncDirectory(DirectoryOf(f.target)); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record files
+
+struct RecordFile::Impl {
+  std::string name;
+  DiskPath where;
+  Env::Handle handle = -1;
+  bool open = false;
+  bool read_only = false;
+  bool written = false;
+  int exceptions_at_open = 0;
+
+  // Read-ahead: records first .. first + kReadAheadRecords - 1 as read (shorter at the end).
+  std::string block;
+  std::int64_t block_first = 0;  // 0: nothing held
+  std::uint64_t block_generation = 0;
+
+  bool NotOpen() {
+    if (open) return false;
+    Fail(kBadFileNumber, name);
+    return true;
+  }
+};
+
+RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) {
+  Impl& f = *impl_;
+  Env& env = TheEnv();
+  f.name = std::string(name);
+  f.exceptions_at_open = std::uncaught_exceptions();
+  if (!ResolveName(name, f.where)) return;
+  const bool opened = Attempt(f.name, true, [&] {
+    if (const int error = FindEntry(f.where)) return error;
+    if (!UsableKind(f.where.path, f.name)) return 0;
+    int error = env.Open(f.where.path, Env::OpenMode::kUpdate, f.handle);
+    if (error == ENOENT) error = env.Open(f.where.path, Env::OpenMode::kReadWrite, f.handle);
+    if (error == EROFS || error == EACCES || error == EPERM) {
+      // Where it cannot be written it is still read; a missing file cannot be made there.
+      const int read_error = env.Open(f.where.path, Env::OpenMode::kRead, f.handle);
+      if (read_error == 0) {
+        f.read_only = true;
+        error = 0;
+      } else if (read_error != ENOENT) {
+        error = read_error;
+      }
+    }
+    return error;
+  });
+  f.open = opened && f.handle >= 0;
+}
+
+RecordFile::~RecordFile() noexcept(false) {
+  Impl& f = *impl_;
+  if (!f.open) return;
+  if (std::uncaught_exceptions() == f.exceptions_at_open) {
+    Close();
+    return;
+  }
+  Env& env = TheEnv();
+  if (f.written) env.Sync(f.handle);  // nothing may be reported while unwinding
+  env.Close(f.handle);
+  f.open = false;
+}
+
+bool RecordFile::IsOpen() const { return impl_->open; }
+
+std::int64_t RecordFile::Length() {
+  Impl& f = *impl_;
+  if (f.NotOpen()) return 0;
+  std::int64_t size = 0;
+  if (!Attempt(f.name, false, [&] { return TheEnv().Size(f.handle, size); })) return 0;
+  return size;
+}
+
+std::string RecordFile::Get(std::int64_t n) {
+  Impl& f = *impl_;
+  std::string record(kRecordSize, '\0');
+  if (f.NotOpen()) return record;
+  if (n <= 0 || n > std::numeric_limits<std::int64_t>::max() / kRecordSize) {
+    Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
+    return record;
+  }
+  const std::uint64_t generation = machine().write_generation;
+  const bool held = f.block_first > 0 && f.block_generation == generation && n >= f.block_first &&
+                    n < f.block_first + kReadAheadRecords;
+  if (!held) {
+    f.block_first = 0;
+    const bool read = Attempt(f.name, false, [&] {
+      return TheEnv().ReadAt(f.handle, (n - 1) * kRecordSize, kReadAheadRecords * kRecordSize,
+                             f.block);
+    });
+    if (!read) return record;
+    f.block_first = n;
+    f.block_generation = generation;
+  }
+  const std::size_t start = static_cast<std::size_t>(n - f.block_first) * kRecordSize;
+  if (start < f.block.size()) {
+    const std::size_t available = std::min<std::size_t>(kRecordSize, f.block.size() - start);
+    record.replace(0, available, f.block, start, available);
+  }
+  return record;
+}
+
+void RecordFile::Put(std::int64_t n, std::string_view data) {
+  Impl& f = *impl_;
+  if (f.NotOpen()) return;
+  if (n <= 0 || n > std::numeric_limits<std::int64_t>::max() / kRecordSize) {
+    Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
+    return;
+  }
+  if (f.read_only) {
+    Fail(kWriteProtected, f.name);
+    return;
+  }
+  std::string record(data.substr(0, kRecordSize));
+  record.resize(kRecordSize, '\0');
+  const bool written = Attempt(f.name, true, [&] {
+    ++machine().write_generation;
+    return TheEnv().WriteAt(f.handle, (n - 1) * kRecordSize, record);
+  });
+  if (written) f.written = true;
+}
+
+void RecordFile::Close() {
+  Impl& f = *impl_;
+  if (!f.open) return;
+  if (f.written) Attempt(f.name, true, [&] { return TheEnv().Sync(f.handle); });
+  TheEnv().Close(f.handle);
+  f.handle = -1;
+  f.open = false;
+  f.block_first = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A symbolic link stays and the file it leads to goes, so that the file made again in its place
+// (a history file begun afresh) is made where the link leads.
+void Kill(std::string_view name) {
+  DiskPath where;
+  if (!ResolveName(name, where)) return;
+  Env& env = TheEnv();
+  Attempt(name, true, [&] {
+    if (const int error = FindEntry(where)) return error;
+    std::string target;
+    if (const int error = ResolveLink(env, where.path, target)) return error;
+    ++machine().write_generation;
+    return env.Remove(target);
+  });
+}
+
+bool FileExists(std::string_view name) {
+  DiskPath where;
+  if (!ResolveName(name, where)) return false;
+  bool exists = false;
+  Attempt(name, false, [&] {
+    if (const int error = FindEntry(where)) return error;
+    FileInfo info;
+    const int error = TheEnv().Stat(where.path, info);
+    exists = error == 0;
+    return error == ENOENT || error == ENOTDIR ? 0 : error;
+  });
+  return exists;
+}
+
+bool DriveReady(char drive) {
+  if (drive >= 'a' && drive <= 'd') drive = static_cast<char>(drive - 'a' + 'A');
+  if (drive < 'A' || drive > 'D') return false;
+  FileInfo info;
+  return TheEnv().Stat(DriveDirectory(drive), info) == 0 && info.kind == FileKind::kDirectory;
+}
+
+}  // namespace console

@@ -1,0 +1,160 @@
+#include "console/launcher/install.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace console {
+namespace {
+
+constexpr std::string_view kInstallPrefix = ".kolvandra-new-";
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool HoldsPrevdata(Env& env, const std::string& directory) {
+  FileInfo info;
+  return env.Stat(directory + "/PREVDATA", info) == 0 && info.kind == FileKind::kRegular;
+}
+
+int ReadWhole(Env& env, const std::string& path, std::string& bytes) {
+  Env::Handle handle;
+  if (const int error = env.Open(path, Env::OpenMode::kRead, handle)) return error;
+  bytes.clear();
+  int error = 0;
+  for (std::string chunk;;) {
+    if ((error = env.ReadAt(handle, static_cast<std::int64_t>(bytes.size()), 65536, chunk))) break;
+    if (chunk.empty()) break;
+    bytes += chunk;
+  }
+  env.Close(handle);
+  return error;
+}
+
+int WriteWhole(Env& env, const std::string& path, std::string_view bytes) {
+  Env::Handle handle;
+  if (const int error = env.Open(path, Env::OpenMode::kCreateNew, handle)) return error;
+  int error = env.WriteAt(handle, 0, bytes);
+  if (!error) error = env.Sync(handle);
+  env.Close(handle);
+  return error;
+}
+
+// Makes `path` and the directories above it that are missing.
+void MakeDirectories(Env& env, const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    env.MakeDirectory(path.substr(0, slash));
+    if (slash == std::string::npos) return;
+  }
+}
+
+void RemoveTree(Env& env, const std::string& directory) {
+  std::vector<std::string> names;
+  env.List(directory, names);
+  for (const std::string& name : names) env.Remove(directory + "/" + name);
+  env.RemoveDirectory(directory);
+}
+
+// The process in the name of a first run's directory (".kolvandra-new-PID-N"), or 0.
+int ProcessOfInstall(std::string_view name) {
+  name.remove_prefix(kInstallPrefix.size());
+  int pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  return error == std::errc{} && end != name.data() ? pid : 0;
+}
+
+// A first run ended by a crash left its half-made directory beside the target: cleared, unless
+// its process is still making it.
+void ClearLeftoverInstalls(Env& env, const std::string& parent) {
+  std::vector<std::string> names;
+  if (env.List(parent, names) != 0) return;
+  for (const std::string& name : names) {
+    if (!name.starts_with(kInstallPrefix)) continue;
+    const int pid = ProcessOfInstall(name);
+    if (pid != 0 && env.ProcessAlive(pid)) continue;
+    RemoveTree(env, parent + "/" + name);
+  }
+}
+
+}  // namespace
+
+std::string InstalledDataDirectory(Env& env, const std::string& executable,
+                                   const std::string& configured) {
+  const std::string beside = DirectoryOf(executable);
+  for (const std::string& directory :
+       {beside + "/../share/kolvandra", configured, beside + "/data"}) {
+    if (!directory.empty() && HoldsPrevdata(env, directory)) return directory;
+  }
+  return "";
+}
+
+bool InstallDataDirectory(Env& env, const std::string& target, const std::string& source, int year,
+                          int month, int day, std::string* problem) {
+  if (source.empty() || !HoldsPrevdata(env, source)) {
+    *problem = "the data files installed with the program are missing";
+    if (!source.empty()) *problem += " from " + source;
+    return false;
+  }
+  const std::string parent = DirectoryOf(target);
+  MakeDirectories(env, parent);
+  ClearLeftoverInstalls(env, parent);
+  const std::string temporary =
+      parent + "/" + std::string(kInstallPrefix) + std::to_string(env.ProcessId()) + "-1";
+  if (env.MakeDirectory(temporary) != 0) {
+    *problem = "cannot make the data directory " + target;
+    return false;
+  }
+  std::vector<std::string> names;
+  bool ok = env.List(source, names) == 0;
+  for (const std::string& name : names) {
+    FileInfo info;
+    if (!ok || env.Stat(source + "/" + name, info) != 0 || info.kind != FileKind::kRegular)
+      continue;
+    std::string bytes;
+    ok = ReadWhole(env, source + "/" + name, bytes) == 0;
+    if (ok && name == "PREVDATA") bytes = WithLastRunDate(bytes, year, month, day);
+    ok = ok && WriteWhole(env, temporary + "/" + name, bytes) == 0;
+  }
+  ok = ok && env.SyncDirectory(temporary) == 0;
+  if (ok) {
+    if (env.Rename(temporary, target) == 0) {
+      env.SyncDirectory(parent);
+      return true;
+    }
+    // Another first run may have made it meanwhile: use that one.
+    FileInfo info;
+    ok = env.Stat(target, info) == 0 && info.kind == FileKind::kDirectory;
+  }
+  RemoveTree(env, temporary);
+  if (!ok) *problem = "cannot fill the data directory " + target;
+  return ok;
+}
+
+std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day) {
+  // Skip three items: each a quoted text or the bytes up to the next comma.
+  std::size_t pos = 0;
+  for (int item = 0; item < 3; ++item) {
+    if (pos < prevdata.size() && prevdata[pos] == '"') {
+      std::size_t close = prevdata.find('"', pos + 1);
+      if (close == std::string_view::npos) return std::string(prevdata);
+      pos = close + 1;
+    } else {
+      pos = prevdata.find_first_of(",\r\n", pos);
+      if (pos == std::string_view::npos) return std::string(prevdata);
+    }
+    if (item < 2) {
+      if (pos >= prevdata.size() || prevdata[pos] != ',') return std::string(prevdata);
+      ++pos;
+    }
+  }
+  char head[32];
+  std::snprintf(head, sizeof head, "\"%04d\",\"%02d\",\"%02d\"", year, month, day);
+  return head + std::string(prevdata.substr(pos));
+}
+
+}  // namespace console
