@@ -191,7 +191,7 @@ int RunProgram(int argc, char** argv, void (*program)()) {
   // Before the terminal opens, so that curses leaves these signals to us.
   InstallSignalHandlers();
   std::string problem;
-  std::unique_ptr<Terminal> terminal = Terminal::Open(&problem);
+  std::unique_ptr<Terminal> terminal = Terminal::Open(m, &problem);
   if (!terminal) {
     std::fprintf(stderr, "kolvandra: %s\n", problem.c_str());
     return 1;

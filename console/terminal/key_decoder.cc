@@ -117,14 +117,15 @@ std::optional<KeyEvent> KeyDecoder::DecodeFront(bool timed_out) {
   return DecodeText(timed_out);
 }
 
+KeyEvent KeyDecoder::Consume(std::size_t n, KeyEvent event) {
+  pending_.erase(0, n);
+  return event;
+}
+
 std::optional<KeyEvent> KeyDecoder::DecodeEscape(bool timed_out) {
-  auto consume = [this](std::size_t n, KeyEvent event) {
-    pending_.erase(0, n);
-    return event;
-  };
   if (pending_.size() == 1) {
     if (!timed_out) return std::nullopt;
-    return consume(1, Byte(kEsc));
+    return Consume(1, Byte(kEsc));
   }
 
   // The sequences named in the table (terminfo's and the linux console's) come first.
@@ -140,80 +141,80 @@ std::optional<KeyEvent> KeyDecoder::DecodeEscape(bool timed_out) {
   }
   if (longest != nullptr) {
     std::size_t n = longest->size();
-    return consume(n, KeyOf(sequences_.find(*longest)->second));
+    return Consume(n, KeyOf(sequences_.find(*longest)->second));
   }
 
-  char second = pending_[1];
-  if (second == '[') {
-    // CSI: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E.
-    std::size_t i = 2;
-    while (i < pending_.size() && pending_[i] >= 0x20 && pending_[i] <= 0x3F) ++i;
-    if (i >= pending_.size()) {
-      if (i > kMaxSequence || timed_out) return consume(pending_.size(), Refused());
-      return std::nullopt;
-    }
-    char final = pending_[i];
-    if (final < 0x40 || final > 0x7E) return consume(i, Refused());
-    std::string_view params = std::string_view(pending_).substr(2, i - 2);
-    std::optional<Key> key;
-    if (params.empty() || (params[0] >= '0' && params[0] <= '9') || params[0] == ';') {
-      if (final == '~') {
-        int n = 0;
-        for (char c : params) {
-          if (c < '0' || c > '9') break;
-          n = n * 10 + (c - '0');
-          if (n > 1000) break;
-        }
-        key = TildeKey(n);
-      } else {
-        key = LetterKey(final);
-      }
-    }
-    return consume(i + 1, key ? KeyOf(*key) : Refused());
-  }
-  if (second == 'O') {
-    // SS3 (application cursor keys, F1-F4), perhaps with a modifier digit before the letter.
-    std::size_t i = 2;
-    while (i < pending_.size() && pending_[i] >= '0' && pending_[i] <= '9') ++i;
-    if (i >= pending_.size()) {
-      if (!timed_out) return std::nullopt;
-      if (i == 2) return consume(2, KeyOf(Extended(ScanOfLetter('O'))));  // Alt-O
-      return consume(i, Refused());
-    }
-    char final = pending_[i];
-    if (final == 'M') return consume(i + 1, Byte('\r'));  // keypad Enter
-    std::optional<Key> key = LetterKey(final);
-    return consume(i + 1, key ? KeyOf(*key) : Refused());
-  }
-  if (int scan = ScanOfLetter(second)) return consume(2, KeyOf(Extended(scan)));
+  const char second = pending_[1];
+  if (second == '[') return DecodeCsi(timed_out);
+  if (second == 'O') return DecodeSs3(timed_out);
+  if (int scan = ScanOfLetter(second)) return Consume(2, KeyOf(Extended(scan)));
   // Esc followed at once by something else: the Esc key, then that input on its own.
-  return consume(1, Byte(kEsc));
+  return Consume(1, Byte(kEsc));
+}
+
+std::optional<KeyEvent> KeyDecoder::DecodeCsi(bool timed_out) {
+  // CSI: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E.
+  std::size_t i = 2;
+  while (i < pending_.size() && pending_[i] >= 0x20 && pending_[i] <= 0x3F) ++i;
+  if (i >= pending_.size()) {
+    if (i > kMaxSequence || timed_out) return Consume(pending_.size(), Refused());
+    return std::nullopt;
+  }
+  char final = pending_[i];
+  if (final < 0x40 || final > 0x7E) return Consume(i, Refused());
+  std::string_view params = std::string_view(pending_).substr(2, i - 2);
+  std::optional<Key> key;
+  if (params.empty() || (params[0] >= '0' && params[0] <= '9') || params[0] == ';') {
+    if (final == '~') {
+      int n = 0;
+      for (char c : params) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+        if (n > 1000) break;
+      }
+      key = TildeKey(n);
+    } else {
+      key = LetterKey(final);
+    }
+  }
+  return Consume(i + 1, key ? KeyOf(*key) : Refused());
+}
+
+std::optional<KeyEvent> KeyDecoder::DecodeSs3(bool timed_out) {
+  // SS3 (application cursor keys, F1-F4), perhaps with a modifier digit before the letter.
+  std::size_t i = 2;
+  while (i < pending_.size() && pending_[i] >= '0' && pending_[i] <= '9') ++i;
+  if (i >= pending_.size()) {
+    if (!timed_out) return std::nullopt;
+    if (i == 2) return Consume(2, KeyOf(Extended(ScanOfLetter('O'))));  // Alt-O
+    return Consume(i, Refused());
+  }
+  char final = pending_[i];
+  if (final == 'M') return Consume(i + 1, Byte('\r'));  // keypad Enter
+  std::optional<Key> key = LetterKey(final);
+  return Consume(i + 1, key ? KeyOf(*key) : Refused());
 }
 
 std::optional<KeyEvent> KeyDecoder::DecodeText(bool timed_out) {
-  auto consume = [this](std::size_t n, KeyEvent event) {
-    pending_.erase(0, n);
-    return event;
-  };
   auto b = static_cast<std::uint8_t>(pending_[0]);
   switch (b) {
     case 3:
-      return consume(1, KeyEvent{KeyEvent::Kind::kInterrupt, {}});
+      return Consume(1, KeyEvent{KeyEvent::Kind::kInterrupt, {}});
     case '\r':
       // A pasted CR LF is one Enter.
-      return consume(pending_.size() > 1 && pending_[1] == '\n' ? 2 : 1, Byte('\r'));
+      return Consume(pending_.size() > 1 && pending_[1] == '\n' ? 2 : 1, Byte('\r'));
     case '\n':
-      return consume(1, Byte('\r'));
+      return Consume(1, Byte('\r'));
     case 8:
     case 127:
-      return consume(1, Byte('\b'));
+      return Consume(1, Byte('\b'));
     case '\t':
-      return consume(1, Byte('\t'));
+      return Consume(1, Byte('\t'));
     default:
       break;
   }
-  if (b < 0x20) return consume(1, Refused());
-  if (b < 0x80) return consume(1, Byte(static_cast<char>(b)));
+  if (b < 0x20) return Consume(1, Refused());
+  if (b < 0x80) return Consume(1, Byte(static_cast<char>(b)));
 
   char32_t character = 0;
   std::size_t length = 1;
@@ -235,22 +236,22 @@ std::optional<KeyEvent> KeyDecoder::DecodeText(bool timed_out) {
       if (b == 0xF0) low = 0x90;
       if (b == 0xF4) high = 0x8F;
     } else {
-      return consume(1, Refused());
+      return Consume(1, Refused());
     }
     for (std::size_t i = 1; i < length; ++i) {
       if (i >= pending_.size()) {
-        if (timed_out) return consume(pending_.size(), Refused());
+        if (timed_out) return Consume(pending_.size(), Refused());
         return std::nullopt;
       }
       auto c = static_cast<std::uint8_t>(pending_[i]);
       std::uint8_t lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
-      if (c < lo || c > hi) return consume(i, Refused());
+      if (c < lo || c > hi) return Consume(i, Refused());
       character = (character << 6) | (c & 0x3F);
     }
   }
   std::optional<std::uint8_t> byte = TypedToCp437(character);
-  if (!byte) return consume(length, Refused());
-  return consume(length, Byte(static_cast<char>(*byte)));
+  if (!byte) return Consume(length, Refused());
+  return Consume(length, Byte(static_cast<char>(*byte)));
 }
 
 }  // namespace console

@@ -53,7 +53,13 @@ class KeyDecoder {
   // Decodes from the front of `pending_`; `timed_out` says no more bytes will complete it.
   // Returns nothing when more bytes are needed.
   std::optional<KeyEvent> DecodeFront(bool timed_out);
+  // Takes the first n bytes held, which make `event`.
+  KeyEvent Consume(std::size_t n, KeyEvent event);
   std::optional<KeyEvent> DecodeEscape(bool timed_out);
+  // CSI (Esc [): cursor and function keys in the ANSI forms, with or without modifiers.
+  std::optional<KeyEvent> DecodeCsi(bool timed_out);
+  // SS3 (Esc O): application cursor keys, F1-F4, keypad Enter.
+  std::optional<KeyEvent> DecodeSs3(bool timed_out);
   std::optional<KeyEvent> DecodeText(bool timed_out);
 
   bool utf8_;

@@ -20,6 +20,7 @@
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "console/terminal/cell_style.h"
 #include "console/terminal/graphics_cells.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_restore.h"
@@ -37,9 +38,6 @@ constexpr milliseconds kPollWait{10};       // the longest a poll waits for a ke
 constexpr milliseconds kFrameInterval{33};  // at most about 30 frames a second in long work
 constexpr int kHangUpStatus = 128 + SIGHUP;
 constexpr int kInterruptStatus = 128 + SIGINT;
-
-// The PC's colour order (black, blue, green, cyan, red, magenta, brown, grey) in ANSI numbers.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char32_t kUpperHalf = U'\u2580', kLowerHalf = U'\u2584', kFullBlock = U'\u2588';
 
@@ -94,6 +92,7 @@ void InstallSignalHandlers() {
 }
 
 struct Terminal::Impl {
+  Machine& machine;
   SCREEN* screen = nullptr;
   bool open = false;
   bool utf8 = true;
@@ -123,10 +122,11 @@ struct Terminal::Impl {
   int changes_since_clock = 0;
   Clock::time_point last_frame{};
 
-  explicit Impl(bool utf8_locale) : utf8(utf8_locale), decoder(utf8_locale) {}
+  Impl(Machine& shown, bool utf8_locale)
+      : machine(shown), utf8(utf8_locale), decoder(utf8_locale) {}
 
   bool TooSmall() const { return LINES < kRows || COLS < kMaxColumns; }
-  bool Mono() const { return (machine().equipment_byte & 0x30) == 0x30 || colours == 0; }
+  bool Mono() const { return (machine.equipment_byte & 0x30) == 0x30 || colours == 0; }
 
   short Pair(int fg, int bg) {
     if (!colour_started) return 0;
@@ -138,30 +138,27 @@ struct Terminal::Impl {
     return static_cast<short>(next_pair++);
   }
 
+  ColourDepth ColourDepthShown() const {
+    return colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
+  }
+
+  std::pair<attr_t, short> Attributes(const CellStyle& style) {
+    attr_t attr = A_NORMAL;
+    if (style.bold) attr |= A_BOLD;
+    if (style.blink) attr |= A_BLINK;
+    if (style.reverse) attr |= A_REVERSE;
+    return {attr, style.fg >= 0 ? Pair(style.fg, style.bg) : short{0}};
+  }
+
   // The attributes of PC foreground 0-15 on PC background 0-15 in colour.
   std::pair<attr_t, short> Colour(int fg, int bg, bool blink) {
-    attr_t attr = blink ? A_BLINK : A_NORMAL;
-    int f = kPcToAnsi[fg & 7], b = kPcToAnsi[bg & 7];
-    if (colours >= 16) {
-      f += fg & 8;
-      b += bg & 8;
-    } else if (fg & 8) {
-      attr |= A_BOLD;
-    }
-    return {attr, Pair(f, b)};
+    return Attributes(StyleOfCell(fg + (blink ? 16 : 0), bg, ColourDepthShown()));
   }
 
   // The attributes of a text cell: in mono only bold, blink and reverse video show.
   std::pair<attr_t, short> CellAttributes(const Cell& cell) {
-    bool blink = cell.fg >= 16;
-    if (Mono()) {
-      attr_t attr = A_NORMAL;
-      if (cell.fg & 8) attr |= A_BOLD;
-      if (blink) attr |= A_BLINK;
-      if (cell.bg == 7) attr |= A_REVERSE;
-      return {attr, 0};
-    }
-    return Colour(cell.fg & 15, cell.bg & 7, blink);
+    return Attributes(
+        StyleOfCell(cell.fg, cell.bg, Mono() ? ColourDepth::kMono : ColourDepthShown()));
   }
 
   void Put(int y, int x, char32_t glyph, char ascii, std::pair<attr_t, short> attributes) {
@@ -192,7 +189,7 @@ struct Terminal::Impl {
   // Brings the terminal up to date with the machine; does nothing when nothing changed.
   void Draw() {
     if (!open) return;
-    const Machine& m = machine();
+    const Machine& m = machine;
     const TextScreen& text = m.text;
     Frame frame{true,        text.version, m.graphics_mode, text.width,
                 text.border, text.row,     text.column,     text.cursor_visible,
@@ -265,8 +262,8 @@ struct Terminal::Impl {
   // The graphics screen in half blocks (fg the upper half, bg the lower), the printed texts
   // over them.
   void DrawGraphics(int top, int left) {
-    const Framebuffer& pixels = machine().graphics;
-    const GraphicsCells cells = GraphicsCellsOf(pixels, machine().text);
+    const Framebuffer& pixels = machine.graphics;
+    const GraphicsCells cells = GraphicsCellsOf(pixels, machine.text);
     const int pc[4] = {PcColourOf(pixels, 0), PcColourOf(pixels, 1), PcColourOf(pixels, 2),
                        PcColourOf(pixels, 3)};
     const bool mono = Mono();
@@ -344,7 +341,7 @@ struct Terminal::Impl {
   }
 };
 
-std::unique_ptr<Terminal> Terminal::Open(std::string* error) {
+std::unique_ptr<Terminal> Terminal::Open(Machine& machine, std::string* error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     *error = "standard input and output must be a terminal";
     return nullptr;
@@ -375,7 +372,7 @@ std::unique_ptr<Terminal> Terminal::Open(std::string* error) {
   nodelay(stdscr, TRUE);
   scrollok(stdscr, FALSE);
 
-  auto impl = std::make_unique<Impl>(utf8);
+  auto impl = std::make_unique<Impl>(machine, utf8);
   impl->screen = screen;
   impl->open = true;
   int colours = tigetnum("colors");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/pc/backend.h"
+#include "console/pc/machine.h"
 
 namespace console {
 
@@ -26,7 +27,8 @@ class Terminal : public Backend {
   // echo, cursor hidden; a signal that ends the program restores it. Nothing (and `error` says
   // why) when they are not a terminal, or not one that can place the cursor: then the terminal
   // is left untouched.
-  static std::unique_ptr<Terminal> Open(std::string* error);
+  // It shows `machine` and delivers its keys.
+  static std::unique_ptr<Terminal> Open(Machine& machine, std::string* error);
   ~Terminal() override;  // restores the terminal
 
   // Normal screen, cursor shown, echo and line mode on. Safe to call more than once; after it

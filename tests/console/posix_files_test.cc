@@ -283,3 +283,54 @@ TEST_F(PosixFilesTest, NewFileGetsTheUsualModeUnderTheUmask) {
 
 }  // namespace
 }  // namespace console
+namespace console {
+namespace {
+
+// Every call that changes or flushes the disk, as "call name", in the order they were made.
+class CallOrderTest : public PosixFilesTest {
+ protected:
+  void SetUp() override {
+    PosixFilesTest::SetUp();
+    env_->trace = [this](std::string_view call, const std::string& path) {
+      std::string name = fs::path(path).filename().string();
+      if (name.starts_with(".kolvandra-tmp-")) name = "temporary";
+      if (path == dir_.string()) name = "directory";
+      calls_.push_back(std::string(call) + " " + name);
+    };
+  }
+  std::vector<std::string> calls_;
+};
+
+// A rewrite is whole or not at all only if the new bytes are on the disk before the rename puts
+// them in place, and the rename is on the disk before the program goes on.
+TEST_F(CallOrderTest, ARewriteFlushesTheNewFileThenRenamesThenFlushesTheDirectory) {
+  Put("PREVDATA", "\"old\"\r\n\x1A");
+  TextFile file("PREVDATA", TextFile::Mode::kOutput);
+  file.Write("new");
+  file.Close();
+  EXPECT_EQ(calls_, (std::vector<std::string>{"open temporary", "fchmod temporary",
+                                              "write temporary", "write temporary",
+                                              "fsync temporary", "rename PREVDATA",
+                                              "fsync-dir directory"}));
+  EXPECT_EQ(Bytes("PREVDATA"), "\"new\"\r\n\x1A");
+}
+
+TEST_F(CallOrderTest, AnAppendAndARecordWriteAreFlushedWhenClosed) {
+  Put("MONTHCUR", ".5\r\n\x1A");
+  {
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
+    file.Write(1);
+  }
+  EXPECT_EQ(calls_, (std::vector<std::string>{"open MONTHCUR", "write MONTHCUR", "write MONTHCUR",
+                                              "ftruncate MONTHCUR", "fsync MONTHCUR"}));
+  calls_.clear();
+  {
+    RecordFile file("BACKREVW.DTA");
+    file.Put(1, Record('v'));
+  }
+  EXPECT_EQ(calls_, (std::vector<std::string>{"open BACKREVW.DTA", "write BACKREVW.DTA",
+                                              "fsync BACKREVW.DTA"}));
+}
+
+}  // namespace
+}  // namespace console
