@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/env/end_signal.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
@@ -31,8 +32,6 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 using std::chrono::milliseconds;
-
-volatile std::sig_atomic_t end_signal = 0;
 
 constexpr milliseconds kPollWait{10};       // the longest a poll waits for a key
 constexpr milliseconds kFrameInterval{33};  // at most about 30 frames a second in long work
@@ -74,8 +73,6 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
 }
 
 }  // namespace
-
-void NoteEndSignal(int signal) { end_signal = signal; }
 
 namespace {
 void OnEndSignal(int signal) { NoteEndSignal(signal); }
@@ -335,7 +332,7 @@ struct Terminal::Impl {
   }
 
   void EndIfAsked() {
-    if (end_signal != 0) EndProgram(128 + end_signal);
+    if (EndSignal() != 0) EndProgram(128 + EndSignal());
     if (interrupted) EndProgram(kInterruptStatus);
     if (hung_up) EndProgram(kHangUpStatus);
   }

@@ -11,14 +11,10 @@
 
 namespace console {
 
-// Records a signal that asks the program to end (SIGINT, SIGTERM, SIGHUP). Safe to call from a
-// signal handler. The terminal's next key wait ends the program with status 128 + `signal`, so
-// the program never stops between two writes of one step.
-void NoteEndSignal(int signal);
-
 // Before the terminal opens: SIGPIPE ignored (a closed printer pipe is reported by the write);
-// SIGINT, SIGTERM and SIGHUP noted for the next key wait; every other signal that ends a process
-// restores the terminal first and then ends it as that signal does.
+// SIGINT, SIGTERM and SIGHUP noted (NoteEndSignal): the next key wait ends the program with status
+// 128 + the signal, so that it never stops between two writes of one step; every other signal that
+// ends a process restores the terminal first and then ends it as that signal does.
 void InstallSignalHandlers();
 
 class Terminal : public Backend {
