@@ -166,6 +166,7 @@ struct TextFile::Impl {
   bool Fill();
   int Peek();
   bool ReadItem(std::string& item);
+  bool ReadLine(std::string& line);
 };
 
 void TextFile::Impl::OpenInput() {
@@ -347,6 +348,30 @@ bool TextFile::Impl::ReadItem(std::string& item) {
   return true;
 }
 
+bool TextFile::Impl::ReadLine(std::string& line) {
+  line.clear();
+  if (!open || mode != Mode::kInput) {
+    Fail(kBadFileNumber, name);
+    return false;
+  }
+  int c = Peek();
+  if (c < 0) {
+    Fail(kInputPastEnd, name);
+    return false;
+  }
+  while ((c = Peek()) >= 0 && c != '\r' && c != '\n' && line.size() < kMaxItem) {
+    line.push_back(static_cast<char>(c));
+    ++position;
+  }
+  if (c == '\r') {
+    ++position;
+    if (Peek() == '\n') ++position;
+  } else if (c == '\n') {
+    ++position;
+  }
+  return true;
+}
+
 TextFile::TextFile(std::string_view name, Mode mode) : impl_(std::make_unique<Impl>()) {
   impl_->name = std::string(name);
   impl_->mode = mode;
@@ -408,6 +433,12 @@ std::string TextFile::ReadText() {
   std::string item;
   impl_->ReadItem(item);
   return item;
+}
+
+std::string TextFile::ReadLine() {
+  std::string line;
+  impl_->ReadLine(line);
+  return line;
 }
 
 double TextFile::ReadNumber() {

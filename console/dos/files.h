@@ -51,6 +51,9 @@ class TextFile {
   std::string ReadText();
   // INPUT# into a number: the number the item's leading characters spell (none gives 0).
   double ReadNumber();
+  // LINE INPUT#: the rest of the line up to CR, LF or CR LF (taken too), at most 255 characters
+  // (a longer line goes on as the next). Past the last line is error 62.
+  std::string ReadLine();
 
   // WRITE#: the items on one line, texts in double quotes, numbers in their file form, commas
   // between them, CR LF at the end.

@@ -50,8 +50,9 @@ ItemChecks Check(const SettingsItems& items, bool report) {
                      NumberText(items.current_colour), "is not from 0 to 31");
   c.back = usable(RoundsWithin(items.back_colour, 0, 31), "back review colour",
                   NumberText(items.back_colour), "is not from 0 to 31");
-  c.other = usable(RoundsWithin(items.other_colour, 0, 31), "other colour",
-                   NumberText(items.other_colour), "is not from 0 to 31");
+  // The other colour is also printed blinking, as itself plus 16: it must be one of the sixteen.
+  c.other = usable(RoundsWithin(items.other_colour, 0, 15), "other colour",
+                   NumberText(items.other_colour), "is not from 0 to 15");
   c.background = usable(RoundsWithin(items.background_colour, 0, 7), "background colour",
                         NumberText(items.background_colour), "is not from 0 to 7");
   return c;
@@ -88,7 +89,29 @@ void CheckSettingsItems(const SettingsItems& items) {
   const int caller = console::Location();
   console::SetLocation(kLocCheckSettings);
   Check(items, /*report=*/true);
+  // A back review file under the name of one of the program's own files would be overwritten
+  // with verse records at the next push of a verse.
+  if (NamesOwnFile(items.back_review_file)) {
+    console::Fail(console::kBadFileName, kSettingsFile,
+                  "the back review file \"" + items.back_review_file +
+                      "\" is one of the program's own files");
+  }
   console::SetLocation(caller);
+}
+
+bool NamesOwnFile(std::string_view name) {
+  static constexpr std::string_view kOwnFiles[] = {"PREVDATA", "CURFILE.DTA", "HVR.DTA", "BV.DTA",
+                                                   "MONTHCUR", "MONTHBAK",    "YEARCUR", "YEARBAK"};
+  for (std::string_view own : kOwnFiles) {
+    if (name.size() != own.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < own.size() && same; ++i) {
+      const char c = name[i];
+      same = (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == own[i];
+    }
+    if (same) return true;
+  }
+  return false;
 }
 
 void StoreSettingsItems(const SettingsItems& items, std::string& month, std::string& day,

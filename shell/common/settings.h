@@ -31,9 +31,12 @@ struct SettingsItems {
 // (empty, or only the end-of-file byte). Fewer than ten items end in error 62.
 bool ReadSettingsItems(SettingsItems& items);
 // Refuses values the program cannot use: error 5 at kLocCheckSettings, naming PREVDATA and the
-// item. A refused item (should the handler let the program go on) is not stored by
-// StoreSettingsItems.
+// item; a back review file that names one of the program's own files is a bad file name (64). A
+// refused item (should the handler let the program go on) is not stored by StoreSettingsItems.
 void CheckSettingsItems(const SettingsItems& items);
+// Whether a name without a drive names one of the program's own files in the data directory
+// (PREVDATA, CURFILE.DTA, HVR.DTA, BV.DTA or a history file), in any case of its letters.
+bool NamesOwnFile(std::string_view name);
 // Puts the checked items into `settings`, except items 2, 3 and 4 (the month and day of the last
 // run and the start record), which go to `month`, `day` and `start`: start-up reads them as the
 // last run, F7 as today's values it writes back unchanged.

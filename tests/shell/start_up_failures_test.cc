@@ -7,6 +7,7 @@
 
 #include "console/env/memory_env.h"
 #include "console/pc/machine.h"
+#include "records/history_files.h"
 #include "shell/common/locations.h"
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
@@ -98,7 +99,9 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
       {"\"01\",1E30,\"BACKREVW.DTA\",5,14,11,15,1", "back review start 1E+30 is too large"},
       {"\"01\",1,\"BACKREVW.DTA\",5,32,11,15,1", "current review colour 32 is not from 0 to 31"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,-1,15,1", "back review colour -1 is not from 0 to 31"},
-      {"\"01\",1,\"BACKREVW.DTA\",5,14,11,31.5,1", "other colour 31.5 is not from 0 to 31"},
+      // Printing blinks it as itself plus 16, so it must be one of the sixteen colours.
+      {"\"01\",1,\"BACKREVW.DTA\",5,14,11,15.5,1", "other colour 15.5 is not from 0 to 15"},
+      {"\"01\",1,\"BACKREVW.DTA\",5,14,11,16,1", "other colour 16 is not from 0 to 15"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,11,15,7.5", "background colour 7.5 is not from 0 to 7"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,11,15,-.5", "background colour -.5 is not from 0 to 7"},
       {"\"99999\",1,\"BACKREVW.DTA\",5,14,11,15,1", "last day \"99999\" is too large"},
@@ -116,7 +119,7 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
 }
 
 TEST_F(StartUpFailuresTest, ValuesAtTheEndsOfTheirRangesAreUsed) {
-  for (const std::string items : {"\"01\",16777216,\"BACKREVW.DTA\",40,31,0,31.4,7.4",
+  for (const std::string items : {"\"01\",16777216,\"BACKREVW.DTA\",40,31,0,15.4,7.4",
                                   "\"01\",.5,\"BACKREVW.DTA\",.5,-.4,31.4,0,-.4"}) {
     SCOPED_TRACE(items);
     EXPECT_EQ(RunWithPrevdata("\"2026\",\"01\"," + items).status, 0);
@@ -134,6 +137,61 @@ TEST_F(StartUpFailuresTest, BackReviewNamesThatAreNotDosNamesAreBadFileNames) {
   }
   EXPECT_FALSE(data().env().Exists("/KVPROBE"));
   EXPECT_FALSE(data().Exists("B"));
+}
+
+TEST_F(StartUpFailuresTest, MendedBackReviewNameOfTheProgramsOwnFileIsABadFileName) {
+  for (const std::string name : {"PREVDATA", "prevdata", "CURFILE.DTA", "HVR.DTA", "bv.dta",
+                                 "MONTHCUR", "MonthBak", "YEARCUR", "YEARBAK"}) {
+    SCOPED_TRACE(name);
+    const std::string prevdata = "\"2026\",\"01\",\"01\",1,\"" + name + "\",5,14,11,15,1";
+    const std::string before = data().Read("HVR.DTA");
+    const console::ProgramEnd end = RunWithPrevdata(prevdata);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message, "PREVDATA: bad file name; the back review file \"" + name +
+                               "\" is one of the program's own files (error 64 at location 1065)");
+    // Nothing was written: not PREVDATA, not the file it names.
+    EXPECT_EQ(data().Read("PREVDATA"), TextFileBytes({prevdata}));
+    EXPECT_EQ(data().Read("HVR.DTA"), before);
+  }
+  // On another drive the name is another file.
+  data().MakeDirectory("B");
+  EXPECT_EQ(RunWithPrevdata("\"2026\",\"01\",\"01\",1,\"B:PREVDATA\",5,14,11,15,1").status, 0);
+}
+
+TEST_F(StartUpFailuresTest, MendedHistoryValuesTheProgramNeverWritesEndWithErrorFive) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> lines;
+    std::string detail;
+    int location;
+  };
+  const std::vector<Case> cases = {
+      {"MONTHCUR", {"1E+39"}, "line 1 \"1E+39\" is not a score from 0 to 1", 1083},
+      {"MONTHCUR", {".5", "-5"}, "line 2 \"-5\" is not a score from 0 to 1", 1083},
+      {"MONTHBAK",
+       {"1,2,3,4,5,6,7,8,9,10,11,12,13"},
+       "line 1 \"1,2,3,4,5,6,7,8,9,10,11,12,13\" is not a score from 0 to 1",
+       1084},
+      {"YEARCUR", {"1.0000001"}, "line 1 \"1.0000001\" is not a score from 0 to 1", 1081},
+      {"YEARBAK", {"", "abc"}, "line 2 \"abc\" is not a score from 0 to 1", 1082},
+      {"YEARBAK", {"\".5\""}, "line 1 \"\".5\"\" is not a score from 0 to 1", 1082},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.detail);
+    for (const char* name : {"MONTHCUR", "MONTHBAK", "YEARCUR", "YEARBAK"})
+      data().Write(name, TextFileBytes({}));
+    data().Write(c.file, TextFileBytes(c.lines));
+    const console::ProgramEnd end =
+        RunWithPrevdata(std::string(test_support::kDefaultPrevdataLine));
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message, c.file + ": illegal function call; " + c.detail +
+                               " (error 5 at location " + std::to_string(c.location) + ")");
+  }
+  // Scores from 0 to 1, blanks around them and blank lines are what the program reads.
+  for (const char* name : {"MONTHBAK", "YEARCUR", "YEARBAK"}) data().Write(name, TextFileBytes({}));
+  data().Write("MONTHCUR", TextFileBytes({" .5 ", "", "0", "1"}));
+  EXPECT_EQ(RunWithPrevdata(std::string(test_support::kDefaultPrevdataLine)).status, 0);
+  EXPECT_EQ(records::score_summary.month_current, 0.5f);
 }
 
 TEST_F(StartUpFailuresTest, ADriveThatIsNotThereIsNotReady) {

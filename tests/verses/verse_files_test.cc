@@ -53,6 +53,16 @@ TEST_F(VerseFiles, FewerThanTenLinesWithCommasLoadIntoTheFirstSlots) {
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes({first, second}));
 }
 
+TEST_F(VerseFiles, MendedQuoteInAnUnquotedFieldBecomesAnApostrophe) {
+  // Edited by hand; written back as it was read, the quote would end its field early.
+  WriteFile("CURFILE.DTA", "ab\"c,\"R\",T \"x\" y\r\n\x1a");
+  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  EXPECT_EQ(verse_table[1], (VerseRecord{"ab'c", "R", "T 'x' y"}));
+  ASSERT_EQ(Run([] { SaveCurrentReview(1); }), -1);
+  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  EXPECT_EQ(verse_table[1], (VerseRecord{"ab'c", "R", "T 'x' y"}));
+}
+
 TEST_F(VerseFiles, SaveFromSlotZeroWritesSlotsZeroToNine) {
   for (int slot = 0; slot <= 10; ++slot) {
     verse_table[slot] = {"T" + std::to_string(slot), "R" + std::to_string(slot), "X"};

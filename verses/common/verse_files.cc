@@ -18,6 +18,16 @@ std::int64_t CountOfLength(std::int64_t length) {
       console::RoundHalfAway(static_cast<double>(length) / console::kRecordSize));
 }
 
+// A field of CURFILE.DTA. A double quote (in an unquoted field of a file edited by hand) becomes
+// an apostrophe, as it does when typed: written back, it would end its quoted field early.
+std::string Field(console::TextFile& file) {
+  std::string field = file.ReadText();
+  for (char& c : field) {
+    if (c == '"') c = '\'';
+  }
+  return field;
+}
+
 }  // namespace
 
 void LoadCurrentReview() {
@@ -27,9 +37,9 @@ void LoadCurrentReview() {
   if (file.IsOpen()) {
     for (; slot <= kCurrentSlots && !file.Eof(); ++slot) {
       VerseRecord& verse = verse_table[slot];
-      verse.topic = file.ReadText();
-      verse.reference = file.ReadText();
-      verse.text = file.ReadText();
+      verse.topic = Field(file);
+      verse.reference = Field(file);
+      verse.text = Field(file);
     }
     file.Close();
   }
