@@ -207,6 +207,8 @@ void WordSearch() {
   for (std::int64_t block_start = 1; !end; block_start += kBlockRecords) {
     const int n = ReadBlock(block_start, last, end);
     for (int slot = 1; slot <= n; ++slot) {
+      // A search of a long file waits for no key: an end signal is looked at between records.
+      console::EndIfAsked();
       std::string& text = FieldOf(verses::verse_table[slot], field);
       FoldToCapitals(text);
       if (text.find(key) != std::string::npos &&

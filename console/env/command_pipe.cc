@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+
+#include "console/env/end_signal.h"
 
 extern char** environ;
 
@@ -72,6 +76,8 @@ int CommandPipe::Start(const std::string& command) {
 }
 
 int CommandPipe::Write(std::string_view data, End& end) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline = Clock::now() + timeout_;
   while (!data.empty()) {
     if (Reaped()) {
       end = Stop();
@@ -80,12 +86,18 @@ int CommandPipe::Write(std::string_view data, End& end) {
     const ssize_t n = write(fd_, data.data(), data.size());
     if (n >= 0) {
       data.remove_prefix(static_cast<std::size_t>(n));
+      deadline = Clock::now() + timeout_;  // the command is taking input
       continue;
     }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN) {
-      WaitForRoom();
+    if (errno == EINTR) {
+      if (EndSignal() != 0) return EINTR;
       continue;
+    }
+    if (errno == EAGAIN) {
+      if (WaitForRoom(deadline)) continue;
+      if (EndSignal() != 0) return EINTR;
+      Terminate();
+      return ETIMEDOUT;
     }
     const int error = errno;
     end = Stop();
@@ -95,12 +107,31 @@ int CommandPipe::Write(std::string_view data, End& end) {
   return 0;
 }
 
-// Until the pipe has room or the command has ended (looked at every few ms where the system
-// has no process descriptors).
-void CommandPipe::WaitForRoom() const {
-  pollfd fds[2] = {{fd_, POLLOUT, 0}, {pidfd_, POLLIN, 0}};
-  constexpr int kLookAgainMs = 5;
-  poll(fds, pidfd_ >= 0 ? 2 : 1, pidfd_ >= 0 ? -1 : kLookAgainMs);
+namespace {
+
+// The waits look at the end signal this often.
+constexpr int kSliceMs = 100;
+
+int SliceUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+  return static_cast<int>(std::clamp<long long>(left, 0, kSliceMs));
+}
+
+}  // namespace
+
+bool CommandPipe::WaitForRoom(std::chrono::steady_clock::time_point deadline) const {
+  for (;;) {
+    if (EndSignal() != 0) return false;
+    const int wait = SliceUntil(deadline);
+    if (wait == 0) return false;
+    pollfd fds[2] = {{fd_, POLLOUT, 0}, {pidfd_, POLLIN, 0}};
+    // Without process descriptors the command's end is looked for at every slice.
+    const int ready = poll(fds, pidfd_ >= 0 ? 2 : 1, wait);
+    if (ready > 0) return true;
+    if (pidfd_ < 0 && waitpid(pid_, nullptr, WNOHANG | WNOWAIT) == pid_) return true;
+  }
 }
 
 // True when the command has ended; its status is then kept for Stop.
@@ -111,21 +142,57 @@ bool CommandPipe::Reaped() {
   return true;
 }
 
+bool CommandPipe::AwaitEnd(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (Reaped()) return true;
+    if (EndSignal() != 0) return false;
+    const int wait = SliceUntil(deadline);
+    if (wait == 0) return false;
+    pollfd fd{pidfd_, POLLIN, 0};
+    if (pidfd_ >= 0) {
+      poll(&fd, 1, wait);
+    } else {
+      poll(nullptr, 0, std::min(wait, 5));
+    }
+  }
+}
+
+// A command that does not answer is asked to end, then made to.
+void CommandPipe::Terminate() {
+  if (pid_ >= 0) {
+    kill(pid_, SIGTERM);
+    if (!AwaitEnd(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+      kill(pid_, SIGKILL);
+      while (pid_ >= 0 && !Reaped()) poll(nullptr, 0, 5);
+    }
+  }
+  CloseAll();
+}
+
+void CommandPipe::CloseAll() {
+  for (int* fd : {&fd_, &reader_, &pidfd_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
 CommandPipe::End CommandPipe::Stop() {
   close(fd_);
   fd_ = -1;
-  if (pid_ >= 0) {
-    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+  End end;
+  if (pid_ >= 0 && !AwaitEnd(std::chrono::steady_clock::now() + timeout_)) {
+    if (EndSignal() != 0) {
+      end.interrupted = true;  // the program ends; the command ends when it will
+      CloseAll();
+      return end;
     }
-    pid_ = -1;
+    end.timed_out = true;
+    Terminate();
   }
   int unread = 0;
-  if (ioctl(reader_, FIONREAD, &unread) != 0) unread = 0;
-  close(reader_);
-  reader_ = -1;
-  if (pidfd_ >= 0) close(pidfd_);
-  pidfd_ = -1;
-  End end;
+  if (reader_ >= 0 && ioctl(reader_, FIONREAD, &unread) != 0) unread = 0;
+  CloseAll();
+  if (end.timed_out) return end;
   end.exited = WIFEXITED(status_);
   end.code = end.exited ? WEXITSTATUS(status_) : 0;
   end.signal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;

@@ -47,7 +47,8 @@ class Env {
   // Up to `size` bytes at `offset`; fewer at the end of the file.
   virtual int ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::string& out) = 0;
   virtual int WriteAt(Handle handle, std::int64_t offset, std::string_view data) = 0;
-  // All of `data` at the end of a file opened with kAppend.
+  // All of `data` at the end of a file opened with kAppend. A device that takes nothing is
+  // waited for a while at most (ETIMEDOUT), and an end signal cuts the wait short (EINTR).
   virtual int Append(Handle handle, std::string_view data) = 0;
   virtual int Size(Handle handle, std::int64_t& size) = 0;
   virtual int Truncate(Handle handle, std::int64_t size) = 0;

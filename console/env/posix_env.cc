@@ -2,12 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+
+#include "console/env/end_signal.h"
 
 namespace console {
 namespace {
@@ -56,7 +61,9 @@ int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle) {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A file to append to stays non-blocking, so that a device or FIFO that takes nothing is
+  // waited for within the device timeout only.
+  if (mode != OpenMode::kAppend) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (mode != OpenMode::kRead) Traced("open", path, 0);
   handle = fd;
   paths_[fd] = path;
@@ -104,16 +111,26 @@ int PosixEnv::WriteAt(Handle handle, std::int64_t offset, std::string_view data)
 }
 
 int PosixEnv::Append(Handle handle, std::string_view data) {
+  using Clock = std::chrono::steady_clock;
   Traced("write", paths_[handle], 0);
   std::size_t done = 0;
+  Clock::time_point deadline = Clock::now() + device_timeout;
   while (done < data.size()) {
     const ssize_t n = ::write(handle, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      deadline = Clock::now() + device_timeout;
+      continue;
     }
     if (n == 0) return ENOSPC;
-    done += static_cast<std::size_t>(n);
+    if (errno != EINTR && errno != EAGAIN) return errno;
+    // A device that takes nothing is waited for in slices, each ending at an end signal.
+    if (EndSignal() != 0) return EINTR;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return ETIMEDOUT;
+    pollfd fd{handle, POLLOUT, 0};
+    ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, 100)));
   }
   return 0;
 }

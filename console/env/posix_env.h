@@ -1,6 +1,7 @@
 // The host's file system as the operating system gives it.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,6 +38,9 @@ class PosixEnv : public Env {
   int ProcessId() override;
   bool ProcessAlive(int pid) override;
   std::string ErrorText(int error) override;
+
+  // How long Append waits for a device or FIFO that takes no byte before it gives ETIMEDOUT.
+  std::chrono::milliseconds device_timeout{10000};
 
   // Called with the name of every system call that changes or flushes the disk ("write",
   // "fsync", "rename", "fsync-dir", ...) and the path it concerns, as it is made: tests check

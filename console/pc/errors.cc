@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "console/env/end_signal.h"
 #include "console/pc/machine.h"
 
 namespace console {
@@ -86,6 +87,12 @@ Resume Fail(int error, std::string_view file, std::string detail) {
 }
 
 void EndProgram(int status, std::string message) { throw ProgramEnd{status, std::move(message)}; }
+
+void EndForSignal() { EndProgram(128 + EndSignal()); }
+
+void EndIfAsked() {
+  if (EndSignal() != 0) EndForSignal();
+}
 
 std::string ErrorWords(int error) {
   for (const ErrorName& name : kErrorNames) {

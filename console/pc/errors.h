@@ -66,6 +66,10 @@ struct ProgramEnd {
 
 // Ends the program: every open file is closed by unwinding; the screen stays as it is.
 [[noreturn]] void EndProgram(int status, std::string message = {});
+// Ends the program for the end signal noted (SIGINT, SIGTERM, SIGHUP): status 128 + its number.
+[[noreturn]] void EndForSignal();
+// Ends the program now if an end signal was noted: for long work that waits for no key.
+void EndIfAsked();
 
 // The one line that names a failure, for standard error when the program ends on it:
 // "FILE: words; detail (error N at location L)", with the file and the detail only when known.

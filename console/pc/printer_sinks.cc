@@ -5,6 +5,7 @@
 #include "console/pc/printer_sinks.h"
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,11 @@ class FileSink : public PrinterSink {
       const int error = env.Append(file, line);
       env.Close(file);
       if (error == 0) return;
+      if (error == EINTR) EndForSignal();
+      if (error == ETIMEDOUT) {
+        if (Fail(kDeviceTimeout, name, path + ": takes nothing") == Resume::kNext) return;
+        continue;
+      }
       if (Fail(WriteError(error), name, path + ": " + env.ErrorText(error)) == Resume::kNext)
         return;
     }
@@ -73,7 +79,8 @@ class FileSink : public PrinterSink {
 // while lines are still coming, or input left unread is a device fault (25).
 class PipeSink : public PrinterSink {
  public:
-  explicit PipeSink(std::string_view target) : target_(target), command_(target.substr(1)) {}
+  PipeSink(std::string_view target, std::chrono::milliseconds timeout)
+      : target_(target), command_(target.substr(1)), timeout_(timeout), pipe_(timeout) {}
 
   void Line(std::string_view bytes) override {
     const std::string encoded = Encode(bytes);
@@ -108,6 +115,9 @@ class PipeSink : public PrinterSink {
     CommandPipe::End end;
     const int result = pipe_.Write(data, end);
     if (result == 0) return std::nullopt;
+    if (result == EINTR) EndForSignal();
+    if (result == ETIMEDOUT)
+      return Fault{kDeviceTimeout, command_ + ": took nothing for " + Seconds() + " (stopped)"};
     if (result == CommandPipe::kEnded) return Judge(end, /*early=*/true);
     return Fault{WriteError(result), command_ + ": " + machine().env.ErrorText(result)};
   }
@@ -132,19 +142,32 @@ class PipeSink : public PrinterSink {
   void EndJob() {
     if (!pipe_.Running()) return;
     const CommandPipe::End end = pipe_.Stop();
+    if (end.interrupted) EndForSignal();
+    if (end.timed_out) {
+      Fail(kDeviceTimeout, target_, command_ + ": did not end within " + Seconds() + " (stopped)");
+      return;
+    }
     if (const std::optional<Fault> fault = Judge(end, end.unread))
       Fail(fault->error, target_, fault->detail);
   }
 
+  std::string Seconds() const {
+    if (timeout_ < std::chrono::seconds(1)) return std::to_string(timeout_.count()) + " ms";
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout_).count()) +
+           " seconds";
+  }
+
   std::string target_;
   std::string command_;
+  std::chrono::milliseconds timeout_;
   CommandPipe pipe_;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterSink> MakePrinterSink(std::string_view target) {
-  if (!target.empty() && target.front() == '|') return std::make_unique<PipeSink>(target);
+std::unique_ptr<PrinterSink> MakePrinterSink(std::string_view target,
+                                             std::chrono::milliseconds timeout) {
+  if (!target.empty() && target.front() == '|') return std::make_unique<PipeSink>(target, timeout);
   return std::make_unique<FileSink>(target);
 }
 

@@ -1,8 +1,11 @@
 // The printer's sinks: the bytes they write to a file, a device and a command's pipe, and the
 // errors a printer that fails reports.
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +13,10 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console/env/end_signal.h"
 #include "console/env/posix_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
@@ -37,7 +42,9 @@ class PrinterSinkTest : public ::testing::Test {
         fs::temp_directory_path() / ("kolvandra-printer-" + std::to_string(std::random_device{}()));
     fs::remove_all(directory_);
     fs::create_directories(directory_);
-    UseTestEnv(std::make_unique<PosixEnv>());  // the sinks write to real files and devices
+    auto env = std::make_unique<PosixEnv>();  // the sinks write to real files and devices
+    env_ = env.get();
+    UseTestEnv(std::move(env));
     UseHeadless();
     machine().data_directory = directory_.string();
     OnError([this](const Failure& failure) {
@@ -63,10 +70,83 @@ class PrinterSinkTest : public ::testing::Test {
     return errors;
   }
 
+  // Lines enough to fill any pipe: a printer that takes nothing is found out.
+  static void PrintPages(PrinterSink& sink) {
+    for (int i = 0; i < 2000; ++i) sink.Line(std::string(79, 'x'));
+  }
+
   fs::path directory_;
+  PosixEnv* env_ = nullptr;
   std::vector<Failure> failures_;
   Resume resume_ = Resume::kNext;
 };
+
+TEST_F(PrinterSinkTest, MendedCommandThatTakesNothingTimesOutAndIsStopped) {
+  struct Case {
+    const char* command;
+    const char* detail;
+  };
+  const std::string stopped = (directory_ / "stopped").string();
+  for (const Case& c : {Case{"sleep 30", "took nothing for 300 ms (stopped)"},
+                        Case{"exec 0<&-; sleep 30", "took nothing for 300 ms (stopped)"},
+                        Case{"cat >/dev/null; sleep 30", "did not end within 300 ms (stopped)"}}) {
+    SCOPED_TRACE(c.command);
+    failures_.clear();
+    const auto start = std::chrono::steady_clock::now();
+    auto sink = MakePrinterSink(std::string("|") + c.command, std::chrono::milliseconds(300));
+    if (std::string_view(c.command).starts_with("cat")) {
+      sink->Line("read, but the command does not end");
+      sink->Finish();
+    } else {
+      PrintPages(*sink);
+    }
+    ASSERT_FALSE(failures_.empty());
+    EXPECT_EQ(failures_[0].error, kDeviceTimeout);
+    EXPECT_EQ(failures_[0].detail, std::string(c.command) + ": " + c.detail);
+    // Never stuck: the command was stopped well before its sleep ends.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  }
+}
+
+TEST_F(PrinterSinkTest, MendedEndSignalCutsAPrinterWaitShort) {
+  auto sink = MakePrinterSink("|sleep 30");
+  std::thread signaller([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    NoteEndSignal(SIGTERM);
+  });
+  int status = 0;
+  try {
+    PrintPages(*sink);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  signaller.join();
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_TRUE(failures_.empty());
+  // The end of the run does not wait for the command either.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(sink->Finish(), ProgramEnd);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  NoteEndSignal(0);
+}
+
+TEST_F(PrinterSinkTest, MendedFifoThatIsNeverReadTimesOut) {
+  env_->device_timeout = std::chrono::milliseconds(300);
+  const std::string fifo = (directory_ / "fifo").string();
+  ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // open, and never read
+  ASSERT_GE(reader, 0);
+  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  while (write(filler, std::string(4096, 'f').data(), 4096) > 0) {
+  }
+  auto sink = MakePrinterSink(fifo);
+  sink->Line("waits, then is lost");
+  close(filler);
+  close(reader);
+  ASSERT_FALSE(failures_.empty());
+  EXPECT_EQ(failures_[0].error, kDeviceTimeout);
+  EXPECT_EQ(failures_[0].detail, fifo + ": takes nothing");
+}
 
 TEST_F(PrinterSinkTest, DefaultSinkAppendsUtf8GlyphsToPrinterTxt) {
   std::ofstream(directory_ / "PRINTER.TXT") << "earlier\n";

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "console/env/end_signal.h"
 #include "console/pc/machine.h"
 #include "shell/common/program.h"
 #include "tests/support/headless.h"
@@ -292,6 +294,23 @@ TEST_F(WordSearchTest, RecordsGoneFromAShorterFileComeBackBlank) {
   }
   keys().Then([] { ExpectCompletion(); });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WordSearchTest, MendedEndSignalStopsALongSearchBetweenRecords) {
+  WriteNumberedRecords(300);
+  shell::settings.back_review_count = 5;
+  // Record 1 matches; while its screen waits for Enter the terminal is closed (SIGHUP). The rest
+  // of the search waits for no key: it must stop at the next record, not run to its end.
+  Search("TOPIC 001", "T", "x");
+  keys().Then([] { console::NoteEndSignal(SIGHUP); }).Press("\r");
+  const console::ProgramEnd end = RunProgram();
+  console::NoteEndSignal(0);
+  EXPECT_EQ(end.status, 128 + SIGHUP);
+  EXPECT_EQ(console::RowText(13).find("is now completed."), std::string::npos);
 }
 
 }  // namespace
