@@ -21,8 +21,11 @@ std::optional<float> ScoreOfLine(std::string_view name, int number, const std::s
   const console::NumberScan scan = console::ScanNumber(item);
   if (scan.length == item.size() && scan.value >= 0 && scan.value <= 1)
     return static_cast<float>(scan.value);
+  // A long line is named by its start.
+  constexpr std::size_t kShown = 40;
+  const std::string shown = line.size() > kShown ? line.substr(0, kShown) + "..." : line;
   console::Fail(console::kIllegalFunctionCall, name,
-                "line " + std::to_string(number) + " \"" + line + "\" is not a score from 0 to 1");
+                "line " + std::to_string(number) + " \"" + shown + "\" is not a score from 0 to 1");
   return std::nullopt;
 }
 
