@@ -333,3 +333,27 @@ TEST_F(CallOrderTest, AnAppendAndARecordWriteAreFlushedWhenClosed) {
 
 }  // namespace
 }  // namespace console
+namespace console {
+namespace {
+
+// A FIFO is never opened and waited on, nor a device read to its end: refused at once.
+TEST_F(PosixFilesTest, MendedDataFileThatIsNotARegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(std::system(("mkfifo '" + (dir_ / "PREVDATA").string() + "'").c_str()), 0);
+  Link("CURFILE.DTA", "/dev/zero");
+  fs::create_directory(dir_ / "MONTHCUR");
+  for (const char* name : {"PREVDATA", "CURFILE.DTA", "MONTHCUR"}) {
+    SCOPED_TRACE(name);
+    failures_.clear();
+    TextFile in(name, TextFile::Mode::kInput);
+    EXPECT_FALSE(in.IsOpen());
+    TextFile append(name, TextFile::Mode::kAppend);
+    EXPECT_FALSE(append.IsOpen());
+    RecordFile record(name);
+    EXPECT_FALSE(record.IsOpen());
+    EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kDeviceIoError, kDeviceIoError}));
+    EXPECT_NE(failures_[0].detail.find("is not a regular file"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace console
