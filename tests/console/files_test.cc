@@ -342,6 +342,16 @@ TEST_F(FilesTest, LeftoverTemporariesAreCleared) {
   EXPECT_EQ(env().Names("/data/B"), std::vector<std::string>{});
 }
 
+TEST_F(FilesTest, MendedTemporaryOfAProgramStillRunningIsLeftToIt) {
+  // Another copy writing CURFILE.DTA this moment: its temporary file is its own.
+  env().SetProcessAlive(77, true);
+  Put(".kolvandra-tmp-CURFILE.DTA.77.3", "being written");
+  Put(".kolvandra-tmp-CURFILE.DTA.78.3", "left by a crash");
+  Put(".kolvandra-tmp-PREVDATA.4242.1", "this process's own, from before");
+  ClearLeftoverTemporaries();
+  EXPECT_EQ(Names(), std::vector<std::string>{".kolvandra-tmp-CURFILE.DTA.77.3"});
+}
+
 TEST_F(FilesTest, KillDeletesAndReportsAMissingFile) {
   Put("MONTHCUR", "\x1A");
   Kill("MONTHCUR");
