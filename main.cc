@@ -2,4 +2,4 @@
 #include "console/launcher/launcher.h"
 #include "shell/start_up.h"
 
-int main(int argc, char** argv) { return console::RunProgram(argc, argv, &shell::StartUp); }
+int main(int argc, char** argv) { return console::RunProgram(argc, argv, &shell::StartUp, {}); }
