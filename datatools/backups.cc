@@ -147,22 +147,31 @@ int WriteFiles(const std::string& path, const std::vector<DataFile>& files) {
   return 0;
 }
 
-// The name of the new backup: `name`, or `name`-2, -3 ... when that one exists.
-std::string FreeName(const std::string& name) {
-  console::Env& env = TheEnv();
-  std::string candidate = name;
-  for (int n = 2;; ++n) {
-    console::FileInfo info;
-    if (env.Stat(BackupsPath() + "/" + candidate, info) == ENOENT || n > 1000) return candidate;
-    candidate = name + "-" + std::to_string(n);
-  }
+// The suffix of a backup's name: 0 for none, N for -N.
+int SuffixOf(std::string_view name) {
+  if (name.size() <= 16) return 0;
+  int n = 0;
+  std::from_chars(name.data() + 16, name.data() + name.size(), n);
+  return n;
 }
 
-// Removes the backups beyond the newest seven.
-void RemoveOldBackups() {
+// The name of the new backup: `name`, or `name`-N after every backup of that second (the
+// backups of one second sort in the order they were made).
+std::string FreeName(const std::string& name) {
+  int last = -1;
+  for (const std::string& backup : Backups()) {
+    if (backup.compare(0, 15, name) == 0) last = std::max(last, std::max(SuffixOf(backup), 1));
+  }
+  return last < 0 ? name : name + "-" + std::to_string(last + 1);
+}
+
+// Removes the backups beyond the newest seven; the one just made (`made`) stays whatever its
+// name, even when the clock went back and it sorts before the others.
+void RemoveOldBackups(const std::string& made) {
   std::vector<std::string> backups = Backups();
-  if (backups.size() <= static_cast<std::size_t>(kBackupsKept)) return;
-  backups.resize(backups.size() - kBackupsKept);
+  std::erase(backups, made);
+  if (backups.size() < static_cast<std::size_t>(kBackupsKept)) return;
+  backups.resize(backups.size() - (kBackupsKept - 1));
   for (const std::string& old : backups) RemoveTree(BackupsPath() + "/" + old);
   TheEnv().SyncDirectory(BackupsPath());
 }
@@ -178,8 +187,7 @@ std::vector<std::string> Backups() {
     const std::string_view stamp_a = std::string_view(a).substr(0, 15);
     const std::string_view stamp_b = std::string_view(b).substr(0, 15);
     if (stamp_a != stamp_b) return stamp_a < stamp_b;
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+    return SuffixOf(a) < SuffixOf(b);
   });
   return names;
 }
@@ -215,7 +223,7 @@ bool MakeBackup(const std::string& name, std::string* problem) {
     if (!error) error = env.Rename(half_made, backups + "/" + complete);
     if (!error) {
       env.SyncDirectory(backups);
-      RemoveOldBackups();
+      RemoveOldBackups(complete);
       return true;
     }
     RemoveTree(half_made);

@@ -95,6 +95,30 @@ TEST_F(BackupsTest, TwoStartsInOneSecond) {
   EXPECT_EQ(data().env().Get(BackupPath("20260102-030405-2", "CURFILE.DTA")), "second");
 }
 
+TEST_F(BackupsTest, ManyStartsInOneSecondKeepTheNewestSeven) {
+  std::string problem;
+  for (int start = 1; start <= 12; ++start) {
+    data().Write("MONTHCUR", TextFileBytes({"." + std::to_string(start)}));
+    ASSERT_TRUE(MakeBackup("20260102-030405", &problem)) << problem;
+  }
+  EXPECT_EQ(Backups(),
+            (std::vector<std::string>{"20260102-030405-6", "20260102-030405-7", "20260102-030405-8",
+                                      "20260102-030405-9", "20260102-030405-10",
+                                      "20260102-030405-11", "20260102-030405-12"}));
+  EXPECT_EQ(data().env().Get(BackupPath("20260102-030405-12", "MONTHCUR")), TextFileBytes({".12"}));
+}
+
+TEST_F(BackupsTest, ABackupMadeAfterTheClockWentBackStays) {
+  std::string problem;
+  for (int day = 10; day < 17; ++day)
+    ASSERT_TRUE(MakeBackup("202601" + std::to_string(day) + "-120000", &problem));
+  ASSERT_TRUE(MakeBackup("20260101-120000", &problem));
+  EXPECT_EQ(Backups(),
+            (std::vector<std::string>{"20260101-120000", "20260111-120000", "20260112-120000",
+                                      "20260113-120000", "20260114-120000", "20260115-120000",
+                                      "20260116-120000"}));
+}
+
 TEST_F(BackupsTest, OnlyBackupsAreRotated) {
   data().Write("backups/mine/NOTES.TXT", "kept");
   data().Write("backups/.kolvandra-backup-77/PREVDATA", "half-made by a start that ended");
