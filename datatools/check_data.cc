@@ -263,7 +263,12 @@ void Checker::CheckLeftovers() {
     places.push_back(
         {own.empty() ? m.data_directory + "/" + drive : own, std::string(1, drive) + ":"});
   }
-  for (const Place& place : places) {
+  for (std::size_t p = 0; p < places.size(); ++p) {
+    const Place& place = places[p];
+    // A drive may be the data directory itself, or another drive's directory.
+    auto same = [&](const Place& other) { return other.directory == place.directory; };
+    if (std::any_of(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(p), same))
+      continue;
     std::vector<std::string> names;
     if (env.List(place.directory, names) != 0) continue;
     std::sort(names.begin(), names.end());

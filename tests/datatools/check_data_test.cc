@@ -182,6 +182,15 @@ TEST_F(CheckDataTest, MendedAFindingShowsTheBytesOfTheFileAsVisibleText) {
   EXPECT_EQ(run.out, "MONTHCUR: line 1: \"\\x1B]2;PWNED\\x07\" is not a number\n");
 }
 
+TEST_F(CheckDataTest, ADriveThatIsTheDataDirectoryIsListedOnce) {
+  data().Write(".kolvandra-tmp-CURFILE.DTA.77.1", "half");
+  console::machine().drive_directories[0] = data().path();
+  const ToolRun run = RunTool(&CheckData);
+  EXPECT_EQ(run.out,
+            ".kolvandra-tmp-CURFILE.DTA.77.1: a leftover temporary file of a rewrite that did not "
+            "finish; the next start clears it\n");
+}
+
 TEST_F(CheckDataTest, ManyDamagedRecordsAreCountedAfterTheFirstTwenty) {
   std::string torn = verses::ToRecordBytes({"T", "R", "X"});
   torn[200] = '\0';
