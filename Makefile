@@ -2,12 +2,15 @@
 # Each installs what is missing on a fresh Debian machine, then builds with CMake.
 
 PACKAGES := cmake g++ make libncurses-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev tmux clang-format
+            libbenchmark-dev tmux clang-format groff-base
+# What `make deb` needs besides: dpkg-shlibdeps computes the package's dependencies, and CPack
+# finds the binaries to give it with file.
+DEB_PACKAGES := dpkg-dev file
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 SOURCES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null || find . -name '*.cc' -o -name '*.h')
 
-.PHONY: setup build run test format bench tidy clean
+.PHONY: setup build run test format bench tidy deb clean
 
 setup:
 	@missing=""; for p in $(PACKAGES); do \
@@ -49,6 +52,11 @@ tidy: build
 
 bench: build
 	cmake --build build --target kolvandra_bench -j $(JOBS)
+
+# The Debian package, build/kolvandra_<version>_<arch>.deb, from the optimised build.
+deb: build
+	@$(MAKE) --no-print-directory setup PACKAGES="$(DEB_PACKAGES)"
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan

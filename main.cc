@@ -1,5 +1,17 @@
-// KOLVANDRA: the program starts here and runs on the terminal back-end.
+// KOLVANDRA: the program starts here and runs on the terminal back-end; the data tools run
+// without it.
 #include "console/launcher/launcher.h"
+#include "datatools/backups.h"
+#include "datatools/check_data.h"
+#include "datatools/export_verses.h"
+#include "datatools/import_verses.h"
 #include "shell/start_up.h"
 
-int main(int argc, char** argv) { return console::RunProgram(argc, argv, &shell::StartUp); }
+int main(int argc, char** argv) {
+  console::DataTools tools;
+  tools.export_verses = &datatools::ExportVerses;
+  tools.import_verses = &datatools::ImportVerses;
+  tools.check = &datatools::CheckData;
+  tools.backup = &datatools::MakeBackup;
+  return console::RunProgram(argc, argv, &shell::StartUp, tools);
+}

@@ -20,6 +20,7 @@ declare -A allowed=(
   [verses]="console/pc console/dos shell/common verses/common records"
   [params]="console/pc console/dos shell/common verses/common"
   [shell]="console/pc console/dos shell/common verses/common records verses params"
+  [datatools]="console/env console/pc console/dos shell/common verses/common records"
 )
 system_headers='^(unistd|fcntl|dirent|poll|spawn|termios|pwd|signal|curses|ncurses|term|langinfo|sys/[a-z_]+)\.h$'
 

@@ -23,6 +23,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
   LaunchOptions options;
   std::optional<std::string> dir, printer;
   std::optional<Display> display;
+  std::string tool_flag;  // the data tool's flag as given, for the messages
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -53,6 +54,20 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
       const Display chosen = arg == "--mono" ? Display::kMono : Display::kColor;
       if (display && *display != chosen) options.error = "--mono and --color are alternatives";
       display = chosen;
+    } else if (is("--export") || is("--import") || arg == "--check") {
+      const std::string flag(arg.substr(0, arg.find('=')));
+      if (!tool_flag.empty() && tool_flag != flag) {
+        options.error = "--export, --import and --check are alternatives";
+      } else if (flag == "--check") {
+        options.tool = DataTool::kCheck;
+      } else if (std::optional<std::string> file = value(flag)) {
+        if (file->empty())
+          options.error =
+              flag + " needs a file (- for standard " + (flag == "--export" ? "output)" : "input)");
+        options.tool = flag == "--export" ? DataTool::kExport : DataTool::kImport;
+        options.tool_file = *file;
+      }
+      tool_flag = flag;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {
@@ -61,6 +76,12 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
       options.error = "unknown argument '" + std::string(arg) + "'";
     }
     if (!options.error.empty()) return options;
+  }
+  if (!tool_flag.empty() && (display || printer)) {
+    options.error = tool_flag +
+                    " runs without the screen: --mono, --color and --printer are not "
+                    "for it";
+    return options;
   }
 
   options.dir = dir ? dir : environment("KOLVANDRA_DIR");
@@ -84,13 +105,15 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
 }
 
 DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
-                                        bool current_has_prevdata, const Environment& environment) {
+                                        bool current_has_prevdata, const Environment& environment,
+                                        const PasswordHome& password_home) {
   if (dir) return {*dir, false};
   if (current_has_prevdata) return {".", false};
   std::optional<std::string> base = environment("XDG_DATA_HOME");
   // A relative XDG_DATA_HOME is invalid and is ignored, as the base directory rules say.
   if (!base || (*base)[0] != '/') {
     std::optional<std::string> home = environment("HOME");
+    if (!home && password_home) home = password_home();
     if (!home) return {"", true};
     base = *home + "/.local/share";
   }

@@ -12,16 +12,22 @@
 namespace console {
 
 inline constexpr const char* kUsage =
-    "usage: kolvandra [--dir DIR] [--mono | --color] [--printer PATH | --printer '|COMMAND'] "
-    "[--help] [--version]";
+    "usage: kolvandra [--dir DIR] [--mono | --color] [--printer PATH | --printer '|COMMAND']\n"
+    "       kolvandra [--dir DIR] --export FILE | --import FILE | --check\n"
+    "       kolvandra --help | --version";
 
 enum class Display { kAuto, kMono, kColor };
+
+// The data tools of the second form: each runs without the screen and ends.
+enum class DataTool { kNone, kExport, kImport, kCheck };
 
 struct LaunchOptions {
   std::optional<std::string> dir;  // --dir or KOLVANDRA_DIR
   Display display = Display::kAuto;
   std::string printer;  // --printer or KOLVANDRA_PRINTER; "" is PRINTER.TXT in the data directory
   std::array<std::string, 4> drives;  // KOLVANDRA_DRIVE_A to _D ("": the folder in the data dir)
+  DataTool tool = DataTool::kNone;
+  std::string tool_file;  // the FILE of --export and --import ("-": standard output or input)
   bool help = false;
   bool version = false;
   std::string error;  // a bad command line or variable: what is wrong ("" when all is well)
@@ -39,10 +45,14 @@ struct DataDirectoryChoice {
   bool is_default = false;  // the per-user default, to be made and filled when it is missing
 };
 
+// The home directory from the system's user database, asked only when HOME is unset.
+using PasswordHome = std::function<std::optional<std::string>()>;
+
 // --dir / KOLVANDRA_DIR, else the current directory when it holds PREVDATA, else
-// $XDG_DATA_HOME/kolvandra, else $HOME/.local/share/kolvandra. Empty when no choice can be made
-// (no variable names a home).
+// $XDG_DATA_HOME/kolvandra, else $HOME/.local/share/kolvandra, where a HOME that is unset comes
+// from the password database. Empty when no choice can be made (no home is known).
 DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
-                                        bool current_has_prevdata, const Environment& environment);
+                                        bool current_has_prevdata, const Environment& environment,
+                                        const PasswordHome& password_home);
 
 }  // namespace console

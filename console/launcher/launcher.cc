@@ -1,10 +1,13 @@
 #include "console/launcher/launcher.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +15,9 @@
 #include <system_error>
 #include <vector>
 
-#include "console/dos/files.h"
 #include "console/env/posix_env.h"
+#include "console/env/user_home.h"
+#include "console/launcher/data_directory.h"
 #include "console/launcher/install.h"
 #include "console/launcher/launch_options.h"
 #include "console/pc/errors.h"
@@ -33,10 +37,20 @@ constexpr const char* kHelp =
     "  --mono, --color     the monochrome (80 columns) or the colour display\n"
     "  --printer PATH      append printed lines to PATH (default: PRINTER.TXT in DIR)\n"
     "  --printer '|CMD'    pipe printed lines to CMD, one job a page (for example '|lp')\n"
+    "  --export FILE       write every verse to FILE as UTF-8 text: CSV when FILE ends in\n"
+    "                      .csv, else tab-separated; - for standard output\n"
+    "  --import FILE       append the verses of FILE (the same formats, a header line first)\n"
+    "                      to the back review; nothing is written unless every line is sound\n"
+    "  --check             read every data file, change none, and say what is damaged\n"
     "  --help, --version   this text, the version\n"
     "\n"
     "The variables KOLVANDRA_DIR, KOLVANDRA_DISPLAY (mono or color) and KOLVANDRA_PRINTER do\n"
-    "the same; a flag wins over its variable. KOLVANDRA_DRIVE_A to _D name the drives.\n";
+    "the same; a flag wins over its variable. KOLVANDRA_DRIVE_A to _D name the drives.\n"
+    "One program at a time uses a data directory. Each start (and --import) first copies the\n"
+    "data files into DIR/backups/YYYYMMDD-HHMMSS/ and keeps the last seven.\n"
+    "\n"
+    "Exit status: 0 done, 1 an error (said on standard error) or findings of --check,\n"
+    "2 a bad command line. See kolvandra(1).\n";
 
 std::optional<std::string> Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -63,31 +77,52 @@ std::string Executable(Env& env, const char* argv0) {
 }
 
 void ReportEnd(const ProgramEnd& end) {
-  if (end.status == 1 && !end.message.empty()) {
-    std::fprintf(stderr, "kolvandra: %s\n", end.message.c_str());
-  }
+  if (end.status == 1 && !end.message.empty()) ReportLine(std::cerr, end.message);
+}
+
+// Standard output as written: a failed write (a full disk, a closed pipe) ends with status 1.
+int FinishOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  const int error = errno;
+  ReportLine(std::cerr, std::string("cannot write to standard output") +
+                            (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+  return 1;
 }
 
 // The outcome of a step: go on, or end with this status.
 using Step = std::optional<int>;
 
 // The command line: the options, or the status for --help, --version or a bad line.
-Step ReadCommandLine(int argc, char** argv, LaunchOptions& options) {
+Step ReadCommandLine(int argc, char** argv, const DataTools& tools, LaunchOptions& options) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   options = ParseLaunchOptions(args, Variable);
+  const bool offered = options.tool == DataTool::kNone ||
+                       (options.tool == DataTool::kExport && tools.export_verses) ||
+                       (options.tool == DataTool::kImport && tools.import_verses) ||
+                       (options.tool == DataTool::kCheck && tools.check);
+  if (options.error.empty() && !offered) options.error = "this build has no data tools";
   if (!options.error.empty()) {
-    std::fprintf(stderr, "kolvandra: %s\n%s\n", options.error.c_str(), kUsage);
+    ReportLine(std::cerr, options.error);
+    std::cerr << kUsage << "\n";
     return 2;
   }
   if (options.help) {
-    std::printf("%s\n%s", kUsage, kHelp);
-    return 0;
+    std::cout << kUsage << "\n" << kHelp;
+    return FinishOutput(0);
   }
   if (options.version) {
-    std::printf("kolvandra %s\n", KOLVANDRA_VERSION);
-    return 0;
+    std::cout << "kolvandra " << KOLVANDRA_VERSION << "\n";
+    return FinishOutput(0);
   }
   return std::nullopt;
+}
+
+// Whether the run writes to the data directory: the program and --import do, and only they
+// make the per-user default directory on the first run and take a backup at the start.
+bool Writes(const LaunchOptions& options) {
+  return options.tool == DataTool::kNone || options.tool == DataTool::kImport;
 }
 
 // The data directory by the rules of the command line and the environment; the per-user default
@@ -96,27 +131,34 @@ Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& 
                          const char* argv0, std::string& directory) {
   FileInfo info;
   const bool here = env.Stat("PREVDATA", info) == 0 && info.kind == FileKind::kRegular;
-  const DataDirectoryChoice choice = ChooseDataDirectory(options.dir, here, Variable);
+  const DataDirectoryChoice choice =
+      ChooseDataDirectory(options.dir, here, Variable, &PasswordHomeDirectory);
   if (choice.path.empty()) {
-    std::fprintf(stderr, "kolvandra: no data directory: use --dir DIR or set KOLVANDRA_DIR\n");
+    ReportLine(std::cerr, "no data directory: use --dir DIR or set KOLVANDRA_DIR");
     return 1;
   }
-  if (choice.is_default && env.Stat(choice.path, info) == ENOENT) {
+  const int state = env.Stat(choice.path, info);
+  if (choice.is_default && state == ENOENT && Writes(options)) {
     const std::string source =
         InstalledDataDirectory(env, Executable(env, argv0), KOLVANDRA_SHARE_DIR);
     std::string problem;
     if (!InstallDataDirectory(env, choice.path, source, today.tm_year + 1900, today.tm_mon + 1,
                               today.tm_mday, &problem)) {
-      std::fprintf(stderr, "kolvandra: %s\n", problem.c_str());
+      ReportLine(std::cerr, problem);
       return 1;
     }
+  } else if (!Writes(options) && (state != 0 || info.kind != FileKind::kDirectory)) {
+    // A tool that only reads makes nothing: the program's first run makes the default.
+    ReportLine(std::cerr, "no data directory " + choice.path +
+                              (choice.is_default ? " (the program's first run makes it)" : ""));
+    return 1;
   }
   directory = Absolute(choice.path);
   return std::nullopt;
 }
 
 // The machine as the run starts it: its directories, the date, the printer.
-Step PrepareMachine(Machine& m, const LaunchOptions& options, const std::string& directory,
+void PrepareMachine(Machine& m, const LaunchOptions& options, const std::string& directory,
                     const std::tm& today) {
   m.data_directory = directory;
   for (std::size_t drive = 0; drive < options.drives.size(); ++drive) {
@@ -127,14 +169,25 @@ Step PrepareMachine(Machine& m, const LaunchOptions& options, const std::string&
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", today.tm_mon + 1, today.tm_mday,
                 today.tm_year + 1900);
   m.date = date;
-  m.printer = MakePrinterSink(options.printer);
+  if (options.tool == DataTool::kNone) m.printer = MakePrinterSink(options.printer);
+}
+
+// Runs a data tool without the screen; what it writes on standard output must reach it.
+int RunDataTool(const LaunchOptions& options, const DataTools& tools) {
+  const ToolFunction tool = options.tool == DataTool::kExport   ? tools.export_verses
+                            : options.tool == DataTool::kImport ? tools.import_verses
+                                                                : tools.check;
+  int status = 1;
   try {
-    ClearLeftoverTemporaries();
+    status = tool(options.tool_file, std::cin, std::cout, std::cerr);
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
-    return end.status;
+    status = end.status;
+  } catch (const std::exception& exception) {
+    ReportLine(std::cerr, exception.what());
+    status = 1;
   }
-  return std::nullopt;
+  return FinishOutput(status);
 }
 
 // Runs the program on the terminal until it ends; the terminal is restored whatever the way out.
@@ -149,7 +202,7 @@ int RunOnTerminal(Machine& m, Terminal& terminal, void (*program)()) {
     status = end.status;
   } catch (const std::exception& exception) {
     terminal.Restore();
-    std::fprintf(stderr, "kolvandra: %s\n", exception.what());
+    ReportLine(std::cerr, exception.what());
     status = 1;
   }
   terminal.Restore();
@@ -171,9 +224,9 @@ int FinishPrinter(Machine& m, int status) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, void (*program)()) {
+int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools) {
   LaunchOptions options;
-  if (Step end = ReadCommandLine(argc, argv, options)) return *end;
+  if (Step end = ReadCommandLine(argc, argv, tools, options)) return *end;
 
   const std::time_t now = std::time(nullptr);
   std::tm today{};
@@ -186,14 +239,20 @@ int RunProgram(int argc, char** argv, void (*program)()) {
 
   Machine m(env);
   m.MakeCurrent();
-  if (Step end = PrepareMachine(m, options, directory, today)) return *end;
+  PrepareMachine(m, options, directory, today);
+  // Held until the process ends.
+  Env::Handle lock = -1;
+  if (Step end =
+          OpenDataDirectory(Writes(options), tools.backup, BackupName(today), lock, std::cerr))
+    return *end;
+  if (options.tool != DataTool::kNone) return RunDataTool(options, tools);
 
   // Before the terminal opens, so that curses leaves these signals to us.
   InstallSignalHandlers();
   std::string problem;
   std::unique_ptr<Terminal> terminal = Terminal::Open(m, &problem);
   if (!terminal) {
-    std::fprintf(stderr, "kolvandra: %s\n", problem.c_str());
+    ReportLine(std::cerr, problem);
     return 1;
   }
   const bool mono = options.display == Display::kMono ||

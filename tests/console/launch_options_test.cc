@@ -91,28 +91,85 @@ TEST(LaunchOptions, VariablesGiveWayToFlags) {
 
 TEST(LaunchOptions, DataDirectoryChoice) {
   FakeEnvironment env{{{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}}};
+  const std::optional<std::string> no_entry;
   struct Case {
     std::optional<std::string> dir;
     bool current_has_prevdata;
     FakeEnvironment env;
+    std::optional<std::string> password_home;
     std::string path;
     bool is_default;
+    bool asks_password_database;
   };
   for (const Case& c : std::vector<Case>{
-           {"/given", true, env, "/given", false},
-           {std::nullopt, true, env, ".", false},
-           {std::nullopt, false, env, "/xdg/kolvandra", true},
-           {std::nullopt, false, {{{"HOME", "/home/u"}}}, "/home/u/.local/share/kolvandra", true},
+           {"/given", true, env, no_entry, "/given", false, false},
+           {std::nullopt, true, env, no_entry, ".", false, false},
+           {std::nullopt, false, env, "/pw", "/xdg/kolvandra", true, false},
+           {std::nullopt,
+            false,
+            {{{"HOME", "/home/u"}}},
+            "/pw",
+            "/home/u/.local/share/kolvandra",
+            true,
+            false},
            {std::nullopt,
             false,
             {{{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}}},
+            no_entry,
             "/h/.local/share/kolvandra",
+            true,
+            false},
+           // No HOME: the password database's home, as other tools take it.
+           {std::nullopt, false, {}, "/home/pw", "/home/pw/.local/share/kolvandra", true, true},
+           {std::nullopt,
+            false,
+            {{{"XDG_DATA_HOME", "rel"}}},
+            "/r",
+            "/r/.local/share/kolvandra",
+            true,
             true},
-           {std::nullopt, false, {}, "", true},
+           {std::nullopt, false, {}, no_entry, "", true, true},
        }) {
-    DataDirectoryChoice choice = ChooseDataDirectory(c.dir, c.current_has_prevdata, c.env.get());
+    int asked = 0;
+    DataDirectoryChoice choice =
+        ChooseDataDirectory(c.dir, c.current_has_prevdata, c.env.get(), [&] {
+          ++asked;
+          return c.password_home;
+        });
     EXPECT_EQ(choice.path, c.path);
     EXPECT_EQ(choice.is_default, c.is_default) << c.path;
+    EXPECT_EQ(asked, c.asks_password_database ? 1 : 0) << c.path;
+  }
+}
+
+TEST(LaunchOptions, DataTools) {
+  LaunchOptions exported = Parse({"--dir", "/d", "--export", "out.csv"});
+  EXPECT_EQ(exported.error, "");
+  EXPECT_EQ(exported.tool, DataTool::kExport);
+  EXPECT_EQ(exported.tool_file, "out.csv");
+  EXPECT_EQ(exported.dir, "/d");
+  LaunchOptions imported = Parse({"--import=-"});
+  EXPECT_EQ(imported.tool, DataTool::kImport);
+  EXPECT_EQ(imported.tool_file, "-");
+  EXPECT_EQ(Parse({"--check"}).tool, DataTool::kCheck);
+  EXPECT_EQ(Parse({"--check", "--check"}).tool, DataTool::kCheck);
+  EXPECT_EQ(Parse({}).tool, DataTool::kNone);
+  // The variables of the screen and the printer do not concern a tool.
+  EXPECT_EQ(
+      Parse({"--check"}, {{{"KOLVANDRA_DISPLAY", "mono"}, {"KOLVANDRA_PRINTER", "|lp"}}}).error,
+      "");
+
+  for (std::vector<std::string_view> args : std::vector<std::vector<std::string_view>>{
+           {"--export"},
+           {"--export="},
+           {"--import"},
+           {"--check", "--export", "x"},
+           {"--import", "a", "--export", "b"},
+           {"--check", "--mono"},
+           {"--printer", "p", "--export", "x"},
+           {"--check=x"},
+       }) {
+    EXPECT_NE(Parse(args).error, "") << args[0] << " " << args.back();
   }
 }
 

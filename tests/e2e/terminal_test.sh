@@ -18,7 +18,8 @@ kv_wait_for "WELCOME TO"
 kv_keys Space  # the acknowledgement screen reads BV.DTA
 kv_expect_exit 1
 kv_expect_restored
-[ -z "$(ls -A "$KV_WORK/xdg/kolvandra")" ] ||
+# Only the lock file is made there: the program holds it, never a data file.
+[ -z "$(ls -A "$KV_WORK/xdg/kolvandra" | grep -vx '.kolvandra.lock')" ] ||
   kv_fail "the existing directory was filled: $(ls -A "$KV_WORK/xdg/kolvandra")"
 grep -qx 'kolvandra: KOLVANDRA overlay file not found.  Program aborted.  BV.DTA: file not found (error 53 at location [0-9]*)' "$KV_WORK/stderr" ||
   kv_fail "standard error: $(cat "$KV_WORK/stderr")"

@@ -1,0 +1,235 @@
+#include "datatools/backups.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+
+#include "console/env/env.h"
+#include "console/pc/machine.h"
+#include "datatools/tool_support.h"
+#include "records/history_files.h"
+#include "shell/common/settings.h"
+#include "verses/common/verse_files.h"
+
+namespace datatools {
+namespace {
+
+constexpr std::string_view kHalfMadePrefix = ".kolvandra-backup-";
+
+console::Env& TheEnv() { return console::machine().env; }
+
+std::string BackupsPath() {
+  return console::machine().data_directory + "/" + std::string(kBackupFolder);
+}
+
+// YYYYMMDD-HHMMSS, with -N after it for a second backup in the same second.
+bool IsBackupName(std::string_view name) {
+  auto digits = [&](std::size_t from, std::size_t count) {
+    if (name.size() < from + count) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
+                       name.begin() + static_cast<std::ptrdiff_t>(from + count),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(0, 8) || name.size() < 15 || name[8] != '-' || !digits(9, 6)) return false;
+  if (name.size() == 15) return true;
+  return name[15] == '-' && name.size() > 16 && digits(16, name.size() - 16);
+}
+
+// A folder's files and folders, then the folder itself. Errors are left to show as what
+// remains.
+void RemoveTree(const std::string& path) {
+  console::Env& env = TheEnv();
+  std::vector<std::string> names;
+  env.List(path, names);
+  for (const std::string& name : names) {
+    const std::string child = path + "/" + name;
+    if (env.Remove(child) == EISDIR) RemoveTree(child);
+  }
+  env.RemoveDirectory(path);
+}
+
+// The process in a half-made backup's name (".kolvandra-backup-PID"), or 0.
+int ProcessOfHalfMade(std::string_view name) {
+  name.remove_prefix(kHalfMadePrefix.size());
+  int pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  return error == std::errc{} && end == name.data() + name.size() ? pid : 0;
+}
+
+struct DataFile {
+  std::string name;   // as the program names it
+  std::string saved;  // where it goes in the backup: the name, or the drive's folder and name
+  std::string bytes;
+};
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The data files as they are now; false with `problem` when one of them cannot be read.
+bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem) {
+  std::vector<std::string> names = {std::string(shell::kSettingsFile),
+                                    std::string(verses::kCurrentFile),
+                                    "BACKREVW.DTA",
+                                    std::string(verses::kSeedFile),
+                                    "BV.DTA",
+                                    std::string(records::kMonthCurrent),
+                                    std::string(records::kMonthBack),
+                                    std::string(records::kYearCurrent),
+                                    std::string(records::kYearBack)};
+  std::string named;  // the back review file PREVDATA names, wherever it is
+  {
+    // An unreadable PREVDATA names none (the program will say what is wrong with it).
+    FailureLog quiet;
+    shell::SettingsItems items;
+    if (shell::ReadSettingsItems(items) && quiet.failures().empty()) named = items.back_review_file;
+  }
+  if (!named.empty()) names.push_back(named);
+  std::vector<std::string> seen;
+  for (const std::string& name : names) {
+    std::string saved = Upper(name);
+    if (saved.size() > 2 && saved[1] == ':') saved = saved.substr(0, 1) + "/" + saved.substr(2);
+    if (std::find(seen.begin(), seen.end(), saved) != seen.end()) continue;
+    seen.push_back(saved);
+    DataFile file{name, saved, ""};
+    console::Failure failure;
+    switch (ReadDataFile(name, file.bytes, &failure)) {
+      case DataFileRead::kRead:
+        files.push_back(std::move(file));
+        break;
+      case DataFileRead::kMissing:
+        break;
+      case DataFileRead::kFailed: {
+        // A back review name that is no file name, or names a drive that is not there, has
+        // nothing to copy; any other failure is a backup that cannot be made.
+        const bool nothing_named =
+            &name == &names.back() && !named.empty() &&
+            (failure.error == console::kBadFileName || failure.error == console::kDiskNotReady);
+        if (nothing_named) break;
+        *problem = FailureWords(failure);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Writes the files into the folder `path` (made here), each flushed. 0 or an errno.
+int WriteFiles(const std::string& path, const std::vector<DataFile>& files) {
+  console::Env& env = TheEnv();
+  if (const int error = env.MakeDirectory(path)) return error;
+  std::vector<std::string> folders = {path};
+  for (const DataFile& file : files) {
+    const std::size_t slash = file.saved.find('/');
+    if (slash != std::string::npos) {
+      const std::string folder = path + "/" + file.saved.substr(0, slash);
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+        if (const int error = env.MakeDirectory(folder)) return error;
+        folders.push_back(folder);
+      }
+    }
+    console::Env::Handle handle;
+    if (const int error =
+            env.Open(path + "/" + file.saved, console::Env::OpenMode::kCreateNew, handle))
+      return error;
+    int error = env.WriteAt(handle, 0, file.bytes);
+    if (!error) error = env.Sync(handle);
+    env.Close(handle);
+    if (error) return error;
+  }
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    if (const int error = env.SyncDirectory(*folder)) return error;
+  }
+  return 0;
+}
+
+// The suffix of a backup's name: 0 for none, N for -N.
+int SuffixOf(std::string_view name) {
+  if (name.size() <= 16) return 0;
+  int n = 0;
+  std::from_chars(name.data() + 16, name.data() + name.size(), n);
+  return n;
+}
+
+// The name of the new backup: `name`, or `name`-N after every backup of that second (the
+// backups of one second sort in the order they were made).
+std::string FreeName(const std::string& name) {
+  int last = -1;
+  for (const std::string& backup : Backups()) {
+    if (backup.compare(0, 15, name) == 0) last = std::max(last, std::max(SuffixOf(backup), 1));
+  }
+  return last < 0 ? name : name + "-" + std::to_string(last + 1);
+}
+
+// Removes the backups beyond the newest seven; the one just made (`made`) stays whatever its
+// name, even when the clock went back and it sorts before the others.
+void RemoveOldBackups(const std::string& made) {
+  std::vector<std::string> backups = Backups();
+  std::erase(backups, made);
+  if (backups.size() < static_cast<std::size_t>(kBackupsKept)) return;
+  backups.resize(backups.size() - (kBackupsKept - 1));
+  for (const std::string& old : backups) RemoveTree(BackupsPath() + "/" + old);
+  TheEnv().SyncDirectory(BackupsPath());
+}
+
+}  // namespace
+
+std::vector<std::string> Backups() {
+  std::vector<std::string> names;
+  TheEnv().List(BackupsPath(), names);
+  std::erase_if(names, [](const std::string& name) { return !IsBackupName(name); });
+  // YYYYMMDD-HHMMSS sorts by time; a second one of the same second after the first.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string_view stamp_a = std::string_view(a).substr(0, 15);
+    const std::string_view stamp_b = std::string_view(b).substr(0, 15);
+    if (stamp_a != stamp_b) return stamp_a < stamp_b;
+    return SuffixOf(a) < SuffixOf(b);
+  });
+  return names;
+}
+
+std::vector<std::string> LeftoverBackups() {
+  console::Env& env = TheEnv();
+  std::vector<std::string> names;
+  env.List(BackupsPath(), names);
+  std::erase_if(names, [&](const std::string& name) {
+    if (!name.starts_with(kHalfMadePrefix)) return true;
+    const int pid = ProcessOfHalfMade(name);
+    return pid != 0 && pid != env.ProcessId() && env.ProcessAlive(pid);
+  });
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool MakeBackup(const std::string& name, std::string* problem) {
+  console::Env& env = TheEnv();
+  std::vector<DataFile> files;
+  if (!ReadDataFiles(files, problem)) return false;
+  if (files.empty()) return true;
+
+  const std::string backups = BackupsPath();
+  const std::string complete = FreeName(name);
+  int error = env.MakeDirectory(backups);
+  if (error == EEXIST) error = 0;
+  if (!error) {
+    for (const std::string& leftover : LeftoverBackups()) RemoveTree(backups + "/" + leftover);
+    const std::string half_made =
+        backups + "/" + std::string(kHalfMadePrefix) + std::to_string(env.ProcessId());
+    error = WriteFiles(half_made, files);
+    if (!error) error = env.Rename(half_made, backups + "/" + complete);
+    if (!error) {
+      env.SyncDirectory(backups);
+      RemoveOldBackups(complete);
+      return true;
+    }
+    RemoveTree(half_made);
+  }
+  *problem = std::string(kBackupFolder) + "/" + complete + ": " + env.ErrorText(error);
+  return false;
+}
+
+}  // namespace datatools

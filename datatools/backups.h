@@ -1,0 +1,35 @@
+// The backups made at each start: the data files copied into backups/YYYYMMDD-HHMMSS/ inside the
+// data directory, the last seven kept.
+//
+// A backup holds PREVDATA, CURFILE.DTA, BACKREVW.DTA, HVR.DTA, BV.DTA and the four history
+// files as they were, and the back review file PREVDATA names; one on a drive A: to D: is kept in
+// the backup's folder of that letter (B/BACKREVW.DTA), as the drive's folder in the data
+// directory would hold it. Restoring one is copying its files back while the program is not
+// running.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace datatools {
+
+inline constexpr std::string_view kBackupFolder = "backups";
+inline constexpr int kBackupsKept = 7;
+
+// Copies the data files of the current machine's data directory (and drive) into
+// backups/`name`/ (`name` with -2, -3 ... after it when a backup of that name exists). The
+// backup is made in a hidden folder beside the others, every file flushed to the disk, and then
+// renamed into place, so that a backup is whole or absent; only then are the backups beyond the
+// newest seven removed. A directory holding none of the data files gets no backup. False, with
+// `problem` saying why, when the backup could not be made (nothing of it is left then).
+bool MakeBackup(const std::string& name, std::string* problem);
+
+// The names of the backups in the data directory's backups folder, oldest first.
+std::vector<std::string> Backups();
+
+// The half-made backups in the backups folder: the hidden folders of starts that ended before
+// their backup was complete (the next backup removes them).
+std::vector<std::string> LeftoverBackups();
+
+}  // namespace datatools

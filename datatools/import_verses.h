@@ -1,0 +1,33 @@
+// --import FILE: verses from UTF-8 text appended to the back review file.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "datatools/verse_text.h"
+#include "shell/common/program.h"
+
+namespace datatools {
+
+// Whether a record is the header line: topic, reference, text and an optional review, in that
+// order, in any case, blanks around them allowed.
+bool IsHeader(const TableRecord& record);
+
+// The verse a record of the table gives, or nothing with every reason it is refused in
+// `reasons`: not three or four fields; a topic or reference empty or over 16 characters, a text
+// over 224; a character code page 437 does not have. Fields lose the blanks around them; a
+// double quote (straight or typographic) becomes an apostrophe. The fourth field (where the
+// verse was) is not used: every verse goes to the back review.
+std::optional<verses::VerseRecord> VerseOfRecord(const TableRecord& record,
+                                                 std::vector<std::string>& reasons);
+
+// The tool: FILE ("-": standard input, tab-separated) checked line by line before anything is
+// written; on any refusal every refused line is said on `err` with its number and reasons, and
+// nothing is written (status 1). Otherwise the verses are appended to the back review file in
+// file order, and `out` says how many went to which file (status 0).
+int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace datatools

@@ -1,0 +1,178 @@
+// The backups made at each start: what one holds, the rotation that keeps seven, and a backup
+// that is whole or absent.
+#include "datatools/backups.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/launcher/data_directory.h"
+#include "console/pc/keyboard.h"
+#include "datatools/check_data.h"
+#include "tests/datatools/tool_fixture.h"
+#include "tests/support/program_fixture.h"
+
+namespace datatools {
+namespace {
+
+using test_support::TextFileBytes;
+
+class BackupsTest : public test_support::ProgramTest {
+ protected:
+  // A start as the launcher makes it: the lock, the backup, the leftovers cleared; then the
+  // program to its main menu and F10.
+  void Start(const std::string& backup_name, const std::string& date) {
+    console::Headless& run = NewRun();
+    SetDate(date);
+    std::ostringstream err;
+    console::Env::Handle lock = -1;
+    ASSERT_EQ(console::OpenDataDirectory(true, &MakeBackup, backup_name, lock, err), std::nullopt);
+    EXPECT_EQ(err.str(), "");
+    run.Type(test_support::kKeysToMenu).Press(console::FKey(10));
+    EXPECT_EQ(RunProgram().status, 0);
+    data().env().Restart();  // the process ends: its lock goes
+  }
+
+  std::string BackupPath(const std::string& name, const std::string& file) {
+    return data().PathOf("backups/" + name + "/" + file);
+  }
+};
+
+TEST_F(BackupsTest, NineStartsLeaveSevenTheNewestHoldingTheFilesBeforeTheLastStart) {
+  std::vector<std::string> names;
+  std::vector<std::pair<std::string, std::string>> before_last;
+  for (int start = 1; start <= 9; ++start) {
+    const std::string day = (start + 1 < 10 ? "0" : "") + std::to_string(start + 1);
+    names.push_back("202601" + day + "-0700" + day);
+    if (start == 9) before_last = Snapshot(data());
+    Start(names.back(), "01-" + day + "-2026");
+  }
+  EXPECT_EQ(Backups(), std::vector<std::string>(names.begin() + 2, names.end()));
+  EXPECT_EQ(data().env().Names(data().PathOf("backups")),
+            std::vector<std::string>(names.begin() + 2, names.end()));
+
+  // The newest holds every data file as it was before the last start; the lock file is none.
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const std::string& file : data().env().Names(data().PathOf("backups/" + names.back())))
+    saved.emplace_back(file, *data().env().Get(BackupPath(names.back(), file)));
+  std::erase_if(before_last, [](const auto& file) { return file.first == ".kolvandra.lock"; });
+  EXPECT_EQ(saved, before_last);
+  EXPECT_EQ(saved.front().first, "BACKREVW.DTA");
+  // And the last start then went on to write PREVDATA afresh.
+  EXPECT_NE(data().Read("PREVDATA"), *data().env().Get(BackupPath(names.back(), "PREVDATA")));
+
+  // Beside the backups the data files are still sound.
+  EXPECT_EQ(RunTool(&CheckData).out, "all data files are sound\n");
+}
+
+TEST_F(BackupsTest, TheBackReviewOnItsDriveIsKeptInTheFolderOfItsLetter) {
+  data().Write("PREVDATA",
+               TextFileBytes({"\"2026\",\"01\",\"01\",1,\"b:backrevw.dta\",5,14,11,15,1"}));
+  data().env().Put("/drive-b/BACKREVW.DTA", "on drive b");
+  console::machine().drive_directories[1] = "/drive-b";
+  data().Write("MONTHCUR", TextFileBytes({".5"}));
+  std::string problem;
+  ASSERT_TRUE(MakeBackup("20260102-030405", &problem)) << problem;
+  EXPECT_EQ(data().env().Names(data().PathOf("backups/20260102-030405")),
+            (std::vector<std::string>{"B", "BACKREVW.DTA", "BV.DTA", "CURFILE.DTA", "HVR.DTA",
+                                      "MONTHCUR", "PREVDATA"}));
+  EXPECT_EQ(data().env().Get(BackupPath("20260102-030405", "B/BACKREVW.DTA")), "on drive b");
+  EXPECT_EQ(data().env().Get(BackupPath("20260102-030405", "BACKREVW.DTA")), kBlankRecord);
+  EXPECT_EQ(data().env().Get(BackupPath("20260102-030405", "MONTHCUR")), TextFileBytes({".5"}));
+}
+
+TEST_F(BackupsTest, TwoStartsInOneSecond) {
+  std::string problem;
+  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  data().Write("CURFILE.DTA", "second");
+  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  ASSERT_TRUE(MakeBackup("20260102-030406", &problem));
+  EXPECT_EQ(Backups(),
+            (std::vector<std::string>{"20260102-030405", "20260102-030405-2", "20260102-030406"}));
+  EXPECT_EQ(data().env().Get(BackupPath("20260102-030405-2", "CURFILE.DTA")), "second");
+}
+
+TEST_F(BackupsTest, ManyStartsInOneSecondKeepTheNewestSeven) {
+  std::string problem;
+  for (int start = 1; start <= 12; ++start) {
+    data().Write("MONTHCUR", TextFileBytes({"." + std::to_string(start)}));
+    ASSERT_TRUE(MakeBackup("20260102-030405", &problem)) << problem;
+  }
+  EXPECT_EQ(Backups(),
+            (std::vector<std::string>{"20260102-030405-6", "20260102-030405-7", "20260102-030405-8",
+                                      "20260102-030405-9", "20260102-030405-10",
+                                      "20260102-030405-11", "20260102-030405-12"}));
+  EXPECT_EQ(data().env().Get(BackupPath("20260102-030405-12", "MONTHCUR")), TextFileBytes({".12"}));
+}
+
+TEST_F(BackupsTest, ABackupMadeAfterTheClockWentBackStays) {
+  std::string problem;
+  for (int day = 10; day < 17; ++day)
+    ASSERT_TRUE(MakeBackup("202601" + std::to_string(day) + "-120000", &problem));
+  ASSERT_TRUE(MakeBackup("20260101-120000", &problem));
+  EXPECT_EQ(Backups(),
+            (std::vector<std::string>{"20260101-120000", "20260111-120000", "20260112-120000",
+                                      "20260113-120000", "20260114-120000", "20260115-120000",
+                                      "20260116-120000"}));
+}
+
+TEST_F(BackupsTest, OnlyBackupsAreRotated) {
+  data().Write("backups/mine/NOTES.TXT", "kept");
+  data().Write("backups/.kolvandra-backup-77/PREVDATA", "half-made by a start that ended");
+  data().Write("backups/.kolvandra-backup-88/PREVDATA", "being made by a live process");
+  data().env().SetProcessAlive(88, true);
+  std::string problem;
+  for (int second = 10; second < 20; ++second)
+    ASSERT_TRUE(MakeBackup("20260102-0304" + std::to_string(second), &problem));
+  EXPECT_EQ(data().env().Names(data().PathOf("backups")),
+            (std::vector<std::string>{".kolvandra-backup-88", "20260102-030413", "20260102-030414",
+                                      "20260102-030415", "20260102-030416", "20260102-030417",
+                                      "20260102-030418", "20260102-030419", "mine"}));
+}
+
+TEST_F(BackupsTest, AFailedBackupLeavesNothingAndTheOlderOnesStay) {
+  std::string problem;
+  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  for (const char* op : {"write", "sync", "mkdir", "rename", "syncdir"}) {
+    data().env().FailNext(op, ENOSPC);
+    EXPECT_FALSE(MakeBackup("20260103-030405", &problem)) << op;
+    EXPECT_EQ(problem, "backups/20260103-030405: No space left on device") << op;
+    EXPECT_EQ(data().env().Names(data().PathOf("backups")),
+              std::vector<std::string>{"20260102-030405"})
+        << op;
+  }
+}
+
+TEST_F(BackupsTest, AnUnreadableDataFileMakesNoBackup) {
+  data().Remove("CURFILE.DTA");
+  data().MakeDirectory("CURFILE.DTA");
+  std::string problem;
+  EXPECT_FALSE(MakeBackup("20260102-030405", &problem));
+  EXPECT_EQ(problem, "CURFILE.DTA: device i/o error; /data/CURFILE.DTA is not a regular file");
+  EXPECT_FALSE(data().Exists("backups"));
+}
+
+TEST_F(BackupsTest, ADirectoryWithoutDataFilesGetsNone) {
+  for (const std::string& name : data().Names()) data().Remove(name);
+  std::string problem;
+  EXPECT_TRUE(MakeBackup("20260102-030405", &problem));
+  EXPECT_TRUE(data().Names().empty());
+}
+
+TEST_F(BackupsTest, AStartWhoseBackupFailsSaysSoAndGoesOn) {
+  data().env().FailNext("mkdir", EROFS);
+  std::ostringstream err;
+  console::Env::Handle lock = -1;
+  EXPECT_EQ(console::OpenDataDirectory(true, &MakeBackup, "20260102-030405", lock, err),
+            std::nullopt);
+  EXPECT_EQ(err.str(),
+            "kolvandra: no backup made: backups/20260102-030405: Read-only file system\n");
+  keys().Type(test_support::kKeysToMenu).Press(console::FKey(10));
+  EXPECT_EQ(RunProgram().status, 0);
+}
+
+}  // namespace
+}  // namespace datatools

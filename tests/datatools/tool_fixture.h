@@ -1,0 +1,59 @@
+// Running a data tool on a test's data directory: its status, standard output and standard
+// error as the launcher would leave them.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/pc/errors.h"
+#include "console/pc/machine.h"
+#include "tests/support/program_fixture.h"
+#include "verses/common/verse_record.h"
+
+namespace datatools {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+using Tool = int (*)(const std::string& file, std::istream& in, std::ostream& out,
+                     std::ostream& err);
+
+// Runs the tool as the launcher does: a failure that ends it is its status and its line.
+inline ToolRun RunTool(Tool tool, const std::string& file = "", const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  ToolRun run;
+  try {
+    run.status = tool(file, in, out, err);
+  } catch (const console::ProgramEnd& end) {
+    run.status = end.status;
+    err << "kolvandra: " << console::VisibleText(end.message) << "\n";
+  }
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+// The 256-byte records of the verses, one after the other.
+inline std::string RecordsOf(const std::vector<verses::VerseRecord>& verses) {
+  std::string bytes;
+  for (const verses::VerseRecord& verse : verses) bytes += verses::ToRecordBytes(verse);
+  return bytes;
+}
+
+inline const std::string kBlankRecord(256, '\0');
+
+// Every file of the data directory with its bytes, to show that a tool changed nothing.
+inline std::vector<std::pair<std::string, std::string>> Snapshot(test_support::DataDir& data) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : data.Names()) {
+    if (auto bytes = data.env().Get(data.PathOf(name))) files.emplace_back(name, *bytes);
+  }
+  return files;
+}
+
+}  // namespace datatools
