@@ -64,7 +64,7 @@ TEST_F(CheckDataTest, EachFinding) {
            {"PREVDATA: more colours refused", prevdata("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\","
                                                        "5,14,-1,31.6,1"),
             {"PREVDATA: item 8: back review colour -1 is not from 0 to 31",
-             "PREVDATA: item 9: other colour 31.6 is not from 0 to 31"}},
+             "PREVDATA: item 9: other colour 31.6 is not from 0 to 15"}},
            {"a back review name that is no DOS name",
             prevdata("\"2026\",\"01\",\"01\",1,\"BACK/REV\",5,14,11,15,1"),
             {"PREVDATA: item 5: the back review file \"BACK/REV\": bad file name"}},
