@@ -317,9 +317,15 @@ std::string DosNameOf(const std::string& path) {
 }
 
 // A failure the program ends on: status 1, the handler's screen for an error the fault may give,
-// and, when the fault was on this one call, a line naming its file.
-void CheckEndedByHandler(const Outcome& outcome, const std::set<int>& errors, const Call& failed,
-                         bool once, Problems& problems) {
+// and, when the fault was on this one call and on a file, a line naming it.
+void CheckEndedByHandler(const Counted& counted, const Outcome& outcome, std::set<int> errors,
+                         const Call& failed, bool once, Problems& problems) {
+  const bool on_file =
+      KindOf(failed.path) == Kind::kTemporary ||
+      std::any_of(counted.versions.begin(), counted.versions.end(),
+                  [&](const Files& files) { return files.count(failed.path) != 0; });
+  // A drive whose directory cannot be looked at is not ready.
+  if (!on_file && failed.op == "stat") errors.insert(console::kDiskNotReady);
   if (outcome.status != 1) {
     problems.push_back("status " + std::to_string(outcome.status) + ", not 1: " + outcome.message);
     return;
@@ -333,7 +339,7 @@ void CheckEndedByHandler(const Outcome& outcome, const std::set<int>& errors, co
     problems.push_back("error " + std::to_string(error) + " for this fault: " + outcome.message);
   CheckHandlerScreen(outcome, error, location, problems);
   const std::string name = DosNameOf(failed.path);
-  if (once && !name.empty() && outcome.message.find(name + ": ") == std::string::npos)
+  if (once && on_file && !name.empty() && outcome.message.find(name + ": ") == std::string::npos)
     problems.push_back("the line does not name " + name + ": " + outcome.message);
 }
 
@@ -360,18 +366,19 @@ void CheckFaultOutcome(const Operation& operation, const Counted& counted, std::
         // A printer that cannot be opened times out: the line is lost and the run goes on;
         // when every call fails from then on, a later file may end it.
         if (outcome.status == counted.outcome.status) return;
-        if (!once) return CheckEndedByHandler(outcome, disk_errors, failed, false, problems);
+        if (!once)
+          return CheckEndedByHandler(counted, outcome, disk_errors, failed, false, problems);
         problems.push_back("a printer that cannot be opened ended the run: " + outcome.message);
         return;
       }
       if (printer_call) {
         const int error = system_error == ENOSPC ? console::kOutOfPaper : console::kDeviceFault;
-        return CheckEndedByHandler(outcome, {error}, failed, once, problems);
+        return CheckEndedByHandler(counted, outcome, {error}, failed, once, problems);
       }
       [[fallthrough]];
     case Policy::kDisk:
       if (WentOnUnchanged(counted, outcome, now, problems)) return;
-      return CheckEndedByHandler(outcome, disk_errors, failed, once, problems);
+      return CheckEndedByHandler(counted, outcome, disk_errors, failed, once, problems);
     case Policy::kPrintScreen:
       // An image that cannot be saved is no failure of the program: the key only beeps.
       if (outcome.status != counted.outcome.status)

@@ -155,6 +155,7 @@ struct ProgramSpec {
   std::string date = std::string(test_support::kDefaultDate);
   Script before, during, after;  // the keys to the operation, those that run it, those after
   bool printer_file = false;     // the printer is PRINTER.TXT rather than memory
+  std::vector<std::string> directories;  // made in the data directory (a drive's folder)
   Invariant invariant;
   std::string saved_by;  // the file whose first flush saves the operation's own data
 };
@@ -171,6 +172,8 @@ Operation ProgramOperation(ProgramSpec spec) {
         test_support::TextFileBytes({std::string(test_support::kDefaultPrevdataLine)});
     for (const auto& [name, bytes] : shared->files) files[name] = bytes;
     FreshMachine(kData, files, shared->date);
+    for (const std::string& directory : shared->directories)
+      console::TestMemoryEnv().MakeDirectories(kData + "/" + directory);
   };
   operation.run = [shared](const std::function<void()>& begin, const std::function<void()>& end) {
     console::Headless& keys = Keyboard();
@@ -198,19 +201,21 @@ Operation ProgramOperation(ProgramSpec spec) {
 }
 
 // The verse pushed out of the current review (line 10 before) is in CURFILE.DTA or in the back
-// review file, or both; never in neither.
-void PushedVerseKept(const Files&, const Files&, const Files& now, bool, Problems& problems) {
-  const verses::VerseRecord pushed = Verse(10);
-  const std::string line =
-      "\"" + pushed.topic + "\",\"" + pushed.reference + "\",\"" + pushed.text + "\"\r\n";
-  const std::string record = verses::ToRecordBytes(pushed);
-  const std::string current = Find(now, kData + "/CURFILE.DTA").value_or("");
-  const std::string back = Find(now, kData + "/BACKREVW.DTA").value_or("");
-  bool in_back = false;
-  for (std::size_t at = 0; at + record.size() <= back.size(); at += record.size())
-    in_back = in_back || back.compare(at, record.size(), record) == 0;
-  if (current.find(line) == std::string::npos && !in_back)
-    problems.push_back("the pushed verse is in neither CURFILE.DTA nor BACKREVW.DTA");
+// review file (`back`, in the data directory), or both; never in neither.
+Invariant PushedVerseKept(const std::string& back) {
+  return [back](const Files&, const Files&, const Files& now, bool, Problems& problems) {
+    const verses::VerseRecord pushed = Verse(10);
+    const std::string line =
+        "\"" + pushed.topic + "\",\"" + pushed.reference + "\",\"" + pushed.text + "\"\r\n";
+    const std::string record = verses::ToRecordBytes(pushed);
+    const std::string current = Find(now, kData + "/CURFILE.DTA").value_or("");
+    const std::string records = Find(now, kData + "/" + back).value_or("");
+    bool in_back = false;
+    for (std::size_t at = 0; at + record.size() <= records.size(); at += record.size())
+      in_back = in_back || records.compare(at, record.size(), record) == 0;
+    if (current.find(line) == std::string::npos && !in_back)
+      problems.push_back("the pushed verse is in neither CURFILE.DTA nor " + back);
+  };
 }
 
 // The month's scores are in the month file or folded into the year file (or, at a year's end,
@@ -279,10 +284,22 @@ std::vector<Operation> MakeOperations() {
   };
   add("SettingsAtStartUp", {}, Keys("  Y"), Keys("x"), F(10));
   add("SettingsAfterF7", {}, Join({to_menu, F(7), Keys("Y1999\rL5\r")}), Keys("\r"), F(10));
+  add("ColoursAfterF7", {}, Join({to_menu, F(7), Keys("N2\r14\r11\r15\r")}), Keys("Y"), F(10));
   add("VerseAdded", with_verses, Join({to_menu, F(1), new_verse}), Keys(" "),
       Join({Keys("#\r"), F(10)}));
   add("EleventhVersePushed", full_review, Join({to_menu, F(1), new_verse}), Keys(" "),
-      Join({Keys("#\r"), F(10)}), [](ProgramSpec& spec) { spec.invariant = PushedVerseKept; });
+      Join({Keys("#\r"), F(10)}),
+      [](ProgramSpec& spec) { spec.invariant = PushedVerseKept("BACKREVW.DTA"); });
+  // The back review on drive B (the folder B of the data directory), its file made by this
+  // start: the first verse ever pushed there.
+  Names on_drive_b = full_review;
+  on_drive_b["PREVDATA"] =
+      test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"});
+  add("FirstVersePushedToDriveB", on_drive_b, Join({to_menu, F(1), new_verse}), Keys(" "),
+      Join({Keys("#\r"), F(10)}), [](ProgramSpec& spec) {
+        spec.invariant = PushedVerseKept("B/BACKREVW.DTA");
+        spec.directories = {"B"};
+      });
   add("CurrentScore", with_verses, Join({to_menu, F(2), F(10), Keys("c")}), Keys("#"), F(10),
       scores("MONTHCUR", "YEARCUR", false));
   add("BackScore", with_verses, Join({to_menu, F(3), F(10), Keys("c")}), Keys("#"), F(10),
@@ -345,48 +362,42 @@ std::vector<Operation> MakeOperations() {
 const std::vector<KnownFault>& KnownFaults() {
   const std::vector<std::string> appends = {"CurrentScore", "BackScore", "MonthFold", "YearFold",
                                             "MissedDayZeros"};
+  // The loop, where it shows, a part of the run's description and of the problem, and what the
+  // program does wrong.
+  auto known = [](std::string loop, std::vector<std::string> operations, std::string run,
+                  std::string problem, std::string what) {
+    return KnownFault{std::move(loop), std::move(operations), std::move(run), std::move(problem),
+                      std::move(what)};
+  };
   static const std::vector<KnownFault> faults = {
-      {"fault", appends, "", "\\x1a\\x1a",
-       "an append whose closing truncate or flush fails is given a second end mark (0x1A 0x1A) "
-       "as the program ends: the end mark written before it is not remembered"},
-      {"fault", appends, " from ", "is a version cut before its end: ",
-       "an append writes its lines and its end mark in separate writes: when the end mark "
-       "cannot be written (every call failing from the line on) the file is left without it "
-       "(readers and appends take the physical end then, so nothing is lost)"},
-      {"fault",
-       {"MissedDayZeros"},
-       "",
-       "is not one of its whole versions",
-       "the zeros are appended one line at a time: a failure between two leaves the zeros "
-       "written so far (MONTHCUR with one of the two)"},
-      {"fault",
-       {"FirstRunInstall"},
-       "(stat /usr/share/kolvandra/PREVDATA)",
-       "the data files installed with the program are missing",
-       "a PREVDATA among the installed files that cannot be looked at is reported missing"},
-      {"fault",
-       {"FirstRunInstall"},
-       "(stat /usr/share/kolvandra/",
-       "file not found",
-       "an installed file that cannot be looked at is skipped: the first run reports success "
-       "with a data directory missing it (BV.DTA, say), and every start then fails"},
-      {"crash",
-       {"MonthFold", "YearFold"},
-       "synced names kept",
-       "for (missing)",
-       "a deleted history file is not flushed from its directory: after a power loss the month "
-       "(or year) file folded away is back, and its scores count twice"},
-      {"crash",
-       {"PrintScreenImage"},
-       "every name kept",
-       "SCREEN01.PNG is neither whole",
-       "the image is written under its own name: a power loss can leave it empty or cut"},
-      {"crash",
-       {"FirstRunInstall"},
-       "synced names kept",
-       "is not as the operation left it",
-       "the directories the first run makes above the data directory are never flushed: after "
-       "a power loss the data directory can be gone, whatever was saved in it since"},
+      known("fault", appends, "", "\\x1a\\x1a",
+            "an append whose closing truncate or flush fails is given a second end mark (0x1A "
+            "0x1A) as the program ends: the end mark written before it is not remembered"),
+      known("fault", appends, " from ", "is a version cut before its end: ",
+            "an append writes its lines and its end mark in separate writes: when the end mark "
+            "cannot be written (every call failing from the line on) the file is left without "
+            "it (readers and appends take the physical end then, so nothing is lost)"),
+      known("fault", {"MissedDayZeros"}, "", "is not one of its whole versions",
+            "the zeros are appended one line at a time: a failure between two leaves the zeros "
+            "written so far (MONTHCUR with one of the two)"),
+      known("fault", {"FirstRunInstall"}, "(stat /usr/share/kolvandra/PREVDATA)",
+            "the data files installed with the program are missing",
+            "a PREVDATA among the installed files that cannot be looked at is reported missing"),
+      known("fault", {"FirstRunInstall"}, "(stat /usr/share/kolvandra/", "file not found",
+            "an installed file that cannot be looked at is skipped: the first run reports "
+            "success with a data directory missing it (BV.DTA, say), and every start then fails"),
+      known("crash", {"MonthFold", "YearFold"}, "synced names kept", "for (missing)",
+            "a deleted history file is not flushed from its directory: after a power loss the "
+            "month (or year) file folded away is back, and its scores count twice"),
+      known("crash", {"FirstVersePushedToDriveB"}, "synced names kept", "B/BACKREVW.DTA",
+            "a record file the program makes (the back review file on a drive used for the "
+            "first time) is never flushed from its directory: after a power loss it is gone, "
+            "and the verse pushed into it once CURFILE.DTA was saved without it is lost"),
+      known("crash", {"PrintScreenImage"}, "every name kept", "SCREEN01.PNG is neither whole",
+            "the image is written under its own name: a power loss can leave it empty or cut"),
+      known("crash", {"FirstRunInstall"}, "synced names kept", "is not as the operation left it",
+            "the directories the first run makes above the data directory are never flushed: "
+            "after a power loss the data directory can be gone, whatever was saved in it since"),
   };
   return faults;
 }
