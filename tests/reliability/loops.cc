@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string_view>
 
+#include "console/dos/files.h"
 #include "console/env/end_signal.h"
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
@@ -39,7 +39,9 @@ enum class Kind {
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 Kind KindOf(const std::string& path) {
-  if (path.find("/.kolvandra-") != std::string::npos) return Kind::kTemporary;
+  if (path.find("/" + std::string(console::kTemporaryPrefix)) != std::string::npos ||
+      path.find("/.kolvandra-new-") != std::string::npos)  // a first run's directory
+    return Kind::kTemporary;
   const std::string name = BaseName(path);
   if (name == "PREVDATA" || name == "CURFILE.DTA" || name == "BV.DTA") return Kind::kReplaced;
   if (name == "MONTHCUR" || name == "MONTHBAK" || name == "YEARCUR" || name == "YEARBAK")
@@ -104,10 +106,7 @@ std::vector<std::string> Lines(std::string_view text) {
 
 // Every path that any version or the present holds.
 std::set<std::string> AllPaths(const Counted& counted, const Files& now) {
-  std::set<std::string> paths;
-  for (const Files& version : counted.versions) {
-    for (const auto& entry : version) paths.insert(entry.first);
-  }
+  std::set<std::string> paths = counted.paths;
   for (const auto& entry : now) paths.insert(entry.first);
   return paths;
 }
@@ -115,8 +114,8 @@ std::set<std::string> AllPaths(const Counted& counted, const Files& now) {
 // The versions of a file that are whole: as the operation found it and left it, at the end of
 // the run, and between them those a reader takes as finished (a text file with its end mark, a
 // record file of whole records) or a missing file.
-std::vector<std::optional<std::string>> WholeVersions(const Counted& counted,
-                                                      const std::string& path) {
+std::vector<std::optional<std::string>> FindWholeVersions(const Counted& counted,
+                                                          const std::string& path) {
   std::vector<std::optional<std::string>> whole;
   const Kind kind = KindOf(path);
   for (std::size_t k = 0; k < counted.versions.size(); ++k) {
@@ -130,9 +129,17 @@ std::vector<std::optional<std::string>> WholeVersions(const Counted& counted,
   return whole;
 }
 
+// The whole versions found when counting; a file no version holds has one: missing.
+const std::vector<std::optional<std::string>>& WholeVersions(const Counted& counted,
+                                                             const std::string& path) {
+  static const std::vector<std::optional<std::string>> kMissing = {std::nullopt};
+  auto it = counted.whole.find(path);
+  return it == counted.whole.end() ? kMissing : it->second;
+}
+
 bool IsWhole(const Counted& counted, const std::string& path,
              const std::optional<std::string>& bytes) {
-  const auto whole = WholeVersions(counted, path);
+  const auto& whole = WholeVersions(counted, path);
   return std::find(whole.begin(), whole.end(), bytes) != whole.end();
 }
 
@@ -200,7 +207,7 @@ void CheckCrashFiles(const Counted& counted, const Files& now, Problems& problem
     if (bytes && (kind == Kind::kHistory || kind == Kind::kRecords)) {
       auto view = [kind](const std::string& b) { return kind == Kind::kHistory ? DataPart(b) : b; };
       const std::string seen = view(*bytes);
-      const auto whole = WholeVersions(counted, path);
+      const auto& whole = WholeVersions(counted, path);
       for (const auto& from : whole) {
         for (const auto& to : whole)
           torn = torn || (from && to && IsPrefix(view(*from), seen) && IsPrefix(seen, view(*to)));
@@ -249,12 +256,9 @@ void CheckNoTemporaries(const std::vector<std::string>& roots, Problems& problem
 
 // The error number and location of a standard-error line "... (error N at location L)".
 bool ErrorOf(const std::string& message, int& error, int& location) {
-  static const std::regex pattern(R"(\(error (\d+) at location (\d+)\)$)");
-  std::smatch match;
-  if (!std::regex_search(message, match, pattern)) return false;
-  error = std::stoi(match[1]);
-  location = std::stoi(match[2]);
-  return true;
+  const std::size_t at = message.rfind(" (error ");
+  return at != std::string::npos &&
+         std::sscanf(message.c_str() + at, " (error %d at location %d)", &error, &location) == 2;
 }
 
 // The screen the error handler leaves for error `error` at `location`: a message on a cleared
@@ -273,10 +277,14 @@ void CheckHandlerScreen(const Outcome& outcome, int error, int location, Problem
                          "\" alone: " + (outcome.rows.empty() ? "" : outcome.rows[0]));
     return;
   }
+  // " L", blanks to the next zone, " N" (on the next row when the zone is past the last column).
   std::string screen;
   for (const std::string& row : outcome.rows) screen += row + std::string(80 - row.size(), ' ');
-  const std::regex numbers(" " + std::to_string(location) + " +" + std::to_string(error) + " ");
-  if (!std::regex_search(screen + " ", numbers))
+  const std::string first = " " + std::to_string(location) + " ";
+  const std::string second = " " + std::to_string(error) + " ";
+  std::size_t at = screen.find(first);
+  if (at != std::string::npos) at = screen.find_first_not_of(' ', at + first.size());
+  if (at == std::string::npos || (screen + " ").compare(at - 1, second.size(), second) != 0)
     problems.push_back("the numbers " + std::to_string(location) + " and " + std::to_string(error) +
                        " are not on the screen");
 }
@@ -304,9 +312,8 @@ std::set<int> DiskErrors(int system_error, const std::string& op) {
 std::string DosNameOf(const std::string& path) {
   std::string name = BaseName(path);
   if (name == "PRINTER.TXT") return "PRN";
-  constexpr std::string_view kTemporary = ".kolvandra-tmp-";
-  if (name.starts_with(kTemporary)) {
-    name.erase(0, kTemporary.size());
+  if (name.starts_with(console::kTemporaryPrefix)) {
+    name.erase(0, console::kTemporaryPrefix.size());
     name.erase(name.rfind('.', name.rfind('.') - 1));
   }
   const bool dos =
@@ -533,6 +540,11 @@ Counted CountCalls(const Operation& operation) {
   for (std::size_t n = 1; n <= counted.calls.size(); ++n) {
     if (Changes(counted.calls[n - 1].op)) counted.last_change = n;
   }
+  for (const Files& version : counted.versions) {
+    for (const auto& entry : version) counted.paths.insert(entry.first);
+  }
+  for (const std::string& path : counted.paths)
+    counted.whole[path] = FindWholeVersions(counted, path);
   counted.saved_after = operation.saved_after ? operation.saved_after(counted.calls) : 0;
   if (std::getenv("KOLVANDRA_LOOPS_VERBOSE")) {
     for (std::size_t n = 1; n <= counted.calls.size(); ++n)
@@ -567,7 +579,7 @@ LoopCounts RunFaultLoop(const Operation& operation) {
         if (operation.invariant)
           operation.invariant(counted.before(), counted.after(), now,
                               counted.saved_after && n > counted.saved_after, problems);
-        CheckNextStart(operation.next_start(), now, false, problems);
+        CheckNextStart(operation.next_start(false), now, false, problems);
         CheckNoTemporaries(operation.roots, problems);
         const std::string run = operation.name + ", " + ErrnoName(system_error) +
                                 (once ? " once at " : " from ") + CallText(counted.calls, n);
@@ -623,7 +635,7 @@ LoopCounts RunCrashLoop(const Operation& operation) {
         if (operation.invariant)
           operation.invariant(counted.before(), counted.after(), now,
                               counted.saved_after && done >= counted.saved_after, problems);
-        const Outcome next = operation.next_start();
+        const Outcome next = operation.next_start(true);
         if (next.status == 1) ++counts.refused;
         CheckNextStart(next, now, true, problems);
         CheckNoTemporaries(operation.roots, problems);
@@ -679,7 +691,7 @@ LoopCounts RunSignalLoop(const Operation& operation) {
     CheckSameFiles(counted, now, counted.after(), true, "is not as the whole operation leaves it",
                    problems);
     CheckNoTemporaries(operation.roots, problems);
-    CheckNextStart(operation.next_start(), now, false, problems);
+    CheckNextStart(operation.next_start(false), now, false, problems);
     const std::string run =
         operation.name + ", " + SignalName(signal) + " at " + CallText(counted.calls, n);
     if (Report("signal", operation, run, problems, seen, counts)) return counts;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,9 @@ struct Operation {
   std::function<void()> prepare;
   // The run. `begin` and `end` are called around the operation's file-system calls.
   std::function<Outcome(const std::function<void()>& begin, const std::function<void()>& end)> run;
-  // The program started again on the files left; every first-run or clean-up step the launcher
-  // would take included.
-  std::function<Outcome()> next_start;
+  // The program started again on the files left, every first-run or clean-up step the launcher
+  // would take included; with `reviews`, a review of each kind drilled and recorded too.
+  std::function<Outcome(bool reviews)> next_start;
   Invariant invariant;
   // The call (counted from the operation's first) after which the operation's own data counts as
   // saved, from the calls of the counting run; 0 when nothing of it must survive a failure.
@@ -79,6 +80,9 @@ struct Counted {
   Outcome outcome;
   std::size_t saved_after = 0;
   std::size_t last_change = 0;  // the last call that changes the file system (0: none)
+  // Every path of the versions, and the versions of each that are whole (see loops.cc).
+  std::set<std::string> paths;
+  std::map<std::string, std::vector<std::optional<std::string>>> whole;
 };
 
 Counted CountCalls(const Operation& operation);

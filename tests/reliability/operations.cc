@@ -115,10 +115,11 @@ std::string LastRunDate(const std::string& directory, const std::string& fallbac
 }
 
 // A new start of the program, as the launcher makes it: another process, leftover temporaries
-// cleared, the title screens, the date of the last run taken, a current review with one verse
-// graded correct (when there are verses), F10. A history file is then appended as a reader sees
-// it: after the last line it holds, ended first when it is not.
-Outcome NextStart(const std::string& directory) {
+// cleared, the title screens, the date of the last run taken, with `reviews` a current and a
+// back review with one verse graded correct each (where there are verses enough), F10. Each
+// month file is then appended as a reader sees it: after the last line it holds, that line ended
+// first when it was cut.
+Outcome NextStart(const std::string& directory, bool reviews) {
   console::MemoryEnv& env = console::TestMemoryEnv();
   env.SetProcessId(env.ProcessId() + 1);
   const std::string date = LastRunDate(directory, console::machine().date);
@@ -126,9 +127,10 @@ Outcome NextStart(const std::string& directory) {
   console::machine().date = date;
   // A review with too few verses shows a notice that takes the next key; one without verses
   // returns at once and the F10 meant for the typing quits.
-  for (const Key& key :
-       Join({Keys("  Yx"), F(2), F(10), Keys("c#"), F(3), F(10), Keys("c#"), F(10)}))
-    keys.Press(key);
+  const Script review = Join({F(10), Keys("c#")});
+  const Script script = reviews ? Join({Keys("  Yx"), F(2), review, F(3), review, F(10)})
+                                : Join({Keys("  Yx"), F(10)});
+  for (const Key& key : script) keys.Press(key);
   const std::vector<std::string> months = {directory + "/MONTHCUR", directory + "/MONTHBAK"};
   std::vector<std::optional<std::string>> before;
   for (const std::string& path : months) before.push_back(env.Get(path));
@@ -185,7 +187,7 @@ Operation ProgramOperation(ProgramSpec spec) {
     if (shared->printer_file) console::machine().printer = console::MakePrinterSink("");
     return RunStartUp([] { shell::StartUp(); });
   };
-  operation.next_start = [] { return NextStart(kData); };
+  operation.next_start = [](bool reviews) { return NextStart(kData, reviews); };
   operation.invariant = shared->invariant;
   if (!shared->saved_by.empty()) {
     operation.saved_after = [path = kData + "/" + shared->saved_by](
@@ -343,7 +345,7 @@ std::vector<Operation> MakeOperations() {
     outcome.message = problem;
     return outcome;
   };
-  install.next_start = [share, target] {
+  install.next_start = [share, target](bool reviews) {
     console::MemoryEnv& env = console::TestMemoryEnv();
     env.SetProcessId(env.ProcessId() + 1);
     if (!env.Exists(target)) {
@@ -351,7 +353,7 @@ std::vector<Operation> MakeOperations() {
       EXPECT_TRUE(console::InstallDataDirectory(env, target, share, 2026, 1, 2, &problem))
           << problem;
     }
-    return NextStart(target);
+    return NextStart(target, reviews);
   };
   operations.push_back(std::move(install));
   return operations;
