@@ -49,15 +49,17 @@ std::shared_ptr<Node> NewNode(FileKind kind, std::uint32_t mode) {
   return node;
 }
 
-// The durable view of a tree: what a power loss leaves.
+// The durable view of a tree: what a power loss leaves. With `all_names` every name as the
+// program sees it survives, with the data of its file as synced.
 std::shared_ptr<Node> CloneDurable(const std::shared_ptr<Node>& node,
-                                   std::map<const Node*, std::shared_ptr<Node>>& seen) {
+                                   std::map<const Node*, std::shared_ptr<Node>>& seen,
+                                   bool all_names) {
   if (auto it = seen.find(node.get()); it != seen.end()) return it->second;
   auto copy = NewNode(node->kind, node->mode);
   seen[node.get()] = copy;
   copy->data = copy->durable = node->durable;
-  for (const auto& [name, child] : node->durable_entries) {
-    copy->entries[name] = copy->durable_entries[name] = CloneDurable(child, seen);
+  for (const auto& [name, child] : all_names ? node->entries : node->durable_entries) {
+    copy->entries[name] = copy->durable_entries[name] = CloneDurable(child, seen, all_names);
   }
   return copy;
 }
@@ -79,8 +81,13 @@ class MemoryEnv::CallScope {
             const std::shared_ptr<Node>& node = nullptr, std::int64_t offset = 0,
             std::string_view data = {})
       : env_(env) {
-    env.calls_.push_back({std::string(op), std::move(path)});
+    env.calls_.push_back({std::string(op), std::move(path), IsWrite(op) ? data.size() : 0});
     const std::uint64_t n = env.calls_.size();
+    if (env.action_ && env.action_call_ == n) {
+      const std::function<void()> action = std::move(env.action_);
+      env.action_ = nullptr;
+      action();
+    }
     error = env.FaultAt(n, op);
     if (env.crash_call_ != n || env.crash_) return;
     if (error == 0 && IsWrite(op) && node) {
@@ -124,7 +131,7 @@ int MemoryEnv::FaultAt(std::uint64_t n, std::string_view op) {
 
 std::shared_ptr<Node> MemoryEnv::Snapshot() const {
   std::map<const Node*, std::shared_ptr<Node>> seen;
-  return CloneDurable(root_, seen);
+  return CloneDurable(root_, seen, crash_names_ == NamesKept::kAll);
 }
 
 std::shared_ptr<Node> MemoryEnv::Find(const std::string& path) const {
@@ -481,16 +488,23 @@ void MemoryEnv::FailNext(std::string_view op, int error, int count) {
 
 void MemoryEnv::ClearFaults() { faults_.clear(); }
 
-void MemoryEnv::CrashAt(std::uint64_t n, std::size_t torn_bytes) {
+void MemoryEnv::AtCall(std::uint64_t n, std::function<void()> action) {
+  action_call_ = n;
+  action_ = std::move(action);
+}
+
+void MemoryEnv::CrashAt(std::uint64_t n, std::size_t torn_bytes, NamesKept names) {
   crash_ = nullptr;
   crash_call_ = n;
   torn_bytes_ = torn_bytes;
+  crash_names_ = names;
 }
 
 void MemoryEnv::Restart() {
   if (crash_) root_ = std::move(crash_);
   crash_ = nullptr;
   crash_call_ = 0;
+  crash_names_ = NamesKept::kSynced;
   open_.clear();
   for (auto it = locks_.begin(); it != locks_.end();) {
     it = it->second == process_id_ ? locks_.erase(it) : std::next(it);
@@ -498,6 +512,7 @@ void MemoryEnv::Restart() {
 }
 
 void MemoryEnv::PowerLoss() {
+  crash_names_ = NamesKept::kSynced;
   crash_ = Snapshot();
   Restart();
 }

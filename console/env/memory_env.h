@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,7 @@ class MemoryEnv : public Env {
                        // "syncdir", "rename", "remove", "stat", "readlink", "list", "mkdir",
                        // "rmdir", "lock"
     std::string path;  // the path named or the path of the file the handle is open on
+    std::size_t bytes = 0;  // "write" and "append": how many bytes the call writes
   };
   void ResetCalls();
   std::uint64_t CallCount() const { return calls_.size(); }
@@ -85,11 +87,19 @@ class MemoryEnv : public Env {
   // The next `count` calls of operation `op` ("" for any) fail with `error`.
   void FailNext(std::string_view op, int error, int count = 1);
   void ClearFaults();
+  // Runs `action` as call n begins (before its fault or its work), once; one action at a time.
+  // A test notes a signal there, say, as if it had arrived in the middle of a write.
+  void AtCall(std::uint64_t n, std::function<void()> action);
 
   // --- Crashes. At call n the state a power loss would leave is taken: every write that was
   // not synced forgotten, and, when call n is a write, its first `torn_bytes` bytes on the disk
   // and the rest lost. The run goes on unaware; Restart then starts from that state.
-  void CrashAt(std::uint64_t n, std::size_t torn_bytes = 0);
+  //
+  // Which names survive: those of synced directories (kSynced, the strict model), or every name
+  // as the program saw it (kAll: as on a file system that wrote its directories out meanwhile,
+  // while file data still reaches the disk only when synced).
+  enum class NamesKept { kSynced, kAll };
+  void CrashAt(std::uint64_t n, std::size_t torn_bytes = 0, NamesKept names = NamesKept::kSynced);
   bool Crashed() const { return crash_ != nullptr; }
   // Every handle closed and every lock released, as after the end of the process; the state
   // is the crash's when one happened, else the current one.
@@ -132,6 +142,9 @@ class MemoryEnv : public Env {
   std::vector<Fault> faults_;
   std::uint64_t crash_call_ = 0;
   std::size_t torn_bytes_ = 0;
+  NamesKept crash_names_ = NamesKept::kSynced;
+  std::uint64_t action_call_ = 0;
+  std::function<void()> action_;
   int process_id_ = 4242;
   std::set<int> alive_;
   std::map<std::string, int> locks_;  // path: the process holding it

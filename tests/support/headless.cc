@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "console/env/end_signal.h"
 #include "console/env/memory_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/printer.h"
@@ -61,6 +62,8 @@ Headless& Headless::Then(std::function<void()> check) {
 }
 
 std::optional<Key> Headless::PollKey() {
+  // As the terminal does: a noted SIGINT, SIGTERM or SIGHUP ends the program at its key wait.
+  if (const int signal = EndSignal()) EndProgram(128 + signal);
   while (!script_.empty()) {
     auto step = std::move(script_.front());
     script_.pop_front();
@@ -121,6 +124,7 @@ namespace {
 // Every test starts on a machine of its own in its power-on state.
 class FreshMachineForEachTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
+    NoteEndSignal(0);
     UseTestEnv(std::make_unique<MemoryEnv>());
     NewTestMachine(/*carry_over=*/false);
   }

@@ -1,7 +1,9 @@
 // The headless back-end: scripted keys in; the screen, cursor, beeps and printer lines out.
 //
 // A script that runs out of keys ends the run (EndProgram with kScriptEnded), so no test can
-// hang. Checks placed in the script run when the program's poll reaches them.
+// hang. Checks placed in the script run when the program's poll reaches them. Like the terminal,
+// the poll ends the program (status 128 + n) once an end signal is noted (NoteEndSignal); every
+// test starts with none noted.
 #pragma once
 
 #include <deque>

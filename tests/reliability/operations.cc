@@ -1,0 +1,426 @@
+#include "tests/reliability/operations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "console/dos/files.h"
+#include "console/launcher/install.h"
+#include "console/pc/machine.h"
+#include "console/pc/printer_sinks.h"
+#include "shell/start_up.h"
+#include "tests/support/headless.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/program_fixture.h"
+#include "verses/common/verse_record.h"
+
+namespace reliability {
+namespace {
+
+using console::FKey;
+using console::Key;
+using Script = std::vector<Key>;
+using Names = std::map<std::string, std::string>;  // file name in the data directory: bytes
+
+const std::string kData = "/data";
+constexpr int kColour = test_support::kColourEquipment;
+
+// One key a byte.
+Script Keys(std::string_view text) {
+  Script keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+Script Join(std::initializer_list<Script> parts) {
+  Script keys;
+  for (const Script& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+  return keys;
+}
+
+Script F(int n) { return {FKey(n)}; }
+
+verses::VerseRecord Verse(int n) {
+  const std::string number = std::to_string(n);
+  return {"TOPIC " + number, "REF " + number, "The words of verse " + number + "."};
+}
+
+std::vector<verses::VerseRecord> Verses(int count) {
+  std::vector<verses::VerseRecord> verses;
+  for (int n = 1; n <= count; ++n) verses.push_back(Verse(n));
+  return verses;
+}
+
+std::string History(const std::vector<std::string>& entries) {
+  return test_support::TextFileBytes(entries);
+}
+
+// The data files installed with the program, read from the build once; PREVDATA as the tests'
+// fixture has it (last run 01-01-2026).
+const Names& Installed() {
+  static const Names files = [] {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(KOLVANDRA_DATA_BUILD_DIR)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      names[entry.path().filename().string()] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return names;
+  }();
+  return files;
+}
+
+// A fresh file system holding `files` in `directory`, and a fresh machine on it.
+void FreshMachine(const std::string& directory, const Names& files, const std::string& date) {
+  console::UseTestEnv(std::make_unique<console::MemoryEnv>());
+  console::NewTestMachine();
+  console::Machine& machine = console::machine();
+  machine.data_directory = directory;
+  machine.date = date;
+  machine.equipment_byte = kColour;
+  console::MemoryEnv& env = console::TestMemoryEnv();
+  env.MakeDirectories(directory);
+  for (const auto& [name, bytes] : files) env.Put(directory + "/" + name, bytes);
+}
+
+console::Headless& Keyboard() {
+  return dynamic_cast<console::Headless&>(*console::machine().backend);
+}
+
+Outcome RunStartUp(void (*program)()) {
+  const console::ProgramEnd end = test_support::RunToEnd(program);
+  Outcome outcome;
+  outcome.status = end.status;
+  outcome.message = end.message;
+  outcome.beeps = Keyboard().beeps;
+  outcome.rows = console::Rows();
+  outcome.width = console::machine().text.width;
+  return outcome;
+}
+
+// The date of the last run in PREVDATA as the machine's date, so that a start offers no missed
+// days; `fallback` when PREVDATA does not begin with it.
+std::string LastRunDate(const std::string& directory, const std::string& fallback) {
+  const std::string prevdata =
+      console::TestMemoryEnv().Get(directory + "/PREVDATA").value_or(std::string());
+  if (prevdata.size() < 20 || prevdata[0] != '"') return fallback;
+  return prevdata.substr(8, 2) + "-" + prevdata.substr(13, 2) + "-" + prevdata.substr(1, 4);
+}
+
+// A new start of the program, as the launcher makes it: another process, leftover temporaries
+// cleared, the title screens, the date of the last run taken, with `reviews` a current and a
+// back review with one verse graded correct each (where there are verses enough), F10. Each
+// month file is then appended as a reader sees it: after the last line it holds, that line ended
+// first when it was cut.
+Outcome NextStart(const std::string& directory, bool reviews) {
+  console::MemoryEnv& env = console::TestMemoryEnv();
+  env.SetProcessId(env.ProcessId() + 1);
+  const std::string date = LastRunDate(directory, console::machine().date);
+  console::Headless& keys = console::NewTestMachine(/*carry_over=*/true);
+  console::machine().date = date;
+  // A review with too few verses shows a notice that takes the next key; one without verses
+  // returns at once and the F10 meant for the typing quits.
+  const Script review = Join({F(10), Keys("c#")});
+  const Script script = reviews ? Join({Keys("  Yx"), F(2), review, F(3), review, F(10)})
+                                : Join({Keys("  Yx"), F(10)});
+  for (const Key& key : script) keys.Press(key);
+  const std::vector<std::string> months = {directory + "/MONTHCUR", directory + "/MONTHBAK"};
+  std::vector<std::optional<std::string>> before;
+  for (const std::string& path : months) before.push_back(env.Get(path));
+  Outcome outcome = RunStartUp([] {
+    console::ClearLeftoverTemporaries();
+    shell::StartUp();
+  });
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    const std::optional<std::string> appended = env.Get(months[i]);
+    if (outcome.status != 0 || appended == before[i] || appended == "\x1a") continue;
+    std::string data = before[i] ? before[i]->substr(0, before[i]->find('\x1a')) : "";
+    if (!data.empty() && !data.ends_with("\r\n")) data += "\r\n";
+    if (appended != data + "1\r\n\x1a")
+      outcome.problems.push_back(months[i] +
+                                 " was not appended after its last line: " + Visible(appended));
+  }
+  return outcome;
+}
+
+struct ProgramSpec {
+  std::string name;
+  Policy policy = Policy::kDisk;
+  Names files;  // on top of the installed files and the tests' PREVDATA
+  std::string date = std::string(test_support::kDefaultDate);
+  Script before, during, after;  // the keys to the operation, those that run it, those after
+  bool printer_file = false;     // the printer is PRINTER.TXT rather than memory
+  std::vector<std::string> directories;  // made in the data directory (a drive's folder)
+  Invariant invariant;
+  std::string saved_by;  // the file whose first flush saves the operation's own data
+};
+
+Operation ProgramOperation(ProgramSpec spec) {
+  auto shared = std::make_shared<const ProgramSpec>(std::move(spec));
+  Operation operation;
+  operation.name = shared->name;
+  operation.policy = shared->policy;
+  operation.roots = {kData};
+  operation.prepare = [shared] {
+    Names files = Installed();
+    files["PREVDATA"] =
+        test_support::TextFileBytes({std::string(test_support::kDefaultPrevdataLine)});
+    for (const auto& [name, bytes] : shared->files) files[name] = bytes;
+    FreshMachine(kData, files, shared->date);
+    for (const std::string& directory : shared->directories)
+      console::TestMemoryEnv().MakeDirectories(kData + "/" + directory);
+  };
+  operation.run = [shared](const std::function<void()>& begin, const std::function<void()>& end) {
+    console::Headless& keys = Keyboard();
+    for (const Key& key : shared->before) keys.Press(key);
+    keys.Then(begin);
+    for (const Key& key : shared->during) keys.Press(key);
+    keys.Then(end);
+    for (const Key& key : shared->after) keys.Press(key);
+    if (shared->printer_file) console::machine().printer = console::MakePrinterSink("");
+    return RunStartUp([] { shell::StartUp(); });
+  };
+  operation.next_start = [](bool reviews) { return NextStart(kData, reviews); };
+  operation.invariant = shared->invariant;
+  if (!shared->saved_by.empty()) {
+    operation.saved_after = [path = kData + "/" + shared->saved_by](
+                                const std::vector<console::MemoryEnv::Call>& calls) {
+      for (std::size_t n = 1; n <= calls.size(); ++n) {
+        if (calls[n - 1].op == "sync" && calls[n - 1].path == path) return n;
+      }
+      ADD_FAILURE() << path << " is never flushed";
+      return std::size_t{0};
+    };
+  }
+  return operation;
+}
+
+// The verse pushed out of the current review (line 10 before) is in CURFILE.DTA or in the back
+// review file (`back`, in the data directory), or both; never in neither.
+Invariant PushedVerseKept(const std::string& back) {
+  return [back](const Files&, const Files&, const Files& now, bool, Problems& problems) {
+    const verses::VerseRecord pushed = Verse(10);
+    const std::string line =
+        "\"" + pushed.topic + "\",\"" + pushed.reference + "\",\"" + pushed.text + "\"\r\n";
+    const std::string record = verses::ToRecordBytes(pushed);
+    const std::string current = Find(now, kData + "/CURFILE.DTA").value_or("");
+    const std::string records = Find(now, kData + "/" + back).value_or("");
+    bool in_back = false;
+    for (std::size_t at = 0; at + record.size() <= records.size(); at += record.size())
+      in_back = in_back || records.compare(at, record.size(), record) == 0;
+    if (current.find(line) == std::string::npos && !in_back)
+      problems.push_back("the pushed verse is in neither CURFILE.DTA nor " + back);
+  };
+}
+
+// The month's scores are in the month file or folded into the year file (or, at a year's end,
+// gone with the year as intended); once the new score was saved, it is too.
+Invariant ScoresKept(const std::string& month_name, const std::string& year_name, bool year_ends,
+                     const std::string& score) {
+  return [=](const Files& before, const Files&, const Files& now, bool saved, Problems& problems) {
+    const std::string month = kData + "/" + month_name, year = kData + "/" + year_name;
+    const std::vector<std::string> old_month = Entries(Find(before, month));
+    const std::vector<std::string> old_year = Entries(Find(before, year));
+    const std::vector<std::string> month_now = Entries(Find(now, month));
+    const std::vector<std::string> year_now = Entries(Find(now, year));
+    auto starts_with = [](const std::vector<std::string>& all,
+                          const std::vector<std::string>& head) {
+      return all.size() >= head.size() && std::equal(head.begin(), head.end(), all.begin());
+    };
+    const bool folded = year_now.size() == old_year.size() + 1 && starts_with(year_now, old_year);
+    const bool year_gone = year_ends && Find(before, year) && !Find(now, year);
+    if (!starts_with(month_now, old_month) && !folded && !year_gone)
+      problems.push_back(month_name + "'s scores are neither in it nor folded into " + year_name);
+    if (!saved) return;
+    std::vector<std::string> with_score = old_month;
+    with_score.push_back(score);
+    if (month_now != with_score && !folded && !year_gone)
+      problems.push_back("the saved score is neither in " + month_name + " nor folded into " +
+                         year_name);
+  };
+}
+
+std::vector<Operation> MakeOperations() {
+  const Script to_menu = Keys(test_support::kKeysToMenu);
+  const Script new_verse = Keys("NEW TOPIC\rNEW REF\rThe new words.\r");
+  const Names history = {{"MONTHCUR", History({".5", "1"})},
+                         {"YEARCUR", History({".75", ".5"})},
+                         {"MONTHBAK", History({".6", ".8"})},
+                         {"YEARBAK", History({".7"})}};
+  Names with_verses = history;
+  with_verses["CURFILE.DTA"] = test_support::CurrentFileBytes(Verses(3));
+  std::string back_file(256, '\0');
+  for (const verses::VerseRecord& verse : Verses(5)) back_file += verses::ToRecordBytes(verse);
+  with_verses["BACKREVW.DTA"] = back_file;
+  Names full_review = history;
+  full_review["CURFILE.DTA"] = test_support::CurrentFileBytes(Verses(10));
+
+  std::vector<Operation> operations;
+  // An operation of the program: its name, the files it starts on (beside the installed ones),
+  // the keys to it, the keys that run it and the keys after it.
+  auto add = [&operations](const std::string& name, const Names& files, Script before,
+                           Script during, Script after,
+                           const std::function<void(ProgramSpec&)>& more = nullptr) {
+    ProgramSpec spec;
+    spec.name = name;
+    spec.files = files;
+    spec.before = std::move(before);
+    spec.during = std::move(during);
+    spec.after = std::move(after);
+    if (more) more(spec);
+    operations.push_back(ProgramOperation(std::move(spec)));
+  };
+  // The score of a drill of one verse graded correct and stopped in the next: 1.
+  auto scores = [](const std::string& month, const std::string& year, bool year_ends) {
+    return [=](ProgramSpec& spec) {
+      spec.invariant = ScoresKept(month, year, year_ends, "1");
+      spec.saved_by = month;
+    };
+  };
+  add("SettingsAtStartUp", {}, Keys("  Y"), Keys("x"), F(10));
+  add("SettingsAfterF7", {}, Join({to_menu, F(7), Keys("Y1999\rL5\r")}), Keys("\r"), F(10));
+  add("ColoursAfterF7", {}, Join({to_menu, F(7), Keys("N2\r14\r11\r15\r")}), Keys("Y"), F(10));
+  add("VerseAdded", with_verses, Join({to_menu, F(1), new_verse}), Keys(" "),
+      Join({Keys("#\r"), F(10)}));
+  add("EleventhVersePushed", full_review, Join({to_menu, F(1), new_verse}), Keys(" "),
+      Join({Keys("#\r"), F(10)}),
+      [](ProgramSpec& spec) { spec.invariant = PushedVerseKept("BACKREVW.DTA"); });
+  // The back review on drive B (the folder B of the data directory), its file made by this
+  // start: the first verse ever pushed there.
+  Names on_drive_b = full_review;
+  on_drive_b["PREVDATA"] =
+      test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"});
+  add("FirstVersePushedToDriveB", on_drive_b, Join({to_menu, F(1), new_verse}), Keys(" "),
+      Join({Keys("#\r"), F(10)}), [](ProgramSpec& spec) {
+        spec.invariant = PushedVerseKept("B/BACKREVW.DTA");
+        spec.directories = {"B"};
+      });
+  add("CurrentScore", with_verses, Join({to_menu, F(2), F(10), Keys("c")}), Keys("#"), F(10),
+      scores("MONTHCUR", "YEARCUR", false));
+  add("BackScore", with_verses, Join({to_menu, F(3), F(10), Keys("c")}), Keys("#"), F(10),
+      scores("MONTHBAK", "YEARBAK", false));
+  add("MonthFold", with_verses, Join({Keys("  YLn"), F(2), F(10), Keys("c")}), Keys("#"), F(10),
+      scores("MONTHCUR", "YEARCUR", false));
+  add("YearFold", with_verses, Join({Keys("  YLY"), F(3), F(10), Keys("c")}), Keys("#"), F(10),
+      scores("MONTHBAK", "YEARBAK", true));
+  // Last run 01-01, today 01-05: two zeros for the three missed days.
+  add("MissedDayZeros", history, Keys("  YY2"), Keys("\r"), Join({Keys("x"), F(10)}),
+      [](ProgramSpec& spec) { spec.date = "01-05-2026"; });
+  add("PrintScreenImage", history, Join({to_menu, F(4)}), F(12), Join({Keys(" "), F(10)}),
+      [](ProgramSpec& spec) { spec.policy = Policy::kPrintScreen; });
+  add("PrinterFile", with_verses, Join({to_menu, F(8)}), F(1), Join({F(10), F(10)}),
+      [](ProgramSpec& spec) {
+        spec.policy = Policy::kPrinter;
+        spec.printer_file = true;
+      });
+
+  // The first run: the per-user data directory made from the installed files.
+  Operation install;
+  install.name = "FirstRunInstall";
+  install.policy = Policy::kInstall;
+  const std::string share = "/usr/share/kolvandra";
+  const std::string target = "/home/user/.local/share/kolvandra";
+  install.roots = {target};
+  install.prepare = [share, target] {
+    FreshMachine(share, Installed(), std::string(test_support::kDefaultDate));
+    console::TestMemoryEnv().MakeDirectories("/home/user");
+    console::machine().data_directory = target;
+  };
+  install.run = [share, target](const std::function<void()>& begin,
+                                const std::function<void()>& end) {
+    std::string problem;
+    begin();
+    const bool made = console::InstallDataDirectory(console::TestMemoryEnv(), target, share, 2026,
+                                                    1, 2, &problem);
+    end();
+    Outcome outcome;
+    outcome.status = made ? 0 : 1;
+    outcome.message = problem;
+    return outcome;
+  };
+  install.next_start = [share, target](bool reviews) {
+    console::MemoryEnv& env = console::TestMemoryEnv();
+    env.SetProcessId(env.ProcessId() + 1);
+    if (!env.Exists(target)) {
+      std::string problem;
+      EXPECT_TRUE(console::InstallDataDirectory(env, target, share, 2026, 1, 2, &problem))
+          << problem;
+    }
+    return NextStart(target, reviews);
+  };
+  operations.push_back(std::move(install));
+  return operations;
+}
+
+}  // namespace
+
+const std::vector<KnownFault>& KnownFaults() {
+  const std::vector<std::string> appends = {"CurrentScore", "BackScore", "MonthFold", "YearFold",
+                                            "MissedDayZeros"};
+  // The loop, where it shows, a part of the run's description and of the problem, and what the
+  // program does wrong.
+  auto known = [](std::string loop, std::vector<std::string> operations, std::string run,
+                  std::string problem, std::string what) {
+    return KnownFault{std::move(loop), std::move(operations), std::move(run), std::move(problem),
+                      std::move(what)};
+  };
+  static const std::vector<KnownFault> faults = {
+      known("fault", appends, "", "\\x1a\\x1a",
+            "an append whose closing truncate or flush fails is given a second end mark (0x1A "
+            "0x1A) as the program ends: the end mark written before it is not remembered"),
+      known("fault", appends, " from ", "is a version cut before its end: ",
+            "an append writes its lines and its end mark in separate writes: when the end mark "
+            "cannot be written (every call failing from the line on) the file is left without "
+            "it (readers and appends take the physical end then, so nothing is lost)"),
+      known("fault", {"MissedDayZeros"}, "", "is not one of its whole versions",
+            "the zeros are appended one line at a time: a failure between two leaves the zeros "
+            "written so far (MONTHCUR with one of the two)"),
+      known("fault", {"FirstRunInstall"}, "(stat /usr/share/kolvandra/PREVDATA)",
+            "the data files installed with the program are missing",
+            "a PREVDATA among the installed files that cannot be looked at is reported missing"),
+      known("fault", {"FirstRunInstall"}, "(stat /usr/share/kolvandra/", "file not found",
+            "an installed file that cannot be looked at is skipped: the first run reports "
+            "success with a data directory missing it (BV.DTA, say), and every start then fails"),
+      known("crash", {"MonthFold", "YearFold"}, "synced names kept", "for (missing)",
+            "a deleted history file is not flushed from its directory: after a power loss the "
+            "month (or year) file folded away is back, and its scores count twice"),
+      known("crash", {"FirstVersePushedToDriveB"}, "synced names kept", "B/BACKREVW.DTA",
+            "a record file the program makes (the back review file on a drive used for the "
+            "first time) is never flushed from its directory: after a power loss it is gone, "
+            "and the verse pushed into it once CURFILE.DTA was saved without it is lost"),
+      known("crash", {"PrintScreenImage"}, "every name kept", "SCREEN01.PNG is neither whole",
+            "the image is written under its own name: a power loss can leave it empty or cut"),
+      known("crash", {"FirstRunInstall"}, "synced names kept", "is not as the operation left it",
+            "the directories the first run makes above the data directory are never flushed: "
+            "after a power loss the data directory can be gone, whatever was saved in it since"),
+  };
+  return faults;
+}
+
+const std::vector<Operation>& Operations() {
+  static const std::vector<Operation> operations = MakeOperations();
+  return operations;
+}
+
+std::vector<std::string> OperationNames() {
+  std::vector<std::string> names;
+  for (const Operation& operation : Operations()) names.push_back(operation.name);
+  return names;
+}
+
+const Operation& OperationNamed(const std::string& name) {
+  for (const Operation& operation : Operations()) {
+    if (operation.name == name) return operation;
+  }
+  ADD_FAILURE() << "no operation " << name;
+  std::abort();
+}
+
+}  // namespace reliability
