@@ -83,23 +83,34 @@ bool UsableKind(const std::string& path, std::string_view name) {
   return false;
 }
 
+// A file just made, or a name just removed, is on the disk once its directory is flushed: until
+// then a power loss may take the file (and what was written into it) or bring the name back.
+void FlushDirectoryOf(std::string_view name, const std::string& path) {
+  Attempt(name, true, [&] { return TheEnv().SyncDirectory(DirectoryOf(path)); });
+}
+
 // Opens the file the name means: the exact spelling first, another spelling only when that is
-// missing. kReadWrite makes a missing file as written, after both were looked for. The file must
-// be usable (UsableKind).
+// missing. kReadWrite makes a missing file as written, after both were looked for, and flushes
+// its directory. The file must be usable (UsableKind).
 bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, bool writing,
                  Env::Handle& handle) {
   Env& env = TheEnv();
   const bool creates = mode == Env::OpenMode::kReadWrite;
   const Env::OpenMode existing = creates ? Env::OpenMode::kUpdate : mode;
-  return Attempt(name, writing,
-                 [&] {
-                   if (const int error = FindEntry(where)) return error;
-                   if (!UsableKind(where.path, name)) return 0;
-                   int error = env.Open(where.path, existing, handle);
-                   if (error == ENOENT && creates) error = env.Open(where.path, mode, handle);
-                   return error;
-                 }) &&
-         handle >= 0;
+  bool made = false;
+  const bool opened = Attempt(name, writing, [&] {
+    if (const int error = FindEntry(where)) return error;
+    if (!UsableKind(where.path, name)) return 0;
+    int error = env.Open(where.path, existing, handle);
+    if (error == ENOENT && creates) {
+      error = env.Open(where.path, mode, handle);
+      made = error == 0;
+    }
+    return error;
+  });
+  if (!opened || handle < 0) return false;
+  if (made) FlushDirectoryOf(name, where.path);
+  return true;
 }
 
 // The process number in a temporary file's name (".kolvandra-tmp-NAME.PID.N"), or 0.
@@ -157,6 +168,8 @@ struct TextFile::Impl {
   std::int64_t offset = 0;     // where the next byte goes
   bool broken = false;         // output: a line was lost, so the old file must stay
   bool end_last_line = false;  // append: the file's last line has no CR LF yet
+  std::string appended;        // append: the new lines, written with the end mark at the close
+  bool marked = false;         // append: they and the end mark are written
 
   void OpenInput();
   void OpenOutput();
@@ -398,14 +411,16 @@ TextFile::~TextFile() noexcept(false) {
     return;
   }
   // The program is ending through a failure: nothing may be reported any more. A half-written
-  // output file is dropped; an append keeps what it wrote and gets its end mark.
+  // output file is dropped; an append keeps its lines and gets its end mark, once.
   if (f.mode == Mode::kAppend) {
     Env& env = TheEnv();
-    ++machine().write_generation;
-    if (env.WriteAt(f.handle, f.offset, std::string_view(&kEndOfFile, 1)) == 0) {
-      env.Truncate(f.handle, f.offset + 1);
-      env.Sync(f.handle);
+    if (!f.marked) {
+      ++machine().write_generation;
+      const std::string bytes = f.appended + kEndOfFile;
+      f.marked = env.WriteAt(f.handle, f.offset, bytes) == 0;
+      if (f.marked) f.offset += static_cast<std::int64_t>(bytes.size());
     }
+    if (f.marked && env.Truncate(f.handle, f.offset) == 0) env.Sync(f.handle);
     env.Close(f.handle);
     f.open = false;
     return;
@@ -476,12 +491,15 @@ void TextFile::WriteItems(std::initializer_list<PrintItem> items) {
     }
   }
   line += "\r\n";
-  if (f.broken) return;  // the file will not replace the old one anyway
-  if (f.WriteOrGiveUp(line)) {
-    f.end_last_line = false;
-  } else if (f.mode == Mode::kOutput) {
-    f.broken = true;
+  f.end_last_line = false;
+  // An append's lines go to the file with its end mark in one write: the lines of one append are
+  // all there or none, and the mark is never missing after them.
+  if (f.mode == Mode::kAppend) {
+    f.appended += line;
+    return;
   }
+  if (f.broken) return;  // the file will not replace the old one anyway
+  if (!f.WriteOrGiveUp(line)) f.broken = true;
 }
 
 void TextFile::Close() {
@@ -496,7 +514,8 @@ void TextFile::Close() {
   }
   if (f.mode == Mode::kAppend) {
     // Bytes after the old end mark in its block were never data; the file ends at the new mark.
-    if (f.WriteOrGiveUp(std::string_view(&kEndOfFile, 1))) {
+    f.marked = f.WriteOrGiveUp(f.appended + kEndOfFile);
+    if (f.marked) {
       Attempt(f.name, true, [&] {
         const int error = env.Truncate(f.handle, f.offset);
         return error ? error : env.Sync(f.handle);
@@ -552,11 +571,15 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
   f.name = std::string(name);
   f.exceptions_at_open = std::uncaught_exceptions();
   if (!ResolveName(name, f.where)) return;
+  bool made = false;
   const bool opened = Attempt(f.name, true, [&] {
     if (const int error = FindEntry(f.where)) return error;
     if (!UsableKind(f.where.path, f.name)) return 0;
     int error = env.Open(f.where.path, Env::OpenMode::kUpdate, f.handle);
-    if (error == ENOENT) error = env.Open(f.where.path, Env::OpenMode::kReadWrite, f.handle);
+    if (error == ENOENT) {
+      error = env.Open(f.where.path, Env::OpenMode::kReadWrite, f.handle);
+      made = error == 0;
+    }
     if (error == EROFS || error == EACCES || error == EPERM) {
       // Where it cannot be written it is still read; a missing file cannot be made there.
       const int read_error = env.Open(f.where.path, Env::OpenMode::kRead, f.handle);
@@ -570,6 +593,7 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
     return error;
   });
   f.open = opened && f.handle >= 0;
+  if (f.open && made) FlushDirectoryOf(f.name, f.where.path);
 }
 
 RecordFile::~RecordFile() noexcept(false) {
@@ -662,13 +686,14 @@ void Kill(std::string_view name) {
   DiskPath where;
   if (!ResolveName(name, where)) return;
   Env& env = TheEnv();
-  Attempt(name, true, [&] {
+  std::string target;
+  const bool removed = Attempt(name, true, [&] {
     if (const int error = FindEntry(where)) return error;
-    std::string target;
     if (const int error = ResolveLink(env, where.path, target)) return error;
     ++machine().write_generation;
     return env.Remove(target);
   });
+  if (removed) FlushDirectoryOf(name, target);
 }
 
 bool FileExists(std::string_view name) {

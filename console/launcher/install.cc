@@ -45,10 +45,12 @@ int WriteWhole(Env& env, const std::string& path, std::string_view bytes) {
   return error;
 }
 
-// Makes `path` and the directories above it that are missing.
+// Makes `path` and the directories above it that are missing, each flushed from the directory
+// it is made in, so that a power loss cannot take what is later saved inside.
 void MakeDirectories(Env& env, const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    env.MakeDirectory(path.substr(0, slash));
+    const std::string directory = path.substr(0, slash);
+    if (env.MakeDirectory(directory) == 0) env.SyncDirectory(DirectoryOf(directory));
     if (slash == std::string::npos) return;
   }
 }
@@ -95,7 +97,14 @@ std::string InstalledDataDirectory(Env& env, const std::string& executable,
 
 bool InstallDataDirectory(Env& env, const std::string& target, const std::string& source, int year,
                           int month, int day, std::string* problem) {
-  if (source.empty() || !HoldsPrevdata(env, source)) {
+  FileInfo prevdata;
+  const int looked = source.empty() ? ENOENT : env.Stat(source + "/PREVDATA", prevdata);
+  if (looked != 0 && looked != ENOENT) {
+    *problem = "the data files installed with the program cannot be read in " + source + ": " +
+               env.ErrorText(looked);
+    return false;
+  }
+  if (looked == ENOENT || prevdata.kind != FileKind::kRegular) {
     *problem = "the data files installed with the program are missing";
     if (!source.empty()) *problem += " from " + source;
     return false;
@@ -112,9 +121,11 @@ bool InstallDataDirectory(Env& env, const std::string& target, const std::string
   std::vector<std::string> names;
   bool ok = env.List(source, names) == 0;
   for (const std::string& name : names) {
+    // A file that cannot be looked at fails the install: a data directory without it would fail
+    // every start.
     FileInfo info;
-    if (!ok || env.Stat(source + "/" + name, info) != 0 || info.kind != FileKind::kRegular)
-      continue;
+    ok = ok && env.Stat(source + "/" + name, info) == 0;
+    if (!ok || info.kind != FileKind::kRegular) continue;
     std::string bytes;
     ok = ReadWhole(env, source + "/" + name, bytes) == 0;
     if (ok && name == "PREVDATA") bytes = WithLastRunDate(bytes, year, month, day);

@@ -33,8 +33,9 @@ void PrintTextScreen() {
 constexpr int kLastImageNumber = 99;
 
 // Saves the graphics screen under the lowest free name from SCREEN01.PNG to SCREEN99.PNG in the
-// data directory; the name is claimed by creating the file, so that no earlier image is ever
-// overwritten. Returns the name, or "" when no name is free or the image cannot be written.
+// data directory, never over an earlier image. The image is written beside it first and renamed
+// into place once it is on the disk, so that no power loss leaves a cut image under the name.
+// Returns the name, or "" when no name is free or the image cannot be written.
 std::string SaveImage(const std::string& image) {
   Machine& m = machine();
   Env& env = m.env;
@@ -42,14 +43,23 @@ std::string SaveImage(const std::string& image) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
     const std::string path = m.data_directory + "/" + name;
+    FileInfo info;
+    const int looked = env.Stat(path, info);
+    if (looked == 0) continue;
+    if (looked != ENOENT) return "";
+    const std::string temporary = m.data_directory + "/.kolvandra-tmp-" + name + "." +
+                                  std::to_string(env.ProcessId()) + "." +
+                                  std::to_string(++m.temporary_counter);
     Env::Handle file;
-    const int error = env.Open(path, Env::OpenMode::kCreateNew, file);
-    if (error == EEXIST) continue;
-    if (error != 0) return "";
+    if (env.Open(temporary, Env::OpenMode::kCreateNew, file) != 0) return "";
     const bool written = env.WriteAt(file, 0, image) == 0 && env.Sync(file) == 0;
     env.Close(file);
-    if (written && env.SyncDirectory(m.data_directory) == 0) return name;
-    env.Remove(path);
+    if (written && env.Rename(temporary, path) == 0) {
+      if (env.SyncDirectory(m.data_directory) == 0) return name;
+      env.Remove(path);  // not known to be on the disk: not saved
+      return "";
+    }
+    env.Remove(temporary);
     return "";
   }
   return "";

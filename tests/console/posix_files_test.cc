@@ -320,15 +320,17 @@ TEST_F(CallOrderTest, AnAppendAndARecordWriteAreFlushedWhenClosed) {
     TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(1);
   }
-  EXPECT_EQ(calls_, (std::vector<std::string>{"open MONTHCUR", "write MONTHCUR", "write MONTHCUR",
+  // The new lines and the end mark in one write.
+  EXPECT_EQ(calls_, (std::vector<std::string>{"open MONTHCUR", "write MONTHCUR",
                                               "ftruncate MONTHCUR", "fsync MONTHCUR"}));
   calls_.clear();
   {
     RecordFile file("BACKREVW.DTA");
     file.Put(1, Record('v'));
   }
-  EXPECT_EQ(calls_, (std::vector<std::string>{"open BACKREVW.DTA", "write BACKREVW.DTA",
-                                              "fsync BACKREVW.DTA"}));
+  // A file the program makes is flushed from its directory before anything is put in it.
+  EXPECT_EQ(calls_, (std::vector<std::string>{"open BACKREVW.DTA", "fsync-dir directory",
+                                              "write BACKREVW.DTA", "fsync BACKREVW.DTA"}));
 }
 
 }  // namespace

@@ -396,7 +396,9 @@ void CheckFaultOutcome(const Operation& operation, const Counted& counted, std::
     case Policy::kInstall:
       if (outcome.status == 0) return;
       if (!outcome.message.starts_with("cannot make the data directory /") &&
-          !outcome.message.starts_with("cannot fill the data directory /"))
+          !outcome.message.starts_with("cannot fill the data directory /") &&
+          !outcome.message.starts_with("the data files installed with the program cannot be "
+                                       "read in /"))
         problems.push_back("the first run ended with: " + outcome.message);
       return;
   }

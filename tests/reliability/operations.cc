@@ -362,8 +362,6 @@ std::vector<Operation> MakeOperations() {
 }  // namespace
 
 const std::vector<KnownFault>& KnownFaults() {
-  const std::vector<std::string> appends = {"CurrentScore", "BackScore", "MonthFold", "YearFold",
-                                            "MissedDayZeros"};
   // The loop, where it shows, a part of the run's description and of the problem, and what the
   // program does wrong.
   auto known = [](std::string loop, std::vector<std::string> operations, std::string run,
@@ -371,36 +369,7 @@ const std::vector<KnownFault>& KnownFaults() {
     return KnownFault{std::move(loop), std::move(operations), std::move(run), std::move(problem),
                       std::move(what)};
   };
-  static const std::vector<KnownFault> faults = {
-      known("fault", appends, "", "\\x1a\\x1a",
-            "an append whose closing truncate or flush fails is given a second end mark (0x1A "
-            "0x1A) as the program ends: the end mark written before it is not remembered"),
-      known("fault", appends, " from ", "is a version cut before its end: ",
-            "an append writes its lines and its end mark in separate writes: when the end mark "
-            "cannot be written (every call failing from the line on) the file is left without "
-            "it (readers and appends take the physical end then, so nothing is lost)"),
-      known("fault", {"MissedDayZeros"}, "", "is not one of its whole versions",
-            "the zeros are appended one line at a time: a failure between two leaves the zeros "
-            "written so far (MONTHCUR with one of the two)"),
-      known("fault", {"FirstRunInstall"}, "(stat /usr/share/kolvandra/PREVDATA)",
-            "the data files installed with the program are missing",
-            "a PREVDATA among the installed files that cannot be looked at is reported missing"),
-      known("fault", {"FirstRunInstall"}, "(stat /usr/share/kolvandra/", "file not found",
-            "an installed file that cannot be looked at is skipped: the first run reports "
-            "success with a data directory missing it (BV.DTA, say), and every start then fails"),
-      known("crash", {"MonthFold", "YearFold"}, "synced names kept", "for (missing)",
-            "a deleted history file is not flushed from its directory: after a power loss the "
-            "month (or year) file folded away is back, and its scores count twice"),
-      known("crash", {"FirstVersePushedToDriveB"}, "synced names kept", "B/BACKREVW.DTA",
-            "a record file the program makes (the back review file on a drive used for the "
-            "first time) is never flushed from its directory: after a power loss it is gone, "
-            "and the verse pushed into it once CURFILE.DTA was saved without it is lost"),
-      known("crash", {"PrintScreenImage"}, "every name kept", "SCREEN01.PNG is neither whole",
-            "the image is written under its own name: a power loss can leave it empty or cut"),
-      known("crash", {"FirstRunInstall"}, "synced names kept", "is not as the operation left it",
-            "the directories the first run makes above the data directory are never flushed: "
-            "after a power loss the data directory can be gone, whatever was saved in it since"),
-  };
+  static const std::vector<KnownFault> faults = {};
   return faults;
 }
 
