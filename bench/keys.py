@@ -166,14 +166,18 @@ def to_menu(program):
     time.sleep(0.3)
 
 
-def typing(program, samples, where):
-    for ch in "abcdefghijklmnop":
-        samples.append((where, "character", *program.key(ch)))
-    for name in ("Left", "Left", "Right", "Left", "BSpace", "BSpace", "Right", "BSpace"):
-        samples.append((where, name, *program.key(name)))
+def typing(program, samples, where, echo, arrows=()):
+    """Types characters and editing keys; each key goes to the curses echo program first, so
+    that both see the same load on the machine."""
+    keys = list("abcdefghijklmnop") + ["Left", "Left", "Right", "Left", "BSpace", "BSpace",
+                                       "Right", "BSpace"] + list(arrows)
+    for key in keys:
+        kind = "character" if len(key) == 1 else key
+        samples.append(("curses echo", kind, *echo.key(key)))
+        samples.append((where, kind, *program.key(key)))
 
 
-def kolvandra_keys(binary, source, layout, samples):
+def kolvandra_keys(binary, source, layout, samples, echo):
     data = data_directory(source)
     program = Program([binary, "--dir", data, layout])
     program.wait_for("WELCOME TO")
@@ -183,7 +187,7 @@ def kolvandra_keys(binary, source, layout, samples):
     program.wait_for("TODAY'S DATE? (Y/N)")
     program.key("n")
     program.wait_for("(MM-DD)")
-    typing(program, samples, f"date dialog {layout}")
+    typing(program, samples, f"date dialog {layout}", echo)
     program.key("End")
     for _ in range(24):
         program.key("BSpace")
@@ -196,7 +200,7 @@ def kolvandra_keys(binary, source, layout, samples):
     time.sleep(0.3)
     program.key("F1")
     program.wait_for("Enter TOPIC, and press ENTER:")
-    typing(program, samples, f"topic line {layout}")
+    typing(program, samples, f"topic line {layout}", echo)
     program.key("End")
     for _ in range(20):
         program.key("BSpace")
@@ -212,20 +216,9 @@ def kolvandra_keys(binary, source, layout, samples):
     time.sleep(0.3)
     program.key("F2")
     program.wait_for("THE VERSE FOR YOU TO QUOTE IS")
-    typing(program, samples, f"drill {layout}")
-    for name in ("Up", "Down", "Up", "Down"):
-        samples.append((f"drill {layout}", name, *program.key(name)))
+    typing(program, samples, f"drill {layout}", echo, ("Up", "Down", "Up", "Down"))
     program.end()
     shutil.rmtree(data)
-
-
-def echo_keys(binary, samples):
-    program = Program([binary])
-    program.drain(quiet=0.2)
-    typing(program, samples, "curses echo")
-    for name in ("Up", "Down", "Up", "Down"):
-        samples.append(("curses echo", name, *program.key(name)))
-    program.end()
 
 
 def full_screens(binary, source, layout):
@@ -288,9 +281,11 @@ def main():
     source = os.path.join(os.path.dirname(os.path.abspath(binary)), "data")
     samples = []
     for _ in range(rounds):
-        echo_keys(echo, samples)
         for layout in ("--mono", "--color"):
-            kolvandra_keys(binary, source, layout, samples)
+            echo_program = Program([echo])
+            echo_program.drain(quiet=0.2)
+            kolvandra_keys(binary, source, layout, samples, echo_program)
+            echo_program.end()
 
     print("## Keys (bytes sent to the terminal; ms to the first byte)\n")
     print("| where | key | n | bytes median | bytes max | ms median | ms p99 |")

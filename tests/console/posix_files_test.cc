@@ -308,10 +308,9 @@ TEST_F(CallOrderTest, ARewriteFlushesTheNewFileThenRenamesThenFlushesTheDirector
   TextFile file("PREVDATA", TextFile::Mode::kOutput);
   file.Write("new");
   file.Close();
-  EXPECT_EQ(calls_, (std::vector<std::string>{"open temporary", "fchmod temporary",
-                                              "write temporary", "write temporary",
-                                              "fsync temporary", "rename PREVDATA",
-                                              "fsync-dir directory"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{
+                        "open temporary", "fchmod temporary", "write temporary", "write temporary",
+                        "fsync temporary", "rename PREVDATA", "fsync-dir directory"}));
   EXPECT_EQ(Bytes("PREVDATA"), "\"new\"\r\n\x1A");
 }
 
