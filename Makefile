@@ -50,8 +50,16 @@ tidy: build
 	cmake -S . -B build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	clang-tidy -p build --quiet $(filter-out tests/% bench/%,$(filter %.cc,$(SOURCES)))
 
+# What the benchmarks of bench/ need beyond the build: the terminal model of bench/keys.py and
+# dialog to compare with.
+BENCH_PACKAGES := python3-pyte dialog
+
 bench: build
+	@$(MAKE) --no-print-directory setup PACKAGES="$(BENCH_PACKAGES)"
 	cmake --build build --target kolvandra_bench -j $(JOBS)
+	mkdir -p build/bench
+	gcc -O2 -o build/bench/refscan bench/refscan.c
+	gcc -O2 -o build/bench/curses_echo bench/curses_echo.c -lncursesw
 
 # The Debian package, build/kolvandra_<version>_<arch>.deb, from the optimised build.
 deb: build

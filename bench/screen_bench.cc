@@ -22,6 +22,22 @@ void BM_ClsAndPrintOneWord(benchmark::State& state) {
 }
 BENCHMARK(BM_ClsAndPrintOneWord);
 
+// The word search's SEARCHING screen as it is drawn after every record: the colours, a clear, the
+// width, the place, the word. The screen ends as it was.
+void BM_SearchingScreenRedrawn(benchmark::State& state) {
+  console::UseHeadless();
+  console::Width(40);
+  for (auto _ : state) {
+    console::Color(22, 0, 0);
+    console::Cls();
+    console::Width(40);
+    console::Locate(12, 15, console::Cursor::kHide);
+    console::Print("SEARCHING");
+  }
+  benchmark::DoNotOptimize(console::machine().text.version);
+}
+BENCHMARK(BM_SearchingScreenRedrawn);
+
 void BM_PrintFullScreenOfLines(benchmark::State& state) {
   console::UseHeadless();
   const std::string line(60, 'x');

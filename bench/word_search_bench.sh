@@ -5,14 +5,14 @@
 #
 # Usage: bench/word_search_bench.sh [ROUNDS]     (default 5)
 # Environment: BUILD_DIR (default build: the optimised tree of `make build`), REFSCAN_SRC
-# (default ../shared/bench/refscan.c), KEY_WORD (default QUEST: it matches no text).
+# (default bench/refscan.c), KEY_WORD (default QUEST: it matches no text).
 # Large files go to bench/out/ (git-ignored); they are kept for the next run.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ROUNDS=${1:-5}
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
-REFSCAN_SRC=${REFSCAN_SRC:-$ROOT/../shared/bench/refscan.c}
+REFSCAN_SRC=${REFSCAN_SRC:-$ROOT/bench/refscan.c}
 KEY_WORD=${KEY_WORD:-QUEST}
 OUT=$ROOT/bench/out/word_search
 mkdir -p "$OUT"

@@ -11,10 +11,11 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // The next key the user pressed, or nothing when none is waiting. Called by Inkey in busy
-  // loops: a back-end brings the display up to date first and may wait a few milliseconds for
-  // a key. F12 and the keys of bindings are delivered like any other key; the machine handles
-  // them. A back-end that can deliver no more keys ends the program (EndProgram).
+  // The next key the user pressed, or nothing when none is waiting. Called by Inkey in the
+  // loops that wait for a key: a back-end brings the display up to date first and may block
+  // until something happens (a key, a signal, a change of size). F12 and the keys of bindings are
+  // delivered like any other key; the machine handles them. A back-end that can deliver no more
+  // keys ends the program (EndProgram).
   virtual std::optional<Key> PollKey() = 0;
 
   // Keys typed so far that PollKey would deliver, without waiting; the machine calls it before
@@ -26,6 +27,12 @@ class Backend {
   // The model changed during long work; the back-end may bring the display up to date, at most
   // about 30 times a second. Must cost next to nothing when it does not redraw.
   virtual void ScreenChanged() {}
+
+  // Brings the display up to date now: the console calls it before the program blocks other
+  // than in a key wait (writing a printer line, which may wait on a slow printer), so that what
+  // the user sees is the screen the program waits on. Costs next to nothing when nothing
+  // changed.
+  virtual void Present() {}
 };
 
 }  // namespace console

@@ -68,6 +68,14 @@ struct Binding {
 // another version; the mode is remembered too, since a mode switch may refill the cells.
 struct ScreenShadow {
   std::array<int, kRows> blank{};
+  // Where a row is not wholly blank: the colours `base` it is blank in outside the columns
+  // [from, to) (0-based) written since; -1 when not known. A clear then refills those columns
+  // only.
+  struct Written {
+    int base = -1;
+    std::uint8_t from = 0, to = 0;
+  };
+  std::array<Written, kRows> written{};
   std::uint64_t version = ~std::uint64_t{0};  // unknown: read the cells at the first use
   bool graphics_mode = false;
 };

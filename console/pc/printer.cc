@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/pc/backend.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "console/pc/print_formatter.h"
@@ -15,8 +16,14 @@ namespace {
 
 constexpr int kPrinterWidth = 80;
 
+// A printer may keep the program waiting (a slow device, a FIFO nobody reads, a command that
+// takes its time): the screen is shown first, so the user sees what the program waits on.
 void Send(std::string_view line) {
-  if (PrinterSink* sink = machine().printer.get()) sink->Line(line);
+  Machine& m = machine();
+  PrinterSink* sink = m.printer.get();
+  if (sink == nullptr) return;
+  if (m.backend) m.backend->Present();
+  sink->Line(line);
 }
 
 class PrinterDevice : public PrintDevice {

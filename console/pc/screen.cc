@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -26,8 +27,8 @@ constexpr int kUnknown = -1;
 TextScreen& Text() { return machine().text; }
 
 int Attribute(int fg, int bg) { return fg * 8 + bg; }
-Cell Blank() {
-  return Cell{' ', static_cast<std::uint8_t>(Text().fg), static_cast<std::uint8_t>(Text().bg), 0};
+Cell BlankOf(const TextScreen& text) {
+  return Cell{' ', static_cast<std::uint8_t>(text.fg), static_cast<std::uint8_t>(text.bg), 0};
 }
 
 int RowBlankness(const std::array<Cell, kMaxColumns>& row) {
@@ -39,35 +40,51 @@ int RowBlankness(const std::array<Cell, kMaxColumns>& row) {
   return Attribute(first.fg, first.bg);
 }
 
-void SyncShadow() {
-  Machine& m = machine();
+void SyncShadow(Machine& m) {
   ScreenShadow& shadow = m.shadow;
   if (shadow.version == m.text.version && shadow.graphics_mode == m.graphics_mode) return;
-  for (int r = 0; r < kRows; ++r) shadow.blank[r] = RowBlankness(m.text.cells[r]);
+  for (int r = 0; r < kRows; ++r) {
+    shadow.blank[r] = RowBlankness(m.text.cells[r]);
+    shadow.written[r] = {shadow.blank[r], 0, 0};
+  }
   shadow.version = m.text.version;
   shadow.graphics_mode = m.graphics_mode;
 }
 
-void SetCell(int row, int column, const Cell& cell) {
-  Machine& m = machine();
+void SetCell(Machine& m, int row, int column, const Cell& cell) {
   Cell& target = m.text.cells[row - 1][column - 1];
   if (target == cell) return;
   target = cell;
   m.cells_changed = true;
   m.shadow.blank[row - 1] = kUnknown;
+  ScreenShadow::Written& written = m.shadow.written[row - 1];
+  if (written.from == written.to) {
+    written.from = static_cast<std::uint8_t>(column - 1);
+    written.to = static_cast<std::uint8_t>(column);
+  } else {
+    written.from = std::min(written.from, static_cast<std::uint8_t>(column - 1));
+    written.to = std::max(written.to, static_cast<std::uint8_t>(column));
+  }
 }
 
-void FillRow(int row, const Cell& blank) {
-  Machine& m = machine();
+// A row wholly blank in `blank`'s colours; nothing to do when the shadow knows it is, and only
+// the columns written since when it was blank in these colours before.
+void FillRow(Machine& m, int row, const Cell& blank) {
   const int attribute = Attribute(blank.fg, blank.bg);
   if (m.shadow.blank[row - 1] == attribute) return;
-  m.text.cells[row - 1].fill(blank);
+  ScreenShadow::Written& written = m.shadow.written[row - 1];
+  std::array<Cell, kMaxColumns>& cells = m.text.cells[row - 1];
+  if (written.base == attribute) {
+    std::fill(cells.begin() + written.from, cells.begin() + written.to, blank);
+  } else {
+    cells.fill(blank);
+  }
   m.shadow.blank[row - 1] = attribute;
+  written = {attribute, 0, 0};
   m.cells_changed = true;
 }
 
-void NextRow() {
-  TextScreen& text = Text();
+void NextRow(TextScreen& text) {
   if (text.row >= kScrollRows) {
     ScrollUp();
     text.row = kScrollRows;
@@ -76,22 +93,49 @@ void NextRow() {
   }
 }
 
-// True when the value is kKeep or within low..high; otherwise reports error 5.
-bool InRange(const char* what, int value, int low, int high) {
-  if (value == kKeep || (value >= low && value <= high)) return true;
+void Glyph(Machine& m, std::uint8_t byte) {
+  TextScreen& text = m.text;
+  Cell cell = BlankOf(text);
+  cell.ch = byte;
+  cell.run = m.run;
+  SetCell(m, text.row, text.column, cell);
+  if (m.graphics_mode) {
+    DrawGlyph(text.row, text.column, byte, 3);
+    m.cells_changed = true;
+  }
+  if (text.column < text.width) {
+    ++text.column;
+    text.just_wrapped = false;
+  } else {
+    text.column = 1;
+    NextRow(text);
+    text.just_wrapped = true;
+  }
+}
+
+// Reports error 5 for a value out of its range.
+[[gnu::cold]] [[gnu::noinline]] void OutOfRange(const char* what, int value, int low, int high) {
   Fail(kIllegalFunctionCall, {},
        std::string(what) + " " + std::to_string(value) + " is not " + std::to_string(low) + " to " +
            std::to_string(high));
+}
+
+// True when the value is kKeep or within low..high; otherwise reports error 5.
+inline bool InRange(const char* what, int value, int low, int high) {
+  if (value == kKeep || (value >= low && value <= high)) return true;
+  OutOfRange(what, value, low, high);
   return false;
 }
 
 }  // namespace
 
-ScreenOp::ScreenOp()
-    : row_(Text().row), column_(Text().column), cursor_visible_(Text().cursor_visible) {
+ScreenOp::ScreenOp() {
   Machine& m = machine();
+  row_ = m.text.row;
+  column_ = m.text.column;
+  cursor_visible_ = m.text.cursor_visible;
   if (m.screen_op_depth++ == 0) {
-    SyncShadow();
+    SyncShadow(m);
     m.cells_changed = false;
   }
 }
@@ -115,28 +159,17 @@ ScreenOp::~ScreenOp() {
 
 void WriteCell(int row, int column, std::uint8_t byte) {
   Machine& m = machine();
-  Cell cell = Blank();
+  Cell cell = BlankOf(m.text);
   cell.ch = byte;
   cell.run = m.run;
-  SetCell(row, column, cell);
+  SetCell(m, row, column, cell);
   if (m.graphics_mode) {
     DrawGlyph(row, column, byte, 3);
     m.cells_changed = true;
   }
 }
 
-void PutGlyph(std::uint8_t byte) {
-  TextScreen& text = Text();
-  WriteCell(text.row, text.column, byte);
-  if (text.column < text.width) {
-    ++text.column;
-    text.just_wrapped = false;
-  } else {
-    text.column = 1;
-    NextRow();
-    text.just_wrapped = true;
-  }
-}
+void PutGlyph(std::uint8_t byte) { Glyph(machine(), byte); }
 
 void LineEnd() {
   TextScreen& text = Text();
@@ -145,11 +178,18 @@ void LineEnd() {
     return;
   }
   text.column = 1;
-  NextRow();
+  NextRow(text);
 }
 
 void PutByte(std::uint8_t byte) {
-  TextScreen& text = Text();
+  Machine& m = machine();
+  TextScreen& text = m.text;
+  // The glyphs first: nearly every byte printed is one.
+  if (byte != 7 && byte != 9 && byte != 10 && byte != 12 && byte != 13 && byte != 28 &&
+      byte != 29) {
+    Glyph(m, byte);
+    return;
+  }
   switch (byte) {
     case 7:
       text.just_wrapped = false;
@@ -191,7 +231,7 @@ void ScrollUp() {
   Machine& m = machine();
   TextScreen& text = m.text;
   ScreenShadow& shadow = m.shadow;
-  const Cell blank = Blank();
+  const Cell blank = BlankOf(text);
   const int attribute = Attribute(blank.fg, blank.bg);
   if (m.graphics_mode) {
     ScrollPixels();
@@ -203,9 +243,12 @@ void ScrollUp() {
   if (all_blank) return;
   std::move(text.cells.begin() + 1, text.cells.begin() + kScrollRows, text.cells.begin());
   std::move(shadow.blank.begin() + 1, shadow.blank.begin() + kScrollRows, shadow.blank.begin());
+  std::move(shadow.written.begin() + 1, shadow.written.begin() + kScrollRows,
+            shadow.written.begin());
   m.cells_changed = true;
   shadow.blank[kScrollRows - 1] = kUnknown;
-  FillRow(kScrollRows, blank);
+  shadow.written[kScrollRows - 1] = {};
+  FillRow(m, kScrollRows, blank);
 }
 
 void ClearScreen() {
@@ -214,9 +257,11 @@ void ClearScreen() {
     ClearPixels();
     m.cells_changed = true;
   }
-  const Cell blank = Blank();
-  for (int r = 1; r <= kRows; ++r) FillRow(r, blank);
-  MoveCursor(1, 1);
+  const Cell blank = BlankOf(m.text);
+  for (int r = 1; r <= kRows; ++r) FillRow(m, r, blank);
+  TextScreen& text = m.text;
+  text.row = text.column = 1;
+  text.just_wrapped = false;
 }
 
 void BeginRun() {
@@ -244,9 +289,13 @@ void TextMode(bool colour_signal) {
 }
 
 void Width(int columns) {
-  ScreenOp op;
   Machine& m = machine();
   TextScreen& text = m.text;
+  if (!m.graphics_mode && text.width == columns) {  // the width it has: nothing changes
+    text.just_wrapped = false;
+    return;
+  }
+  ScreenOp op;
   text.just_wrapped = false;
   if (columns != 40 && columns != 80) {
     Fail(kIllegalFunctionCall, {}, "width " + std::to_string(columns) + " is not 40 or 80");
@@ -268,8 +317,13 @@ void Width(int columns) {
 int Columns() { return machine().text.width; }
 
 void Color(int foreground, int background, int border) {
-  ScreenOp op;
   TextScreen& text = Text();
+  auto same = [](int value, int now) { return value == kKeep || value == now; };
+  if (same(foreground, text.fg) && same(background, text.bg) && same(border, text.border)) {
+    text.just_wrapped = false;  // the colours it has: nothing changes
+    return;
+  }
+  ScreenOp op;
   text.just_wrapped = false;
   if (!InRange("foreground", foreground, 0, 31) || !InRange("background", background, 0, 7) ||
       !InRange("border", border, 0, 15)) {

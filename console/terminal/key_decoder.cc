@@ -200,6 +200,8 @@ std::optional<KeyEvent> KeyDecoder::DecodeText(bool timed_out) {
   switch (b) {
     case 3:
       return Consume(1, KeyEvent{KeyEvent::Kind::kInterrupt, {}});
+    case 26:
+      return Consume(1, KeyEvent{KeyEvent::Kind::kSuspend, {}});
     case '\r':
       // A pasted CR LF is one Enter.
       return Consume(pending_.size() > 1 && pending_[1] == '\n' ? 2 : 1, Byte('\r'));

@@ -21,6 +21,7 @@ struct KeyEvent {
     kBeep,       // input with no PC key (a character without a CP437 form, a control byte, an
                  // unknown sequence): dropped with a beep
     kInterrupt,  // Ctrl-C
+    kSuspend,    // Ctrl-Z
   };
   Kind kind = Kind::kKey;
   Key key;

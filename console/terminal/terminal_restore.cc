@@ -31,21 +31,73 @@ std::size_t restore_size = 0;
 termios kept_modes;
 bool modes_kept = false;
 
+char take_over_bytes[kMostBytes];
+std::size_t take_over_size = 0;
+void (*resumed)() = nullptr;
+bool suspend_ignored = false;
+
 std::atomic<bool> armed{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads `armed`");
 
-// Async-signal-safe: write(2) and tcsetattr(2) only, and at most once however often it runs.
-void RestoreNow() {
-  if (!armed.exchange(false)) return;
+// Async-signal-safe.
+void WriteAll(const char* bytes, std::size_t size) {
   std::size_t written = 0;
-  while (written < restore_size) {
-    ssize_t n = write(restore_fd, restore_bytes + written, restore_size - written);
+  while (written < size) {
+    ssize_t n = write(restore_fd, bytes + written, size - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
+}
+
+// Async-signal-safe: write(2) and tcsetattr(2) only, and at most once however often it runs.
+void RestoreNow() {
+  if (!armed.exchange(false)) return;
+  WriteAll(restore_bytes, restore_size);
   // At once: waiting for the output to drain could hang on a stopped terminal.
   if (modes_kept) tcsetattr(restore_fd, TCSANOW, &kept_modes);
+}
+
+void OnStopSignal(int signal);
+
+void HandleStops() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Runs with every signal blocked: the terminal is restored, the process stops by the default
+// action, and once continued the terminal is taken over again. Only async-signal-safe calls.
+void OnStopSignal(int signal) {
+  const int saved_errno = errno;
+  const bool was_armed = armed.load();
+  termios program_modes;
+  bool have_modes = false;
+  if (was_armed) {
+    have_modes = tcgetattr(restore_fd, &program_modes) == 0;
+    WriteAll(restore_bytes, restore_size);
+    if (modes_kept) tcsetattr(restore_fd, TCSANOW, &kept_modes);
+  }
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  raise(signal);  // pending until unblocked: then the process stops
+  sigset_t own, before;
+  sigemptyset(&own);
+  sigaddset(&own, signal);
+  sigprocmask(SIG_UNBLOCK, &own, &before);
+  // Continued.
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  HandleStops();
+  if (was_armed && armed.load()) {
+    if (have_modes) tcsetattr(restore_fd, TCSANOW, &program_modes);
+    WriteAll(take_over_bytes, take_over_size);
+  }
+  if (resumed != nullptr) resumed();
+  errno = saved_errno;
 }
 
 // Runs with every signal blocked and its own action already reset to the default
@@ -98,6 +150,27 @@ void PrepareTerminalRestore(int fd, std::string_view bytes) {
 }
 
 void ArmTerminalRestore() { armed = true; }
+
+void SuspendOnStopSignal(void (*on_resume)()) {
+  resumed = on_resume;
+  struct sigaction action {};
+  if (sigaction(SIGTSTP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+    suspend_ignored = true;
+    return;
+  }
+  HandleStops();
+}
+
+void PrepareTerminalTakeOver(std::string_view bytes) {
+  take_over_size = bytes.size() <= kMostBytes ? bytes.size() : 0;
+  std::copy_n(bytes.data(), take_over_size, take_over_bytes);
+}
+
+bool SuspendNow() {
+  if (suspend_ignored) return false;
+  raise(SIGTSTP);
+  return true;
+}
 
 void DisarmTerminalRestore() { armed = false; }
 

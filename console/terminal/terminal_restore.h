@@ -26,6 +26,22 @@ void ArmTerminalRestore();
 // The terminal has been restored otherwise: from now on an ending signal only ends the process.
 void DisarmTerminalRestore();
 
+// Makes SIGTSTP (Ctrl-Z where the terminal sends it as a signal, or another process's) stop the
+// program as a terminal user expects: while the restore is armed, the terminal is restored (the
+// prepared bytes, the kept modes), the process stops by SIGTSTP's default action, and when it
+// is continued it takes the terminal over again (the modes it ran in, then the bytes given to
+// PrepareTerminalTakeOver) and calls `on_resume`, which must be async-signal-safe. Unarmed,
+// SIGTSTP only stops the process. A SIGTSTP the program was started with ignored stays ignored.
+void SuspendOnStopSignal(void (*on_resume)());
+
+// The bytes that take the terminal over again after a stop (alternate screen, plain
+// attributes). Call before the restore is armed.
+void PrepareTerminalTakeOver(std::string_view bytes);
+
+// Stops the program as SIGTSTP does (the terminal restored first, taken over when continued);
+// false when SIGTSTP is ignored.
+bool SuspendNow();
+
 // A terminfo string without its padding ("$<5>", "$<2*/>"), to be written as it is: padding only
 // delays slow terminals, and a signal handler cannot wait.
 std::string WithoutPadding(std::string_view capability);

@@ -54,9 +54,17 @@ TEST(KeyDecoder, PlainKeysAndControlBytes) {
   EXPECT_EQ(Decode("\r\n\r\n"), (std::vector<KeyEvent>{K("\r"), K("\r")}));  // CR LF is one
   EXPECT_EQ(Decode("\n\x08\x7f\t"), (std::vector<KeyEvent>{K("\r"), K("\b"), K("\b"), K("\t")}));
   // Other control bytes never become keys; Ctrl-C is the interrupt.
-  EXPECT_EQ(Decode(std::string("\x01\x00\x1a\x07", 4)),
+  EXPECT_EQ(Decode(std::string("\x01\x00\x1c\x07", 4)),
             (std::vector<KeyEvent>{kBeep, kBeep, kBeep, kBeep}));
   EXPECT_EQ(Decode("x\x03y"), (std::vector<KeyEvent>{K("x"), kInterrupt, K("y")}));
+}
+
+// Ctrl-Z used to be refused with a beep; it now asks for the program to be suspended.
+TEST(KeyDecoder, MendedCtrlZSuspendsInsteadOfBeeping) {
+  const KeyEvent suspend{KeyEvent::Kind::kSuspend, {}};
+  EXPECT_EQ(Decode("a\x1a"
+                   "b"),
+            (std::vector<KeyEvent>{K("a"), suspend, K("b")}));
 }
 
 TEST(KeyDecoder, AltWithLetter) {

@@ -1,0 +1,25 @@
+// The terminal's description (terminfo) as the renderer and the back-end use it.
+#pragma once
+
+#include <string>
+
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/renderer.h"
+
+namespace console {
+
+struct TerminalDescription {
+  TermCaps caps;
+  int colours = 0;        // 0 (none), 8 or 16
+  std::string take_over;  // alternate screen, plain attributes
+  std::string bell_bytes;
+  int default_lines = 24,
+      default_columns = 80;  // the description's own size, where the system tells none
+};
+
+// Reads the description of the terminal on `fd` (the TERM variable names it); false when there
+// is none. Adds the keys' sequences it names to `decoder`. Leaves no description loaded.
+bool ReadTerminalDescription(int fd, bool utf8, TerminalDescription& description,
+                             KeyDecoder& decoder);
+
+}  // namespace console
