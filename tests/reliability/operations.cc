@@ -362,13 +362,8 @@ std::vector<Operation> MakeOperations() {
 }  // namespace
 
 const std::vector<KnownFault>& KnownFaults() {
-  // The loop, where it shows, a part of the run's description and of the problem, and what the
-  // program does wrong.
-  auto known = [](std::string loop, std::vector<std::string> operations, std::string run,
-                  std::string problem, std::string what) {
-    return KnownFault{std::move(loop), std::move(operations), std::move(run), std::move(problem),
-                      std::move(what)};
-  };
+  // Each entry: the loop, the operations where it shows, a part of the run's description and of
+  // the problem, and what the program does wrong. Every fault the loops found has been mended.
   static const std::vector<KnownFault> faults = {};
   return faults;
 }
