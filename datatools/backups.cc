@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "console/dos/files.h"
 #include "console/env/env.h"
 #include "console/pc/machine.h"
 #include "datatools/tool_support.h"
@@ -59,8 +60,19 @@ int ProcessOfHalfMade(std::string_view name) {
 struct DataFile {
   std::string name;   // as the program names it
   std::string saved;  // where it goes in the backup: the name, or the drive's folder and name
-  std::string bytes;
 };
+
+// A text data file far larger than the program ever writes one (CURFILE.DTA holds ten verses,
+// a history file a score a line) is damaged, not data: it is left out of the backup, which
+// would otherwise copy it at every start.
+constexpr std::int64_t kLargestTextFile = 1 << 20;
+// A data file is copied this many records at a time, never held whole.
+constexpr std::int64_t kCopyRecords = 256;
+
+bool IsRecordFile(const std::string& saved, const std::string& named_back_review) {
+  return saved == "BACKREVW.DTA" || saved == "HVR.DTA" || saved == named_back_review ||
+         saved.ends_with("/BACKREVW.DTA");
+}
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -70,8 +82,57 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-// The data files as they are now; false with `problem` when one of them cannot be read.
-bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem) {
+// Whether a data file is there, and its length, through the file layer without changing it.
+DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure,
+                             std::int64_t& length) {
+  FailureLog log;
+  length = 0;
+  auto failed = [&] {
+    if (log.failures().empty()) return false;
+    *failure = log.failures().front();
+    return true;
+  };
+  const bool exists = console::FileExists(name);
+  if (failed()) return DataFileRead::kFailed;
+  if (!exists) return DataFileRead::kMissing;
+  console::RecordFile file(name);
+  length = file.IsOpen() ? file.Length() : 0;
+  file.Close();
+  return failed() ? DataFileRead::kFailed : DataFileRead::kRead;
+}
+
+// Copies the data file `name` through the file layer to `path` (a new file), a block at a time,
+// flushed. 0, an errno of the copy, or EIO when the data file could not be read.
+int CopyDataFile(const std::string& name, const std::string& path) {
+  console::Env& env = TheEnv();
+  console::Env::Handle handle;
+  if (const int error = env.Open(path, console::Env::OpenMode::kCreateNew, handle)) return error;
+  FailureLog log;
+  console::RecordFile file(name);
+  const std::int64_t length = file.IsOpen() ? file.Length() : 0;
+  int error = 0;
+  std::string block;
+  for (std::int64_t offset = 0; offset < length && !error && log.failures().empty();) {
+    block.clear();
+    for (std::int64_t n = 0; n < kCopyRecords && offset + n * console::kRecordSize < length; ++n)
+      block += file.Get(offset / console::kRecordSize + n + 1);
+    block.resize(static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), length - offset)));
+    error = env.WriteAt(handle, offset, block);
+    offset += static_cast<std::int64_t>(block.size());
+  }
+  file.Close();
+  if (!error && !log.failures().empty()) error = EIO;
+  if (!error) error = env.Sync(handle);
+  env.Close(handle);
+  return error;
+}
+
+// The data files as they are now; false with `problem` when one of them cannot be read. Files
+// left out are said in `notes`.
+bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem,
+                   std::vector<std::string>* notes) {
+  std::int64_t file_length = 0;
   std::vector<std::string> names = {std::string(shell::kSettingsFile),
                                     std::string(verses::kCurrentFile),
                                     "BACKREVW.DTA",
@@ -95,10 +156,15 @@ bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem) {
     if (saved.size() > 2 && saved[1] == ':') saved = saved.substr(0, 1) + "/" + saved.substr(2);
     if (std::find(seen.begin(), seen.end(), saved) != seen.end()) continue;
     seen.push_back(saved);
-    DataFile file{name, saved, ""};
+    DataFile file{name, saved};
     console::Failure failure;
-    switch (ReadDataFile(name, file.bytes, &failure)) {
+    switch (MeasureDataFile(name, &failure, file_length)) {
       case DataFileRead::kRead:
+        if (file_length > kLargestTextFile && !IsRecordFile(saved, Upper(named))) {
+          notes->push_back(name + " is " + std::to_string(file_length) +
+                           " bytes, far more than the program writes: left out of the backup");
+          break;
+        }
         files.push_back(std::move(file));
         break;
       case DataFileRead::kMissing:
@@ -132,14 +198,7 @@ int WriteFiles(const std::string& path, const std::vector<DataFile>& files) {
         folders.push_back(folder);
       }
     }
-    console::Env::Handle handle;
-    if (const int error =
-            env.Open(path + "/" + file.saved, console::Env::OpenMode::kCreateNew, handle))
-      return error;
-    int error = env.WriteAt(handle, 0, file.bytes);
-    if (!error) error = env.Sync(handle);
-    env.Close(handle);
-    if (error) return error;
+    if (const int error = CopyDataFile(file.name, path + "/" + file.saved)) return error;
   }
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
     if (const int error = env.SyncDirectory(*folder)) return error;
@@ -208,7 +267,9 @@ std::vector<std::string> LeftoverBackups() {
 bool MakeBackup(const std::string& name, std::string* problem) {
   console::Env& env = TheEnv();
   std::vector<DataFile> files;
-  if (!ReadDataFiles(files, problem)) return false;
+  std::vector<std::string> notes;
+  if (!ReadDataFiles(files, problem, &notes)) return false;
+  for (const std::string& note : notes) *problem += (problem->empty() ? "" : "; ") + note;
   if (files.empty()) return true;
 
   const std::string backups = BackupsPath();

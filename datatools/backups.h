@@ -21,8 +21,10 @@ inline constexpr int kBackupsKept = 7;
 // backups/`name`/ (`name` with -2, -3 ... after it when a backup of that name exists). The
 // backup is made in a hidden folder beside the others, every file flushed to the disk, and then
 // renamed into place, so that a backup is whole or absent; only then are the backups beyond the
-// newest seven removed. A directory holding none of the data files gets no backup. False, with
-// `problem` saying why, when the backup could not be made (nothing of it is left then).
+// newest seven removed. A directory holding none of the data files gets no backup. The files are
+// copied a block at a time, never held whole; a text data file far larger than the program
+// writes one (1 MB) is damaged and left out, which `problem` then says. False, with `problem`
+// saying why, when the backup could not be made (nothing of it is left then).
 bool MakeBackup(const std::string& name, std::string* problem);
 
 // The names of the backups in the data directory's backups folder, oldest first.

@@ -56,8 +56,13 @@ std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
   }
   if (!writes) return std::nullopt;
   std::string problem;
-  if (backup != nullptr && !backup(backup_name, &problem))
-    ReportLine(err, "no backup made: " + problem);
+  if (backup != nullptr) {
+    if (!backup(backup_name, &problem)) {
+      ReportLine(err, "no backup made: " + problem);
+    } else if (!problem.empty()) {
+      ReportLine(err, "backup: " + problem);  // made, but without what is said
+    }
+  }
   try {
     ClearLeftoverTemporaries();
   } catch (const ProgramEnd& end) {

@@ -33,7 +33,8 @@ inline constexpr std::string_view kLockFileName = ".kolvandra.lock";
 std::string LockDataDirectory(Env& env, const std::string& directory, Env::Handle& handle);
 
 // Copies the data files of the current machine's data directory into backups/`name`/ there and
-// keeps the last seven backups; false, with `problem` saying why, when it could not.
+// keeps the last seven backups; false, with `problem` saying why, when it could not (`problem`
+// may also say what a backup made was made without).
 using BackupFunction = bool (*)(const std::string& name, std::string* problem);
 
 // The name of the backup of a start at `time`: YYYYMMDD-HHMMSS.

@@ -84,6 +84,22 @@ TEST_F(BackupsTest, TheBackReviewOnItsDriveIsKeptInTheFolderOfItsLetter) {
   EXPECT_EQ(data().env().Get(BackupPath("20260102-030405", "MONTHCUR")), TextFileBytes({".5"}));
 }
 
+TEST_F(BackupsTest, MendedHugeTextFileIsLeftOutAndARecordFileCopiedWhole) {
+  // A history file of 2 MB is damaged, not scores: copied at every start it would cost a copy
+  // of its size each time. The back review file of the same size is copied, a block at a time.
+  const std::string huge_history(2 << 20, '\0');
+  std::string back_review;
+  for (int n = 0; n < 8192; ++n) back_review += std::string(256, static_cast<char>('a' + n % 26));
+  data().Write("MONTHBAK", huge_history);
+  data().Write("BACKREVW.DTA", back_review + "tail");
+  std::string problem;
+  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  EXPECT_EQ(problem,
+            "MONTHBAK is 2097152 bytes, far more than the program writes: left out of the backup");
+  EXPECT_FALSE(data().env().Exists(BackupPath("20260102-030405", "MONTHBAK")));
+  EXPECT_EQ(data().env().Get(BackupPath("20260102-030405", "BACKREVW.DTA")), back_review + "tail");
+}
+
 TEST_F(BackupsTest, TwoStartsInOneSecond) {
   std::string problem;
   ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
