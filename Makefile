@@ -106,3 +106,16 @@ $(addprefix fuzz-,$(FUZZ_TARGETS)): fuzz-%:
 clean: fuzz-clean
 fuzz-clean:
 	rm -rf build-fuzz
+
+# Soak: the whole program on SOAK_KEYS random keys from seed SOAK_SEED in the sanitizer tree,
+# restarted whenever it ends, the data files checked after every menu function. `make test` runs
+# a short soak in both trees.
+SOAK_KEYS ?= 1000000
+SOAK_SEED ?= 1
+
+.PHONY: soak
+
+soak: setup
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS) --target kolvandra_soak
+	./build-asan/kolvandra_soak --keys $(SOAK_KEYS) --seed $(SOAK_SEED)

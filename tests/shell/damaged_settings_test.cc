@@ -14,7 +14,7 @@ using test_support::kKeysToMenu;
 class DamagedSettingsTest : public test_support::ProgramTest {};
 
 TEST_F(DamagedSettingsTest, NoBackReviewNameEndsWithALineNamingPrevdata) {
-  for (const std::string prevdata :
+  for (const std::string& prevdata :
        {std::string(""), std::string("\x1A"),
         test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,\"\",5,14,11,15,1"})}) {
     SCOPED_TRACE(prevdata);
