@@ -50,8 +50,9 @@ ItemChecks Check(const SettingsItems& items, bool report) {
                      NumberText(items.current_colour), "is not from 0 to 31");
   c.back = usable(RoundsWithin(items.back_colour, 0, 31), "back review colour",
                   NumberText(items.back_colour), "is not from 0 to 31");
-  c.other = usable(RoundsWithin(items.other_colour, 0, 31), "other colour",
-                   NumberText(items.other_colour), "is not from 0 to 31");
+  // Printing shows the other colour blinking (plus 16), so it is one of the 16 plain colours.
+  c.other = usable(RoundsWithin(items.other_colour, 0, 15), "other colour",
+                   NumberText(items.other_colour), "is not from 0 to 15");
   c.background = usable(RoundsWithin(items.background_colour, 0, 7), "background colour",
                         NumberText(items.background_colour), "is not from 0 to 7");
   return c;

@@ -28,7 +28,7 @@ TEST_F(SettingsTest, WrittenFileHasTheExactBytes) {
 }
 
 TEST_F(SettingsTest, ReadingWhatWasWrittenGivesTheSameValues) {
-  shell::settings = {"2031", "", "", 7, "D:BACKREVW.DTA", 40, 2.5f, .75f, 31, 4.5f};
+  shell::settings = {"2031", "", "", 7, "D:BACKREVW.DTA", 40, 2.5f, .75f, 15, 4.5f};
   shell::program.today_month = "12";
   shell::program.today_day = "01";
   shell::program.back_review_next_start = 16777216;
@@ -44,7 +44,7 @@ TEST_F(SettingsTest, ReadingWhatWasWrittenGivesTheSameValues) {
   EXPECT_EQ(shell::settings.back_review_count, 40);
   EXPECT_EQ(shell::settings.current_colour, 2.5f);
   EXPECT_EQ(shell::settings.back_colour, .75f);
-  EXPECT_EQ(shell::settings.other_colour, 31);
+  EXPECT_EQ(shell::settings.other_colour, 15);
   EXPECT_EQ(shell::settings.background_colour, 4.5f);
 }
 

@@ -98,7 +98,7 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
       {"\"01\",1E30,\"BACKREVW.DTA\",5,14,11,15,1", "back review start 1E+30 is too large"},
       {"\"01\",1,\"BACKREVW.DTA\",5,32,11,15,1", "current review colour 32 is not from 0 to 31"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,-1,15,1", "back review colour -1 is not from 0 to 31"},
-      {"\"01\",1,\"BACKREVW.DTA\",5,14,11,31.5,1", "other colour 31.5 is not from 0 to 31"},
+      {"\"01\",1,\"BACKREVW.DTA\",5,14,11,15.5,1", "other colour 15.5 is not from 0 to 15"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,11,15,7.5", "background colour 7.5 is not from 0 to 7"},
       {"\"01\",1,\"BACKREVW.DTA\",5,14,11,15,-.5", "background colour -.5 is not from 0 to 7"},
       {"\"99999\",1,\"BACKREVW.DTA\",5,14,11,15,1", "last day \"99999\" is too large"},
@@ -116,7 +116,7 @@ TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem)
 }
 
 TEST_F(StartUpFailuresTest, ValuesAtTheEndsOfTheirRangesAreUsed) {
-  for (const std::string items : {"\"01\",16777216,\"BACKREVW.DTA\",40,31,0,31.4,7.4",
+  for (const std::string items : {"\"01\",16777216,\"BACKREVW.DTA\",40,31,0,15.4,7.4",
                                   "\"01\",.5,\"BACKREVW.DTA\",.5,-.4,31.4,0,-.4"}) {
     SCOPED_TRACE(items);
     EXPECT_EQ(RunWithPrevdata("\"2026\",\"01\"," + items).status, 0);
