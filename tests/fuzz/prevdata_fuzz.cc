@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   auto env = fuzz::InstalledEnv();
   fuzz::WriteData(*env, "PREVDATA", bytes);
+  fuzz::WriteData(*env, "CURFILE.DTA", "\"LOVE\",\"1 John 4:8\",\"God is love.\"\r\n\x1A");
 
   {
     fuzz::Process first(*env);
@@ -27,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end.status != 0) return 0;
   }
 
-  // What start-up wrote is one line of ten items, read back as a normal start.
+  // What start-up wrote is one line of ten items, read back as a normal start, after which every
+  // screen and printout that takes its colours from the settings works: the menu, a drill, the
+  // profile, the misses and the printouts of a verse.
   const std::string written = fuzz::ReadData(*env, "PREVDATA");
   int lines = 0;
   fuzz::Require(fuzz::WellFormedTextFile(written, lines) && lines == 1,
@@ -35,9 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     env->Restart();
     fuzz::Process second(*env);
-    second.keys().Type(fuzz::kKeysToMenu).Press(console::FKey(10));
+    second.keys().Type(fuzz::kKeysToMenu);
+    second.keys().Press(console::FKey(2)).Press(console::FKey(10)).Type("I");
+    second.keys().Press(console::FKey(4)).Type(" ");
+    second.keys().Press(console::FKey(5)).Type("P");
+    second.keys().Press(console::FKey(8)).Press(console::FKey(1)).Press(console::FKey(10));
+    second.keys().Press(console::FKey(9)).Type("GOD\rV\r ");
+    second.keys().Press(console::FKey(10));
     const console::ProgramEnd end = second.Run();
-    if (end.status != 0) fuzz::Fault("the start after a normal one is not normal", end.message);
+    if (end.status != 0 && end.status != fuzz::kKeysEnded)
+      fuzz::Fault("the start after a normal one is not normal", end.message);
   }
 
   // F7 reads PREVDATA afresh: the same bytes again, put there behind the running program's back.
