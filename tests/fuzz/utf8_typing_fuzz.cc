@@ -101,11 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The keys as line input takes them: the answer holds printable bytes, 255 at most.
+  // The keys as line input takes them: the answer holds printable bytes, 255 at most. (A few
+  // hundred keys fill any answer; more would only make the replay slow.)
   auto env = fuzz::InstalledEnv();
   fuzz::Process process(*env);
+  int keys = 0;
   for (const KeyEvent& event : Decode(bytes)) {
-    if (event.kind == KeyEvent::Kind::kKey && event.key != "\r") process.keys().Press(event.key);
+    if (event.kind != KeyEvent::Kind::kKey || event.key == "\r") continue;
+    process.keys().Press(event.key);
+    if (++keys == 600) break;
   }
   process.keys().Type("\r");
   std::string answer;
