@@ -68,3 +68,70 @@ deb: build
 
 clean:
 	rm -rf build build-asan
+
+# Fuzz targets: `make fuzz` builds them for libFuzzer with clang in build-fuzz (the fuzzer's
+# coverage with AddressSanitizer and UndefinedBehaviorSanitizer), runs each for FUZZ_TIME seconds
+# (FUZZ_JOBS at a time) and merges what it found that is new into its corpus in
+# tests/corpus/<target>. A finding stops the run with the input in build-fuzz/artifacts/<target>.
+# `make test` replays the corpora in both trees.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_TARGETS := prevdata current_file records history acknowledgement key_decoder utf8_typing \
+                print_formatter numbers verse_lines fold_match
+FUZZ_TIME ?= 60
+FUZZ_JOBS ?= 4
+
+.PHONY: fuzz fuzz-setup fuzz-build fuzz-clean $(addprefix fuzz-,$(FUZZ_TARGETS))
+
+fuzz-setup: setup
+	@missing=""; for p in $(FUZZ_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	  else \
+	    echo "Missing packages. Install them with:"; \
+	    echo "  sudo apt-get install -y$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+fuzz-build: fuzz-setup
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKOLVANDRA_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+
+fuzz:
+	$(MAKE) fuzz-build
+	$(MAKE) -j $(FUZZ_JOBS) $(addprefix fuzz-,$(FUZZ_TARGETS))
+
+# One target: new inputs go to a scratch directory first, and only those that add coverage are
+# merged into the corpus, which stays small enough to replay in every test run.
+$(addprefix fuzz-,$(FUZZ_TARGETS)): fuzz-%:
+	@mkdir -p build-fuzz/found/$* build-fuzz/artifacts/$* tests/corpus/$*
+	./build-fuzz/fuzz_$* -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=2048 \
+	  -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/$*/ \
+	  build-fuzz/found/$* tests/corpus/$* 2>build-fuzz/fuzz_$*.log || \
+	  { tail -n 40 build-fuzz/fuzz_$*.log; exit 1; }
+	./build-fuzz/fuzz_$* -merge=1 tests/corpus/$* build-fuzz/found/$* 2>>build-fuzz/fuzz_$*.log
+	@grep -h 'stat::number_of_executed_units' build-fuzz/fuzz_$*.log | tail -n 1 | \
+	  sed 's/^stat::number_of_executed_units: */$*: executions /'
+
+clean: fuzz-clean
+fuzz-clean:
+	rm -rf build-fuzz
+
+# Soak: the whole program on SOAK_KEYS random keys from seed SOAK_SEED in the sanitizer tree,
+# restarted whenever it ends, the data files checked after every menu function. `make test` runs
+# a short soak in both trees.
+SOAK_KEYS ?= 1000000
+SOAK_SEED ?= 1
+
+.PHONY: soak
+
+soak: setup
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS) --target kolvandra_soak
+	./build-asan/kolvandra_soak --keys $(SOAK_KEYS) --seed $(SOAK_SEED)

@@ -58,6 +58,12 @@ void BindFunctionKeys() {
 // name before touching the file system.
 void MeasureBackReview() {
   console::SetLocation(kLocMeasureBackReview);
+  // No name at all (PREVDATA held no data, or an empty item) names no file of its own: the
+  // failure names PREVDATA, which the name comes from.
+  if (settings.back_review_file.empty()) {
+    console::Fail(console::kBadFileName, kSettingsFile, "no back review file named");
+    return;
+  }
   console::RecordFile file(settings.back_review_file);
   const double records = static_cast<double>(file.Length()) / console::kRecordSize;
   program.back_review_last = static_cast<std::int64_t>(console::RoundHalfAway(records - 1));

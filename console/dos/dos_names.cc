@@ -16,7 +16,8 @@ constexpr int kMaxLinks = 40;
 
 // An optional drive A: to D: (either case), then 1-8 characters and an optional "." with 1-3
 // more. No directory separators, blanks, control bytes or second colon: a name can never leave
-// its directory.
+// its directory. No double quote either, as on the PC: a name kept in a text file is written in
+// quotes, and one inside would end it there.
 bool ParseName(std::string_view name, char& drive, std::string_view& base) {
   drive = 0;
   if (name.size() >= 2 && name[1] == ':') {
@@ -28,7 +29,8 @@ bool ParseName(std::string_view name, char& drive, std::string_view& base) {
   }
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == ' ' || c == '/' || c == '\\' || c == ':') return false;
+    if (byte < 32 || byte == 127 || c == ' ' || c == '/' || c == '\\' || c == ':' || c == '"')
+      return false;
   }
   std::size_t point = name.find('.');
   std::string_view stem = name.substr(0, point);

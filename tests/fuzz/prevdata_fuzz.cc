@@ -1,0 +1,66 @@
+// PREVDATA, any bytes: read and checked by the real start-up, rewritten by it, read again by the
+// next start and by F7.
+//
+// A file the program can use gives a normal start, and the file it writes back gives a normal
+// start again; one it cannot use ends through the error handler with a line that names PREVDATA
+// (or the back review file it names).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "console/env/memory_env.h"
+#include "console/pc/console.h"
+#include "shell/common/program.h"
+#include "shell/common/settings.h"
+#include "tests/fuzz/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  auto env = fuzz::InstalledEnv();
+  fuzz::WriteData(*env, "PREVDATA", bytes);
+  fuzz::WriteData(*env, "CURFILE.DTA", "\"LOVE\",\"1 John 4:8\",\"God is love.\"\r\n\x1A");
+
+  {
+    fuzz::Process first(*env);
+    first.keys().Type(fuzz::kKeysToMenu).Press(console::FKey(10));
+    const console::ProgramEnd end = first.Run();
+    fuzz::RequireUsableOrNamed(end, {"PREVDATA", shell::settings.back_review_file});
+    if (end.status != 0) return 0;
+  }
+
+  // What start-up wrote is one line of ten items, read back as a normal start, after which every
+  // screen and printout that takes its colours from the settings works: the menu, a drill, the
+  // profile, the misses and the printouts of a verse.
+  const std::string written = fuzz::ReadData(*env, "PREVDATA");
+  int lines = 0;
+  fuzz::Require(fuzz::WellFormedTextFile(written, lines) && lines == 1,
+                "PREVDATA as written is not one line and the end-of-file byte");
+  {
+    env->Restart();
+    fuzz::Process second(*env);
+    second.keys().Type(fuzz::kKeysToMenu);
+    second.keys().Press(console::FKey(2)).Press(console::FKey(10)).Type("I");
+    second.keys().Press(console::FKey(4)).Type(" ");
+    second.keys().Press(console::FKey(5)).Type("P");
+    second.keys().Press(console::FKey(8)).Press(console::FKey(1)).Press(console::FKey(10));
+    second.keys().Press(console::FKey(9)).Type("GOD\rV\r ");
+    second.keys().Press(console::FKey(10));
+    const console::ProgramEnd end = second.Run();
+    if (end.status != 0 && end.status != fuzz::kKeysEnded)
+      fuzz::Fault("the start after a normal one is not normal", end.message);
+  }
+
+  // F7 reads PREVDATA afresh: the same bytes again, put there behind the running program's back.
+  {
+    env->Restart();
+    fuzz::Process third(*env);
+    third.keys()
+        .Type(fuzz::kKeysToMenu)
+        .Then([&env, &bytes] { fuzz::WriteData(*env, "PREVDATA", bytes); })
+        .Press(console::FKey(7))
+        .Type("N");
+    const console::ProgramEnd end = third.Run();
+    fuzz::RequireUsableOrNamed(end, {"PREVDATA", shell::settings.back_review_file});
+  }
+  return 0;
+}

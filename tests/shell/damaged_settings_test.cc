@@ -1,0 +1,62 @@
+// PREVDATA damaged in the ways the fuzzing of start-up found: each ends through the error handler
+// with a standard-error line that names the file at fault.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/pc/errors.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+using test_support::kKeysToMenu;
+
+class DamagedSettingsTest : public test_support::ProgramTest {};
+
+TEST_F(DamagedSettingsTest, NoBackReviewNameEndsWithALineNamingPrevdata) {
+  for (const std::string& prevdata :
+       {std::string(""), std::string("\x1A"),
+        test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,\"\",5,14,11,15,1"})}) {
+    SCOPED_TRACE(prevdata);
+    data().Write("PREVDATA", prevdata);
+    NewRun().Type(kKeysToMenu).Press(console::FKey(10));
+    const console::ProgramEnd end = RunProgram();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message,
+              "PREVDATA: bad file name; no back review file named (error 64 at location 1070)");
+  }
+}
+
+// Mended: a double quote is no character of a DOS name. An unquoted name holding one passed the
+// check, the file was made, and PREVDATA written back with the name in quotes read as another name
+// at the next start, which then ended on it.
+TEST_F(DamagedSettingsTest, MendedBackReviewNameWithADoubleQuoteIsABadFileName) {
+  const std::string prevdata =
+      test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,AB9.\"3,5,14,11,15,1"});
+  data().Write("PREVDATA", prevdata);
+  NewRun().Type(kKeysToMenu).Press(console::FKey(10));
+  const console::ProgramEnd end = RunProgram();
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.message, "AB9.\"3: bad file name (error 64 at location 1070)");
+  EXPECT_EQ(data().Read("PREVDATA"), prevdata);
+  EXPECT_FALSE(data().Exists("AB9.\"3"));
+}
+
+// Mended: printing shows the other colour blinking, as that colour plus 16, so a value of 16 to 31
+// passed start-up and then ended every printout with error 5. Like the colour dialog, start-up
+// takes 0 to 15 only.
+TEST_F(DamagedSettingsTest, MendedOtherColourOf16To31IsRefusedAtStartUp) {
+  for (const std::string other : {"16", "20", "31", "15.5"}) {
+    SCOPED_TRACE(other);
+    data().Write("PREVDATA",
+                 test_support::TextFileBytes(
+                     {"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11," + other + ",1"}));
+    NewRun().Type(kKeysToMenu).Press(console::FKey(10));
+    const console::ProgramEnd end = RunProgram();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message, "PREVDATA: illegal function call; other colour " + other +
+                               " is not from 0 to 15 (error 5 at location 1065)");
+  }
+}
+
+}  // namespace
