@@ -42,9 +42,13 @@ void OtherColours() {
   console::Color(shell::settings.other_colour, shell::Rounded(shell::settings.background_colour));
 }
 
-// The SEARCHING screen; drawn after every record, so an unchanged redraw must cost nothing.
-// The colours are set before the screen is cleared, so it looks the same after a match.
-void ShowSearching() {
+// The SEARCHING screen, shown after every record. `shown` says it stands on the screen as it
+// was drawn, nothing drawn since: drawing it over itself would change nothing, so it is drawn
+// only after a match (or before the first record). The colours are set before the screen is
+// cleared, so it looks the same after a match.
+void ShowSearching(bool& shown) {
+  if (shown) return;
+  shown = true;
   console::Color(kSearchingColour, 0, 0);
   console::Cls();
   console::Width(shell::program.column_count);
@@ -68,22 +72,24 @@ SearchField AskField() {
 }
 
 // Reads records first, first + 1, ... (at most 40, none past `last`) into slots 1 up. Returns
-// how many were read; `end` is set when a record past `last` came up.
-int ReadBlock(std::int64_t first, std::int64_t last, bool& end) {
+// how many were read; `end` is set when a record past `last` came up. The SEARCHING screen is
+// shown while the file is open.
+int ReadBlock(std::int64_t first, std::int64_t last, bool& end, bool& searching_shown) {
   console::SetLocation(shell::kLocSearchBlock);
   console::RecordFile file(shell::settings.back_review_file);
-  ShowSearching();
+  ShowSearching(searching_shown);
   int n = 0;
   if (!file.IsOpen()) {
     end = true;
     return 0;
   }
+  std::string bytes;
   for (std::int64_t r = first; r < first + kBlockRecords; ++r) {
     if (r > last) {
       end = true;
       break;
     }
-    const std::string bytes = file.Get(r);
+    file.Get(r, bytes);
     // Assigned into the slot's own strings, which keep their capacity from block to block.
     verses::VerseRecord& slot = verses::verse_table[++n];
     slot.topic.assign(bytes, 0, verses::kTopicWidth);
@@ -204,19 +210,22 @@ void WordSearch() {
   // Every record the file held when the search starts, the newest one included.
   const std::int64_t last = shell::program.back_review_last + 1;
   bool end = false;
+  bool searching_shown = false;
   for (std::int64_t block_start = 1; !end; block_start += kBlockRecords) {
-    const int n = ReadBlock(block_start, last, end);
+    const int n = ReadBlock(block_start, last, end, searching_shown);
     for (int slot = 1; slot <= n; ++slot) {
       // A search of a long file waits for no key: an end signal is looked at between records.
       console::EndIfAsked();
       std::string& text = FieldOf(verses::verse_table[slot], field);
       FoldToCapitals(text);
-      if (text.find(key) != std::string::npos &&
-          HandleMatch(slot, field, print_all) == MatchChoice::kEnd) {
-        end = true;
-        break;
+      if (text.find(key) != std::string::npos) {
+        searching_shown = false;  // the match's screen replaces it
+        if (HandleMatch(slot, field, print_all) == MatchChoice::kEnd) {
+          end = true;
+          break;
+        }
       }
-      ShowSearching();
+      ShowSearching(searching_shown);
     }
   }
   ShowCompletion(key, field);

@@ -73,25 +73,40 @@ bool Attempt(std::string_view name, bool writing, Call&& call) {
   }
 }
 
-// A data file must be a regular file: a FIFO, a device or a directory under a data file's name
-// is refused at once (device i/o error), never opened and waited on. True when it may be used (a
-// missing file may: it is made or reported as missing).
-bool UsableKind(const std::string& path, std::string_view name) {
-  FileInfo info;
-  if (TheEnv().Stat(path, info) != 0 || info.kind == FileKind::kRegular) return true;
-  Fail(kDeviceIoError, name, path + " is not a regular file");
-  return false;
-}
-
 // A file just made, or a name just removed, is on the disk once its directory is flushed: until
 // then a power loss may take the file (and what was written into it) or bring the name back.
 void FlushDirectoryOf(std::string_view name, const std::string& path) {
   Attempt(name, true, [&] { return TheEnv().SyncDirectory(DirectoryOf(path)); });
 }
 
-// Opens the file the name means: the exact spelling first, another spelling only when that is
-// missing. kReadWrite makes a missing file as written, after both were looked for, and flushes
-// its directory. The file must be usable (UsableKind).
+// Opens the entry the name means: its exact spelling first (one call: the common case), another
+// spelling only when that is missing. 0 or an errno: ENOENT when there is none, with `where.path`
+// at the name as written.
+int OpenEntry(DiskPath& where, Env::OpenMode mode, Env::Handle& handle, FileInfo& info) {
+  Env& env = TheEnv();
+  where.path = where.directory + "/" + where.base;
+  int error = env.Open(where.path, mode, handle, &info);
+  if (error != ENOENT) return error;
+  bool found = false;
+  if (const int listed = FindOtherSpelling(where, found)) return listed;
+  return found ? env.Open(where.path, mode, handle, &info) : ENOENT;
+}
+
+// A data file must be a regular file: a FIFO, a device or a directory under a data file's name
+// is refused (device i/o error); it was opened without waiting and is closed again unread. True
+// when the file opened (or the error of its opening) is refused.
+bool Refused(std::string_view name, const std::string& path, int error, Env::Handle& handle,
+             const FileInfo& info) {
+  if (error == 0 && info.kind == FileKind::kRegular) return false;
+  if (error != 0 && error != EISDIR) return false;
+  if (error == 0) TheEnv().Close(handle);
+  handle = -1;
+  Fail(kDeviceIoError, name, path + " is not a regular file");
+  return true;
+}
+
+// Opens the file the name means (OpenEntry). kReadWrite makes a missing file as written and
+// flushes its directory. The file must be a regular file (Refused).
 bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, bool writing,
                  Env::Handle& handle) {
   Env& env = TheEnv();
@@ -99,14 +114,13 @@ bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, boo
   const Env::OpenMode existing = creates ? Env::OpenMode::kUpdate : mode;
   bool made = false;
   const bool opened = Attempt(name, writing, [&] {
-    if (const int error = FindEntry(where)) return error;
-    if (!UsableKind(where.path, name)) return 0;
-    int error = env.Open(where.path, existing, handle);
+    FileInfo info;
+    int error = OpenEntry(where, existing, handle, info);
     if (error == ENOENT && creates) {
-      error = env.Open(where.path, mode, handle);
+      error = env.Open(where.path, mode, handle, &info);
       made = error == 0;
     }
-    return error;
+    return Refused(name, where.path, error, handle, info) ? 0 : error;
   });
   if (!opened || handle < 0) return false;
   if (made) FlushDirectoryOf(name, where.path);
@@ -573,16 +587,15 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
   if (!ResolveName(name, f.where)) return;
   bool made = false;
   const bool opened = Attempt(f.name, true, [&] {
-    if (const int error = FindEntry(f.where)) return error;
-    if (!UsableKind(f.where.path, f.name)) return 0;
-    int error = env.Open(f.where.path, Env::OpenMode::kUpdate, f.handle);
+    FileInfo info;
+    int error = OpenEntry(f.where, Env::OpenMode::kUpdate, f.handle, info);
     if (error == ENOENT) {
-      error = env.Open(f.where.path, Env::OpenMode::kReadWrite, f.handle);
+      error = env.Open(f.where.path, Env::OpenMode::kReadWrite, f.handle, &info);
       made = error == 0;
     }
     if (error == EROFS || error == EACCES || error == EPERM) {
       // Where it cannot be written it is still read; a missing file cannot be made there.
-      const int read_error = env.Open(f.where.path, Env::OpenMode::kRead, f.handle);
+      const int read_error = env.Open(f.where.path, Env::OpenMode::kRead, f.handle, &info);
       if (read_error == 0) {
         f.read_only = true;
         error = 0;
@@ -590,7 +603,7 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
         error = read_error;
       }
     }
-    return error;
+    return Refused(f.name, f.where.path, error, f.handle, info) ? 0 : error;
   });
   f.open = opened && f.handle >= 0;
   if (f.open && made) FlushDirectoryOf(f.name, f.where.path);
@@ -620,12 +633,18 @@ std::int64_t RecordFile::Length() {
 }
 
 std::string RecordFile::Get(std::int64_t n) {
+  std::string record;
+  Get(n, record);
+  return record;
+}
+
+void RecordFile::Get(std::int64_t n, std::string& record) {
   Impl& f = *impl_;
-  std::string record(kRecordSize, '\0');
-  if (f.NotOpen()) return record;
+  record.assign(kRecordSize, '\0');
+  if (f.NotOpen()) return;
   if (n <= 0 || n > std::numeric_limits<std::int64_t>::max() / kRecordSize) {
     Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
-    return record;
+    return;
   }
   const std::uint64_t generation = machine().write_generation;
   const bool held = f.block_first > 0 && f.block_generation == generation && n >= f.block_first &&
@@ -636,7 +655,7 @@ std::string RecordFile::Get(std::int64_t n) {
       return TheEnv().ReadAt(f.handle, (n - 1) * kRecordSize, kReadAheadRecords * kRecordSize,
                              f.block);
     });
-    if (!read) return record;
+    if (!read) return;
     f.block_first = n;
     f.block_generation = generation;
   }
@@ -645,7 +664,6 @@ std::string RecordFile::Get(std::int64_t n) {
     const std::size_t available = std::min<std::size_t>(kRecordSize, f.block.size() - start);
     record.replace(0, available, f.block, start, available);
   }
-  return record;
 }
 
 void RecordFile::Put(std::int64_t n, std::string_view data) {

@@ -83,6 +83,8 @@ class RecordFile {
   std::int64_t Length();
   // GET: bytes (n - 1) * 256 to n * 256 - 1; zero bytes past the end. n <= 0 is error 63.
   std::string Get(std::int64_t n);
+  // The same into `record`, whose storage is reused: for reading many records.
+  void Get(std::int64_t n, std::string& record);
   // PUT: 256 bytes (shorter data is padded with zero bytes) at record n, extending the file.
   void Put(std::int64_t n, std::string_view record);
   void Close();

@@ -42,7 +42,9 @@ class Env {
 
   virtual ~Env() = default;
 
-  virtual int Open(const std::string& path, OpenMode mode, Handle& handle) = 0;
+  // Opens the path; `info`, when given, gets what was opened (kind, permission bits, size).
+  virtual int Open(const std::string& path, OpenMode mode, Handle& handle,
+                   FileInfo* info = nullptr) = 0;
   virtual void Close(Handle handle) = 0;
   // Up to `size` bytes at `offset`; fewer at the end of the file.
   virtual int ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::string& out) = 0;

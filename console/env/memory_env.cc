@@ -167,7 +167,7 @@ MemoryEnv::OpenFile* MemoryEnv::Opened(Handle handle) {
 // ---------------------------------------------------------------------------------------------
 // Files
 
-int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle) {
+int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle, FileInfo* info) {
   handle = -1;
   CallScope call(*this, "open", path);
   if (call.error) return call.error;
@@ -185,6 +185,8 @@ int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle) {
   }
   handle = next_handle_++;
   open_[handle] = OpenFile{node, path, mode};
+  if (info != nullptr)
+    *info = FileInfo{node->kind, node->mode, static_cast<std::int64_t>(node->data.size())};
   return 0;
 }
 

@@ -34,7 +34,7 @@ int PosixEnv::Traced(std::string_view call, const std::string& path, int result)
   return result;
 }
 
-int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle) {
+int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle, FileInfo* info) {
   handle = -1;
   // Opened without waiting, so that a FIFO or a device nobody serves never holds the program
   // up; the file is then used as usual.
@@ -61,9 +61,18 @@ int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle) {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  // A file to append to stays non-blocking, so that a device or FIFO that takes nothing is
-  // waited for within the device timeout only.
-  if (mode != OpenMode::kAppend) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  if (info != nullptr) *info = FileInfo{KindOf(st.st_mode), st.st_mode & 07777u, st.st_size};
+  // Waiting or not makes no difference to a regular file. Anything else is used as usual, but a
+  // file to append to stays non-blocking, so that a device or FIFO that takes nothing is waited
+  // for within the device timeout only.
+  if (!S_ISREG(st.st_mode) && mode != OpenMode::kAppend)
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (mode != OpenMode::kRead) Traced("open", path, 0);
   handle = fd;
   paths_[fd] = path;
