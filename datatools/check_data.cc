@@ -6,6 +6,7 @@
 
 #include "console/dos/files.h"
 #include "console/env/env.h"
+#include "console/pc/cp437.h"
 #include "console/pc/machine.h"
 #include "console/pc/numbers.h"
 #include "datatools/backups.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/dos/files.h"
+#include "console/pc/cp437.h"
 #include "datatools/tool_support.h"
 #include "datatools/verse_text.h"
 #include "shell/common/settings.h"

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "console/dos/files.h"
+#include "console/pc/cp437.h"
 #include "console/pc/numbers.h"
 #include "datatools/tool_support.h"
 #include "shell/common/settings.h"

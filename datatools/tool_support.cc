@@ -6,6 +6,7 @@
 
 #include "console/dos/files.h"
 #include "console/env/env.h"
+#include "console/pc/cp437.h"
 #include "console/pc/machine.h"
 
 namespace datatools {
@@ -98,18 +99,7 @@ std::vector<std::string> LinesOf(std::string_view text) {
 }
 
 int ReadHostFile(const std::string& path, std::string& bytes) {
-  console::Env& env = TheEnv();
-  bytes.clear();
-  console::Env::Handle handle;
-  if (const int error = env.Open(path, console::Env::OpenMode::kRead, handle)) return error;
-  int error = 0;
-  for (std::string chunk;;) {
-    if ((error = env.ReadAt(handle, static_cast<std::int64_t>(bytes.size()), 65536, chunk))) break;
-    if (chunk.empty()) break;
-    bytes += chunk;
-  }
-  env.Close(handle);
-  return error;
+  return console::ReadWholeFile(TheEnv(), path, bytes);
 }
 
 int WriteHostFile(const std::string& path, std::string_view bytes) {

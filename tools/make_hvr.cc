@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/pc/cp437.h"
 #include "verses/common/verse_record.h"
 
 namespace {
@@ -64,23 +65,6 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   return fields;
 }
 
-// The line as it can be shown on a terminal: bytes outside printable ASCII as \xNN.
-std::string Printable(std::string_view line) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    }
-  }
-  return shown;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,8 +86,8 @@ int main(int argc, char** argv) {
   for (int line_number = 1; std::getline(source, line); ++line_number) {
     if (line.empty() || line.front() == '#') continue;
     const auto report = [&](const std::string& fault) {
-      std::cerr << source_name << ":" << line_number << ": " << fault << "\n  " << Printable(line)
-                << "\n";
+      std::cerr << source_name << ":" << line_number << ": " << fault << "\n  "
+                << console::VisibleText(line) << "\n";
       ++faults;
     };
     const std::vector<std::string_view> fields = SplitFields(line);

@@ -88,4 +88,8 @@ class Env {
   virtual std::string ErrorText(int error) = 0;
 };
 
+// The whole of a file, for the few small files read outside the DOS file layer (the installed
+// files, a file to import). 0 or an errno.
+int ReadWholeFile(Env& env, const std::string& path, std::string& bytes);
+
 }  // namespace console

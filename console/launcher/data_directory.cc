@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/dos/files.h"
+#include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 

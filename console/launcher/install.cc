@@ -22,20 +22,6 @@ bool HoldsPrevdata(Env& env, const std::string& directory) {
   return env.Stat(directory + "/PREVDATA", info) == 0 && info.kind == FileKind::kRegular;
 }
 
-int ReadWhole(Env& env, const std::string& path, std::string& bytes) {
-  Env::Handle handle;
-  if (const int error = env.Open(path, Env::OpenMode::kRead, handle)) return error;
-  bytes.clear();
-  int error = 0;
-  for (std::string chunk;;) {
-    if ((error = env.ReadAt(handle, static_cast<std::int64_t>(bytes.size()), 65536, chunk))) break;
-    if (chunk.empty()) break;
-    bytes += chunk;
-  }
-  env.Close(handle);
-  return error;
-}
-
 int WriteWhole(Env& env, const std::string& path, std::string_view bytes) {
   Env::Handle handle;
   if (const int error = env.Open(path, Env::OpenMode::kCreateNew, handle)) return error;
@@ -127,7 +113,7 @@ bool InstallDataDirectory(Env& env, const std::string& target, const std::string
     ok = ok && env.Stat(source + "/" + name, info) == 0;
     if (!ok || info.kind != FileKind::kRegular) continue;
     std::string bytes;
-    ok = ReadWhole(env, source + "/" + name, bytes) == 0;
+    ok = ReadWholeFile(env, source + "/" + name, bytes) == 0;
     if (ok && name == "PREVDATA") bytes = WithLastRunDate(bytes, year, month, day);
     ok = ok && WriteWhole(env, temporary + "/" + name, bytes) == 0;
   }

@@ -19,4 +19,9 @@ char Cp437ToAscii(std::uint8_t byte);
 // glyph of a control byte.
 std::optional<std::uint8_t> TypedToCp437(char32_t character);
 
+// Bytes as visible text for a line on standard error (or any line a terminal shows): printable
+// ASCII as it is, every other byte as \xHH, so that nothing read from a file or typed can
+// become a terminal control sequence there.
+std::string VisibleText(std::string_view bytes);
+
 }  // namespace console

@@ -78,9 +78,4 @@ std::string FailureLine(const Failure& failure);
 // The error in words, lower case ("input past end of file"), for the standard-error line.
 std::string ErrorWords(int error);
 
-// Bytes as visible text for a line on standard error (or any line a terminal shows): printable
-// ASCII as it is, every other byte as \xHH, so that nothing read from a file or typed can
-// become a terminal control sequence there.
-std::string VisibleText(std::string_view bytes);
-
 }  // namespace console

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/env/memory_env.h"
+#include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "tests/support/headless.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc/cp437.h"
 #include "tests/datatools/tool_fixture.h"
 #include "tests/support/program_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "tests/support/program_fixture.h"
