@@ -117,13 +117,24 @@ MemoryEnv::MemoryEnv() : root_(NewNode(FileKind::kDirectory, kNewDirectoryMode))
 MemoryEnv::~MemoryEnv() = default;
 
 int MemoryEnv::FaultAt(std::uint64_t n, std::string_view op) {
+  for (Fault& fault : faults_) {
+    if (fault.call == 0 && fault.nth != 0 && (fault.op.empty() || fault.op == op)) ++fault.seen;
+  }
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     Fault& fault = *it;
-    const bool due = fault.call != 0 ? (fault.onwards ? n >= fault.call : n == fault.call)
-                                     : (fault.op.empty() || fault.op == op);
+    const bool of_op = fault.op.empty() || fault.op == op;
+    bool due;
+    if (fault.call != 0) {
+      due = fault.onwards ? n >= fault.call : n == fault.call;
+    } else if (fault.nth != 0) {
+      due = of_op && (fault.onwards ? fault.seen >= fault.nth : fault.seen == fault.nth);
+    } else {
+      due = of_op;
+    }
     if (!due) continue;
     const int error = fault.error;
-    if (fault.call == 0 && --fault.count <= 0) faults_.erase(it);
+    const bool spent = fault.call == 0 && (fault.nth != 0 ? !fault.onwards : --fault.count <= 0);
+    if (spent) faults_.erase(it);
     return error;
   }
   return 0;
@@ -486,6 +497,10 @@ void MemoryEnv::FailCall(std::uint64_t n, int error, bool onwards) {
 
 void MemoryEnv::FailNext(std::string_view op, int error, int count) {
   faults_.push_back({0, std::string(op), error, false, count});
+}
+
+void MemoryEnv::FailNthOf(std::string_view op, std::uint64_t n, int error, bool onwards) {
+  faults_.push_back({0, std::string(op), error, onwards, 0, n, 0});
 }
 
 void MemoryEnv::ClearFaults() { faults_.clear(); }

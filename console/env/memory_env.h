@@ -87,6 +87,9 @@ class MemoryEnv : public Env {
   void FailCall(std::uint64_t n, int error, bool onwards = false);
   // The next `count` calls of operation `op` ("" for any) fail with `error`.
   void FailNext(std::string_view op, int error, int count = 1);
+  // The nth call of operation `op` from now (counted from 1) fails with `error`, once or from
+  // then on.
+  void FailNthOf(std::string_view op, std::uint64_t n, int error, bool onwards = false);
   void ClearFaults();
   // Runs `action` as call n begins (before its fault or its work), once; one action at a time.
   // A test notes a signal there, say, as if it had arrived in the middle of a write.
@@ -138,7 +141,9 @@ class MemoryEnv : public Env {
     std::string op;
     int error;
     bool onwards;
-    int count;
+    int count;               // by operation: the next `count` calls
+    std::uint64_t nth = 0;   // by operation: its nth call (0: the next ones)
+    std::uint64_t seen = 0;  // the calls of the operation counted so far
   };
   std::vector<Fault> faults_;
   std::uint64_t crash_call_ = 0;

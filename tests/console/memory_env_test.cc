@@ -94,5 +94,26 @@ TEST(MemoryEnvCalls, TheLogCountsWrittenBytesAndTheHookRunsOnceAsItsCallBegins) 
   EXPECT_EQ(env.Get("/d/F"), "de");
 }
 
+TEST(MemoryEnvFaults, TheNthCallOfAKindFailsOnceOrFromThenOn) {
+  struct Case {
+    bool onwards;
+    std::vector<int> results;  // of five appends, with a sync between each two
+  };
+  for (const Case& c :
+       {Case{false, {0, 0, ENOSPC, 0, 0}}, Case{true, {0, 0, ENOSPC, ENOSPC, ENOSPC}}}) {
+    MemoryEnv env;
+    env.MakeDirectories("/d");
+    Env::Handle handle;
+    ASSERT_EQ(env.Open("/d/F", Env::OpenMode::kAppend, handle), 0);
+    env.FailNthOf("append", 3, ENOSPC, c.onwards);
+    std::vector<int> results;
+    for (int i = 0; i < 5; ++i) {
+      results.push_back(env.Append(handle, "x"));
+      EXPECT_EQ(env.Sync(handle), 0);  // a call of another kind is not counted
+    }
+    EXPECT_EQ(results, c.results) << c.onwards;
+  }
+}
+
 }  // namespace
 }  // namespace console
