@@ -1,0 +1,51 @@
+// The file layer's calls to the host's file system: each failure reported to the handler with the
+// PC's number and run again when it asks, a name found in any case, and a data file checked to be
+// a regular file. Only the file layer includes this header.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/dos/dos_names.h"
+#include "console/env/env.h"
+
+namespace console {
+
+// The host file system of the current machine.
+Env& TheEnv();
+
+// Reports a failed call on the file `name`; true when the handler wants it run again. A system
+// error that has no PC number of its own keeps the system's words in the detail.
+bool Retry(int system_error, bool writing, std::string_view name);
+
+// Runs `call` (0 or an errno) until it succeeds or the handler gives up; true when it succeeded.
+template <class Call>
+bool Attempt(std::string_view name, bool writing, Call&& call) {
+  for (;;) {
+    const int error = call();
+    if (error == 0) return true;
+    if (!Retry(error, writing, name)) return false;
+  }
+}
+
+// A file just made, or a name just removed, is on the disk once its directory is flushed: until
+// then a power loss may take the file (and what was written into it) or bring the name back.
+void FlushDirectoryOf(std::string_view name, const std::string& path);
+
+// Opens the entry the name means: its exact spelling first (one call: the common case), another
+// spelling only when that is missing. 0 or an errno: ENOENT when there is none, with `where.path`
+// at the name as written.
+int OpenEntry(DiskPath& where, Env::OpenMode mode, Env::Handle& handle, FileInfo& info);
+
+// A data file must be a regular file: a FIFO, a device or a directory under a data file's name
+// is refused (device i/o error); it was opened without waiting and is closed again unread. True
+// when the file opened (or the error of its opening) is refused.
+bool Refused(std::string_view name, const std::string& path, int error, Env::Handle& handle,
+             const FileInfo& info);
+
+// Opens the file the name means (OpenEntry). kReadWrite makes a missing file as written and
+// flushes its directory. The file must be a regular file (Refused).
+bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, bool writing,
+                 Env::Handle& handle);
+
+}  // namespace console
