@@ -36,19 +36,6 @@ bool IsBackupName(std::string_view name) {
   return name[15] == '-' && name.size() > 16 && digits(16, name.size() - 16);
 }
 
-// A folder's files and folders, then the folder itself. Errors are left to show as what
-// remains.
-void RemoveTree(const std::string& path) {
-  console::Env& env = TheEnv();
-  std::vector<std::string> names;
-  env.List(path, names);
-  for (const std::string& name : names) {
-    const std::string child = path + "/" + name;
-    if (env.Remove(child) == EISDIR) RemoveTree(child);
-  }
-  env.RemoveDirectory(path);
-}
-
 // The process in a half-made backup's name (".kolvandra-backup-PID"), or 0.
 int ProcessOfHalfMade(std::string_view name) {
   name.remove_prefix(kHalfMadePrefix.size());
@@ -231,7 +218,7 @@ void RemoveOldBackups(const std::string& made) {
   std::erase(backups, made);
   if (backups.size() < static_cast<std::size_t>(kBackupsKept)) return;
   backups.resize(backups.size() - (kBackupsKept - 1));
-  for (const std::string& old : backups) RemoveTree(BackupsPath() + "/" + old);
+  for (const std::string& old : backups) console::RemoveTree(TheEnv(), BackupsPath() + "/" + old);
   TheEnv().SyncDirectory(BackupsPath());
 }
 
@@ -277,7 +264,8 @@ bool MakeBackup(const std::string& name, std::string* problem) {
   int error = env.MakeDirectory(backups);
   if (error == EEXIST) error = 0;
   if (!error) {
-    for (const std::string& leftover : LeftoverBackups()) RemoveTree(backups + "/" + leftover);
+    for (const std::string& leftover : LeftoverBackups())
+      console::RemoveTree(env, backups + "/" + leftover);
     const std::string half_made =
         backups + "/" + std::string(kHalfMadePrefix) + std::to_string(env.ProcessId());
     error = WriteFiles(half_made, files);
@@ -287,7 +275,7 @@ bool MakeBackup(const std::string& name, std::string* problem) {
       RemoveOldBackups(complete);
       return true;
     }
-    RemoveTree(half_made);
+    console::RemoveTree(env, half_made);
   }
   *problem = std::string(kBackupFolder) + "/" + complete + ": " + env.ErrorText(error);
   return false;

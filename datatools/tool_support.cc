@@ -14,12 +14,6 @@ namespace {
 
 console::Env& TheEnv() { return console::machine().env; }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 void Say(std::ostream& stream, std::string_view line) {
@@ -115,7 +109,7 @@ int WriteHostFile(const std::string& path, std::string_view bytes) {
     return error;
   }
   if (state != 0 && state != ENOENT) return state;
-  const std::string directory = DirectoryOf(path);
+  const std::string directory = console::DirectoryOf(path);
   const std::string base = path.substr(path.rfind('/') + 1, 200);
   const std::string temporary =
       directory + "/." + base + ".kolvandra-" + std::to_string(env.ProcessId());

@@ -124,10 +124,4 @@ int ResolveLink(Env& env, const std::string& path, std::string& resolved) {
   }
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace console

@@ -40,7 +40,4 @@ int FindEntry(DiskPath& where);
 // missing (a dangling link). ELOOP after 40 links, as the system's own lookup gives.
 int ResolveLink(Env& env, const std::string& path, std::string& resolved);
 
-// The directory part of a path, as the system reads it.
-std::string DirectoryOf(const std::string& path);
-
 }  // namespace console

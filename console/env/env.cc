@@ -2,6 +2,22 @@
 
 namespace console {
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void RemoveTree(Env& env, const std::string& directory) {
+  std::vector<std::string> names;
+  env.List(directory, names);
+  for (const std::string& name : names) {
+    const std::string child = directory + "/" + name;
+    if (env.Remove(child) == EISDIR) RemoveTree(env, child);
+  }
+  env.RemoveDirectory(directory);
+}
+
 int ReadWholeFile(Env& env, const std::string& path, std::string& bytes) {
   bytes.clear();
   Env::Handle handle;

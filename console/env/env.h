@@ -88,6 +88,13 @@ class Env {
   virtual std::string ErrorText(int error) = 0;
 };
 
+// The directory part of a path, as the system reads it ("/a/b" gives "/a", "b" gives ".").
+std::string DirectoryOf(const std::string& path);
+
+// A directory's files and folders, then the directory itself. Errors are left to show as what
+// remains.
+void RemoveTree(Env& env, const std::string& directory);
+
 // The whole of a file, for the few small files read outside the DOS file layer (the installed
 // files, a file to import). 0 or an errno.
 int ReadWholeFile(Env& env, const std::string& path, std::string& bytes);

@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::string_view kInstallPrefix = ".kolvandra-new-";
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool HoldsPrevdata(Env& env, const std::string& directory) {
   FileInfo info;
   return env.Stat(directory + "/PREVDATA", info) == 0 && info.kind == FileKind::kRegular;
@@ -39,13 +33,6 @@ void MakeDirectories(Env& env, const std::string& path) {
     if (env.MakeDirectory(directory) == 0) env.SyncDirectory(DirectoryOf(directory));
     if (slash == std::string::npos) return;
   }
-}
-
-void RemoveTree(Env& env, const std::string& directory) {
-  std::vector<std::string> names;
-  env.List(directory, names);
-  for (const std::string& name : names) env.Remove(directory + "/" + name);
-  env.RemoveDirectory(directory);
 }
 
 // The process in the name of a first run's directory (".kolvandra-new-PID-N"), or 0.

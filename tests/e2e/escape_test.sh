@@ -36,13 +36,7 @@ kv_wait_for "WELCOME TO"
 kv_keys Space
 kv_wait_for "KJV ←]0;PWNED SET"  # BEL beeps; ESC is drawn as its arrow
 [ "$(title)" = kolvandra-e2e ] || kv_fail "the acknowledgement set the title: '$(title)'"
-kv_keys Space
-kv_wait_for "TODAY'S DATE? (Y/N)"
-kv_keys y
-kv_wait_for "(L)AST DAY OF THE MONTH."
-kv_keys n
-kv_wait_for "F10) QUIT"
-sleep 0.2
+kv_from_acknowledgement_to_menu
 kv_keys F2
 kv_wait_for "THE VERSE FOR YOU TO QUOTE IS REF ←]2;PWNED2←\\"
 kv_keys F10

@@ -35,13 +35,7 @@ start_installed() {
   kv_wait_for "WELCOME TO"
   kv_keys Space
   kv_wait_for "INSTALLED UNDER THE PREFIX"
-  kv_keys Space
-  kv_wait_for "TODAY'S DATE? (Y/N)"
-  kv_keys y
-  kv_wait_for "(L)AST DAY OF THE MONTH."
-  kv_keys n
-  kv_wait_for "F10) QUIT"
-  sleep 0.2
+  kv_from_acknowledgement_to_menu
   kv_keys F10
   kv_expect_exit 0
   kv_expect_restored

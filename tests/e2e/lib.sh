@@ -189,6 +189,12 @@ kv_through_to_menu() {
   kv_keys Space
   kv_wait_gone "WELCOME TO"
   kv_wait_for "Press any key to continue"
+  kv_from_acknowledgement_to_menu
+}
+
+# kv_from_acknowledgement_to_menu: the same from the acknowledgement screen on, for a test that
+# looks at that screen first.
+kv_from_acknowledgement_to_menu() {
   kv_keys Space
   kv_wait_for "TODAY'S DATE? (Y/N)"
   kv_keys y
