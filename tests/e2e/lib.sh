@@ -142,15 +142,21 @@ kv_wait_gone() {
   kv_fail "'$1' was still shown after ${2:-$KV_TIMEOUT} s"
 }
 
-# kv_expect_at ROW COLUMN TEXT: the pane shows TEXT from that row and column (counted from 1).
+# kv_expect_at ROW COLUMN TEXT: the pane shows TEXT from that row and column (counted from 1)
+# within $KV_TIMEOUT s; keys sent just before may still be on their way.
 kv_expect_at() {
-  local line
-  line=$(kv_screen | sed -n "${1}p")
-  # Columns count characters, not bytes.
-  line=$(printf '%s' "$line" | LC_ALL=C.UTF-8 cut -c"$2"-)
-  case "$line" in
-    "$3"*) return 0 ;;
-  esac
+  local line limit=$(( KV_TIMEOUT * 10 )) i=0
+  while :; do
+    line=$(kv_screen | sed -n "${1}p")
+    # Columns count characters, not bytes.
+    line=$(printf '%s' "$line" | LC_ALL=C.UTF-8 cut -c"$2"-)
+    case "$line" in
+      "$3"*) return 0 ;;
+    esac
+    i=$((i + 1))
+    [ $i -lt $limit ] || break
+    sleep 0.1
+  done
   kv_fail "row $1 from column $2 shows '$line', expected '$3'"
 }
 
