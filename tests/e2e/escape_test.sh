@@ -13,7 +13,7 @@ title() {
 echo "the terminal takes a title from OSC 0"
 kv_tmux -f /dev/null new-session -d -x 80 -y 25 -s kv "printf '\\033]0;PROBE\\007'; exec sleep 600" ||
   kv_fail "tmux could not start a session"
-for i in $(seq 30); do
+for i in $(seq $((KV_TIMEOUT * 10))); do
   [ "$(title)" = PROBE ] && break
   sleep 0.1
 done

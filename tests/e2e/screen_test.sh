@@ -164,7 +164,7 @@ for way in key signal; do
   kv_wait_gone "Stopped"
   kv_type "stty -a >'$KV_WORK/stty'"
   kv_keys Enter
-  for i in $(seq 50); do [ -s "$KV_WORK/stty" ] && break; sleep 0.1; done
+  for i in $(seq $((KV_TIMEOUT * 10))); do [ -s "$KV_WORK/stty" ] && break; sleep 0.1; done
   grep -qw -- 'icanon' "$KV_WORK/stty" && grep -qw -- 'echo' "$KV_WORK/stty" ||
     kv_fail "$way: the terminal modes while stopped: $(cat "$KV_WORK/stty")"
   rm -f "$KV_WORK/stty"
@@ -177,7 +177,7 @@ for way in key signal; do
   sleep 0.2
 done
 kv_keys F10
-for i in $(seq 50); do
+for i in $(seq $((KV_TIMEOUT * 10))); do
   [ "$(kv_pane_flag alternate_on)" = 0 ] && break
   sleep 0.1
 done

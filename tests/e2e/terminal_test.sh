@@ -90,7 +90,7 @@ kv_expect_at 2 32 "éabcXef\"q\" 's'  ▌STOP"
 
 echo "print screen on a text screen: 25 lines into the printer pipe"
 kv_keys F12
-for i in $(seq 50); do
+for i in $(seq $((KV_TIMEOUT * 10))); do
   [ "$(wc -l <"$KV_WORK/printed" 2>/dev/null)" = 25 ] && break
   sleep 0.1
 done
