@@ -46,6 +46,8 @@ int ProcessOfHalfMade(std::string_view name) {
 
 struct DataFile {
   std::string name;   // as the program names it
+  bool record_file;   // 256-byte records, any length of which is data
+  bool named;         // the back review file PREVDATA names, wherever it is
   std::string saved;  // where it goes in the backup: the name, or the drive's folder and name
 };
 
@@ -55,11 +57,6 @@ struct DataFile {
 constexpr std::int64_t kLargestTextFile = 1 << 20;
 // A data file is copied this many records at a time, never held whole.
 constexpr std::int64_t kCopyRecords = 256;
-
-bool IsRecordFile(const std::string& saved, const std::string& named_back_review) {
-  return saved == "BACKREVW.DTA" || saved == "HVR.DTA" || saved == named_back_review ||
-         saved.ends_with("/BACKREVW.DTA");
-}
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -120,35 +117,37 @@ int CopyDataFile(const std::string& name, const std::string& path) {
 bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem,
                    std::vector<std::string>* notes) {
   std::int64_t file_length = 0;
-  std::vector<std::string> names = {std::string(shell::kSettingsFile),
-                                    std::string(verses::kCurrentFile),
-                                    "BACKREVW.DTA",
-                                    std::string(verses::kSeedFile),
-                                    "BV.DTA",
-                                    std::string(records::kMonthCurrent),
-                                    std::string(records::kMonthBack),
-                                    std::string(records::kYearCurrent),
-                                    std::string(records::kYearBack)};
-  std::string named;  // the back review file PREVDATA names, wherever it is
+  std::vector<DataFile> candidates;
+  auto add = [&](std::string_view name, bool record_file, bool named) {
+    std::string saved = Upper(name);
+    if (saved.size() > 2 && saved[1] == ':') saved = saved.substr(0, 1) + "/" + saved.substr(2);
+    candidates.push_back({std::string(name), record_file, named, std::move(saved)});
+  };
+  add(shell::kSettingsFile, false, false);
+  add(verses::kCurrentFile, false, false);
+  add("BACKREVW.DTA", true, false);
+  add(verses::kSeedFile, true, false);
+  add("BV.DTA", false, false);
+  for (std::string_view history :
+       {records::kMonthCurrent, records::kMonthBack, records::kYearCurrent, records::kYearBack})
+    add(history, false, false);
   {
     // An unreadable PREVDATA names none (the program will say what is wrong with it).
     FailureLog quiet;
     shell::SettingsItems items;
-    if (shell::ReadSettingsItems(items) && quiet.failures().empty()) named = items.back_review_file;
+    if (shell::ReadSettingsItems(items) && quiet.failures().empty() &&
+        !items.back_review_file.empty())
+      add(items.back_review_file, true, true);
   }
-  if (!named.empty()) names.push_back(named);
   std::vector<std::string> seen;
-  for (const std::string& name : names) {
-    std::string saved = Upper(name);
-    if (saved.size() > 2 && saved[1] == ':') saved = saved.substr(0, 1) + "/" + saved.substr(2);
-    if (std::find(seen.begin(), seen.end(), saved) != seen.end()) continue;
-    seen.push_back(saved);
-    DataFile file{name, saved};
+  for (DataFile& file : candidates) {
+    if (std::find(seen.begin(), seen.end(), file.saved) != seen.end()) continue;
+    seen.push_back(file.saved);
     console::Failure failure;
-    switch (MeasureDataFile(name, &failure, file_length)) {
+    switch (MeasureDataFile(file.name, &failure, file_length)) {
       case DataFileRead::kRead:
-        if (file_length > kLargestTextFile && !IsRecordFile(saved, Upper(named))) {
-          notes->push_back(name + " is " + std::to_string(file_length) +
+        if (file_length > kLargestTextFile && !file.record_file) {
+          notes->push_back(file.name + " is " + std::to_string(file_length) +
                            " bytes, far more than the program writes: left out of the backup");
           break;
         }
@@ -156,16 +155,14 @@ bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem,
         break;
       case DataFileRead::kMissing:
         break;
-      case DataFileRead::kFailed: {
+      case DataFileRead::kFailed:
         // A back review name that is no file name, or names a drive that is not there, has
         // nothing to copy; any other failure is a backup that cannot be made.
-        const bool nothing_named =
-            &name == &names.back() && !named.empty() &&
-            (failure.error == console::kBadFileName || failure.error == console::kDiskNotReady);
-        if (nothing_named) break;
+        if (file.named &&
+            (failure.error == console::kBadFileName || failure.error == console::kDiskNotReady))
+          break;
         *problem = FailureWords(failure);
         return false;
-      }
     }
   }
   return true;

@@ -100,6 +100,20 @@ TEST_F(BackupsTest, MendedHugeTextFileIsLeftOutAndARecordFileCopiedWhole) {
   EXPECT_EQ(data().env().Get(BackupPath("20260102-030405", "BACKREVW.DTA")), back_review + "tail");
 }
 
+TEST_F(BackupsTest, MendedALargeBackReviewOnADriveUnderItsOwnNameIsCopied) {
+  // A back review file is records, whatever its name and drive: one over 1 MB on B: is copied
+  // whole, not taken for a damaged text file and left out.
+  data().Write("PREVDATA",
+               TextFileBytes({"\"2026\",\"01\",\"01\",1,\"b:verses.dta\",5,14,11,15,1"}));
+  const std::string back_review(8192 * 256 + 100, 'v');
+  data().env().Put("/drive-b/VERSES.DTA", back_review);
+  console::machine().drive_directories[1] = "/drive-b";
+  std::string problem;
+  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  EXPECT_EQ(problem, "");
+  EXPECT_TRUE(data().env().Get(BackupPath("20260102-030405", "B/VERSES.DTA")) == back_review);
+}
+
 TEST_F(BackupsTest, TwoStartsInOneSecond) {
   std::string problem;
   ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
