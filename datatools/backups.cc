@@ -198,32 +198,35 @@ int SuffixOf(std::string_view name) {
   return n;
 }
 
-// The name of the new backup: `name`, or `name`-N after every backup of that second (the
-// backups of one second sort in the order they were made).
-std::string FreeName(const std::string& name) {
+// The name of the new backup beside `backups`: `name`, or `name`-N after every backup of that
+// second (the backups of one second sort in the order they were made).
+std::string FreeName(const std::string& name, const std::vector<std::string>& backups) {
   int last = -1;
-  for (const std::string& backup : Backups()) {
+  for (const std::string& backup : backups) {
     if (backup.compare(0, 15, name) == 0) last = std::max(last, std::max(SuffixOf(backup), 1));
   }
   return last < 0 ? name : name + "-" + std::to_string(last + 1);
 }
 
-// Removes the backups beyond the newest seven; the one just made (`made`) stays whatever its
-// name, even when the clock went back and it sorts before the others.
-void RemoveOldBackups(const std::string& made) {
-  std::vector<std::string> backups = Backups();
-  std::erase(backups, made);
+// Removes the oldest of `backups` (those there before the one just made, oldest first) so that
+// seven are left with the one just made, which stays whatever its name, even when the clock went
+// back and it sorts before the others.
+void RemoveOldBackups(std::vector<std::string> backups) {
   if (backups.size() < static_cast<std::size_t>(kBackupsKept)) return;
   backups.resize(backups.size() - (kBackupsKept - 1));
   for (const std::string& old : backups) console::RemoveTree(TheEnv(), BackupsPath() + "/" + old);
   TheEnv().SyncDirectory(BackupsPath());
 }
 
-}  // namespace
-
-std::vector<std::string> Backups() {
+// The names in the backups folder, in no order (none when there is no folder).
+std::vector<std::string> BackupsFolder() {
   std::vector<std::string> names;
   TheEnv().List(BackupsPath(), names);
+  return names;
+}
+
+// The backups among the names of the backups folder, oldest first.
+std::vector<std::string> BackupsAmong(std::vector<std::string> names) {
   std::erase_if(names, [](const std::string& name) { return !IsBackupName(name); });
   // YYYYMMDD-HHMMSS sorts by time; a second one of the same second after the first.
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -235,10 +238,9 @@ std::vector<std::string> Backups() {
   return names;
 }
 
-std::vector<std::string> LeftoverBackups() {
+// The half-made backups among the names of the backups folder, sorted.
+std::vector<std::string> LeftoversAmong(std::vector<std::string> names) {
   console::Env& env = TheEnv();
-  std::vector<std::string> names;
-  env.List(BackupsPath(), names);
   std::erase_if(names, [&](const std::string& name) {
     if (!name.starts_with(kHalfMadePrefix)) return true;
     const int pid = ProcessOfHalfMade(name);
@@ -247,6 +249,12 @@ std::vector<std::string> LeftoverBackups() {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+}  // namespace
+
+std::vector<std::string> Backups() { return BackupsAmong(BackupsFolder()); }
+
+std::vector<std::string> LeftoverBackups() { return LeftoversAmong(BackupsFolder()); }
 
 bool MakeBackup(const std::string& name, std::string* problem) {
   console::Env& env = TheEnv();
@@ -257,11 +265,14 @@ bool MakeBackup(const std::string& name, std::string* problem) {
   if (files.empty()) return true;
 
   const std::string backups = BackupsPath();
-  const std::string complete = FreeName(name);
+  // The folder is listed once: this start alone writes to it (it holds the directory's lock).
+  const std::vector<std::string> listed = BackupsFolder();
+  const std::vector<std::string> older = BackupsAmong(listed);
+  const std::string complete = FreeName(name, older);
   int error = env.MakeDirectory(backups);
   if (error == EEXIST) error = 0;
   if (!error) {
-    for (const std::string& leftover : LeftoverBackups())
+    for (const std::string& leftover : LeftoversAmong(listed))
       console::RemoveTree(env, backups + "/" + leftover);
     const std::string half_made =
         backups + "/" + std::string(kHalfMadePrefix) + std::to_string(env.ProcessId());
@@ -269,7 +280,7 @@ bool MakeBackup(const std::string& name, std::string* problem) {
     if (!error) error = env.Rename(half_made, backups + "/" + complete);
     if (!error) {
       env.SyncDirectory(backups);
-      RemoveOldBackups(complete);
+      RemoveOldBackups(older);
       return true;
     }
     console::RemoveTree(env, half_made);
