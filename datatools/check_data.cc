@@ -8,7 +8,6 @@
 #include "console/env/env.h"
 #include "console/pc/cp437.h"
 #include "console/pc/machine.h"
-#include "console/pc/numbers.h"
 #include "datatools/backups.h"
 #include "datatools/tool_support.h"
 #include "records/history_files.h"
@@ -237,16 +236,18 @@ void Checker::CheckHistoryFile(std::string_view name) {
   if (!Read(name, bytes, "")) return;  // a missing history file is made afresh
   const std::vector<std::string> lines = LinesOf(Text(name, bytes).text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) continue;  // the reader skips an empty line
-    const std::string_view item = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+    const records::ScoreLine score = records::ScoreLineOf(lines[i]);
     const std::string where = "line " + std::to_string(i + 1);
-    const console::NumberScan number = console::ScanNumber(item);
-    if (number.length != item.size()) {
-      Add(name, where, "\"" + std::string(item) + "\" is not a number");
-    } else if (number.value < 0 || number.value > 1) {
-      Add(name, where, std::string(item) + " is not from 0 to 1");
+    switch (score.kind) {
+      case records::ScoreLineKind::kBlank:  // the reader skips an empty line
+      case records::ScoreLineKind::kScore:
+        break;
+      case records::ScoreLineKind::kNotANumber:
+        Add(name, where, "\"" + std::string(score.item) + "\" is not a number");
+        break;
+      case records::ScoreLineKind::kOutOfRange:
+        Add(name, where, std::string(score.item) + " is not from 0 to 1");
+        break;
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "records/history_files.h"
 
-#include <optional>
 #include <string>
 
 #include "console/dos/files.h"
@@ -11,25 +10,27 @@ namespace records {
 
 namespace {
 
-// The score a history line holds: one number from 0 to 1, blanks around it allowed. Anything
-// else (a number out of range, not a number, more than one item) was never written by the program
-// and would pass through the averages and the folds: it is refused, naming the line.
-std::optional<float> ScoreOfLine(std::string_view name, int number, const std::string& line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  const std::size_t last = line.find_last_not_of(" \t");
-  const std::string item = line.substr(first, last - first + 1);
-  const console::NumberScan scan = console::ScanNumber(item);
-  if (scan.length == item.size() && scan.value >= 0 && scan.value <= 1)
-    return static_cast<float>(scan.value);
+// Refuses a history line that holds no score: one out of range, not a number, or more than one
+// item would pass through the averages and the folds. Error 5, naming the line.
+void RefuseLine(std::string_view name, int number, const std::string& line) {
   // A long line is named by its start.
   constexpr std::size_t kShown = 40;
   const std::string shown = line.size() > kShown ? line.substr(0, kShown) + "..." : line;
   console::Fail(console::kIllegalFunctionCall, name,
                 "line " + std::to_string(number) + " \"" + shown + "\" is not a score from 0 to 1");
-  return std::nullopt;
 }
 
 }  // namespace
+
+ScoreLine ScoreLineOf(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::string_view item = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+  const console::NumberScan scan = console::ScanNumber(item);
+  if (scan.length != item.size()) return {ScoreLineKind::kNotANumber, 0, item};
+  const bool in_range = scan.value >= 0 && scan.value <= 1;
+  return {in_range ? ScoreLineKind::kScore : ScoreLineKind::kOutOfRange, scan.value, item};
+}
 
 float ReadScoreFile(std::string_view name, int limit, bool check) {
   // Opened at the caller's location: at start-up the error handler tells the four files apart
@@ -44,10 +45,13 @@ float ReadScoreFile(std::string_view name, int limit, bool check) {
       continue;
     }
     const std::string line = file.ReadLine();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines are skipped
-    const std::optional<float> score = ScoreOfLine(name, line_number, line);
-    if (!score) break;
-    sum += *score;
+    const ScoreLine score = ScoreLineOf(line);
+    if (score.kind == ScoreLineKind::kBlank) continue;  // blank lines are skipped
+    if (score.kind != ScoreLineKind::kScore) {
+      RefuseLine(name, line_number, line);
+      break;
+    }
+    sum += static_cast<float>(score.value);
     ++count;
   }
   file.Close();

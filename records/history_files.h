@@ -12,6 +12,16 @@ inline constexpr std::string_view kMonthBack = "MONTHBAK";
 inline constexpr std::string_view kYearCurrent = "YEARCUR";
 inline constexpr std::string_view kYearBack = "YEARBAK";
 
+// What one line of a history file holds. A score is one number from 0 to 1 with blanks and tabs
+// around it; anything else was never written by the program.
+enum class ScoreLineKind { kBlank, kScore, kNotANumber, kOutOfRange };
+struct ScoreLine {
+  ScoreLineKind kind = ScoreLineKind::kBlank;
+  double value = 0;       // the number, for kScore and kOutOfRange
+  std::string_view item;  // the line without the blanks around it (a part of the line given)
+};
+ScoreLine ScoreLineOf(std::string_view line);
+
 // The average of the first `limit` entries of a history file (0 with none). With `check`, each
 // of those lines must hold one score from 0 to 1 (blank lines are skipped): any other is error 5,
 // naming the file, the line number and the line.
