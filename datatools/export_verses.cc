@@ -6,7 +6,7 @@
 #include "console/pc/cp437.h"
 #include "datatools/tool_support.h"
 #include "datatools/verse_text.h"
-#include "shell/common/settings.h"
+#include "shell/common/program.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
 
@@ -22,11 +22,7 @@ verses::VerseRecord TrimmedVerse(const verses::VerseRecord& verse) {
 
 std::vector<ExportedVerse> VersesToExport() {
   std::vector<ExportedVerse> found;
-  shell::SettingsItems items;
-  if (!shell::ReadSettingsItems(items))
-    console::EndProgram(1, std::string(shell::kSettingsFile) + ": holds no settings");
-
-  const std::string& back_file = items.back_review_file;
+  const std::string back_file = SettingsOrEnd().back_review_file;
   if (console::FileExists(back_file)) {
     console::RecordFile file(back_file);
     const std::int64_t length = file.Length();

@@ -1,13 +1,11 @@
 #include "datatools/import_verses.h"
 
-#include <cstdint>
 #include <iterator>
 
-#include "console/dos/files.h"
 #include "console/pc/cp437.h"
-#include "console/pc/numbers.h"
 #include "datatools/tool_support.h"
-#include "shell/common/settings.h"
+#include "shell/common/program.h"
+#include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
 
 namespace datatools {
@@ -36,23 +34,6 @@ constexpr FieldRule kFieldRules[] = {
 std::string HeaderText(TextFormat format) {
   const char* separator = format == TextFormat::kCsv ? "," : "<TAB>";
   return std::string("topic") + separator + "reference" + separator + "text" + separator + "review";
-}
-
-// Appends the verses after the last record of the back review file PREVDATA names, in one
-// opening of the file. Returns that name.
-std::string AppendToBackReview(const std::vector<verses::VerseRecord>& verses) {
-  shell::SettingsItems items;
-  if (!shell::ReadSettingsItems(items))
-    console::EndProgram(1, std::string(shell::kSettingsFile) + ": holds no settings");
-  if (verses.empty()) return items.back_review_file;
-  console::RecordFile file(items.back_review_file);
-  // The next record number as every append of the program takes it, from the file's length.
-  const auto last = static_cast<std::int64_t>(
-      console::RoundHalfAway(static_cast<double>(file.Length()) / console::kRecordSize));
-  for (std::size_t i = 0; i < verses.size(); ++i)
-    file.Put(last + 1 + static_cast<std::int64_t>(i), verses::ToRecordBytes(verses[i]));
-  file.Close();
-  return items.back_review_file;
 }
 
 }  // namespace
@@ -141,7 +122,9 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
 
   shell::ResetRun();
   EndOnFailure();
-  const std::string back_file = AppendToBackReview(verses);
+  // Appended after the last record of the back review file PREVDATA names.
+  const std::string back_file = SettingsOrEnd().back_review_file;
+  if (!verses.empty()) verses::AppendBackRecords(back_file, verses);
   out << console::VisibleText(std::to_string(verses.size()) +
                               (verses.size() == 1 ? " verse" : " verses") + " added to " +
                               back_file)

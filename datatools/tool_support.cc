@@ -34,6 +34,13 @@ void EndOnFailure() {
   });
 }
 
+shell::SettingsItems SettingsOrEnd() {
+  shell::SettingsItems items;
+  if (!shell::ReadSettingsItems(items))
+    console::EndProgram(1, std::string(shell::kSettingsFile) + ": holds no settings");
+  return items;
+}
+
 FailureLog::FailureLog() : before_(console::machine().error_handler) {
   console::OnError([this](const console::Failure& failure) {
     failures_.push_back(failure);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/pc/errors.h"
+#include "shell/common/settings.h"
 
 namespace datatools {
 
@@ -21,6 +22,10 @@ std::string FailureWords(const console::Failure& failure);
 // Installs the handler of a tool that stops at its first failure: it ends the tool through
 // EndProgram (status 1) with the failure in words.
 void EndOnFailure();
+
+// The items of PREVDATA; a PREVDATA that holds none ends the tool through EndProgram (status 1)
+// with "PREVDATA: holds no settings".
+shell::SettingsItems SettingsOrEnd();
 
 // Collects every failure reported while it lives (the file layer then goes on with the next
 // step) and puts the handler before it back at the end.

@@ -59,10 +59,16 @@ void SaveCurrentReview(int first) {
 
 void AppendBackRecord(const VerseRecord& verse) {
   console::SetLocation(shell::kLocAppendBackRecord);
-  console::RecordFile file(shell::settings.back_review_file);
+  AppendBackRecords(shell::settings.back_review_file, std::span(&verse, 1));
+}
+
+void AppendBackRecords(std::string_view file_name, std::span<const VerseRecord> verses) {
+  console::RecordFile file(file_name);
   if (!file.IsOpen()) return;
   // The record number is taken from the file itself at every append.
-  file.Put(CountOfLength(file.Length()) + 1, ToRecordBytes(verse));
+  const std::int64_t last = CountOfLength(file.Length());
+  for (std::size_t i = 0; i < verses.size(); ++i)
+    file.Put(last + 1 + static_cast<std::int64_t>(i), ToRecordBytes(verses[i]));
   file.Close();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "verses/common/verse_record.h"
@@ -17,6 +18,9 @@ void LoadCurrentReview();
 void SaveCurrentReview(int first);
 // Appends the verse as the record after the last of the back review file (created if missing).
 void AppendBackRecord(const VerseRecord& verse);
+// Appends the verses as the records after the last of the record file `file` (created if
+// missing), in one opening of it; the last record is found from the file's length as above.
+void AppendBackRecords(std::string_view file, std::span<const VerseRecord> verses);
 // Record n of a 256-byte record file (created empty if missing); a blank record past its end.
 VerseRecord ReadBackRecord(std::string_view file, std::int64_t n);
 // The file's length over 256, rounded half away from zero (the file is created if missing).
