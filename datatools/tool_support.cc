@@ -50,8 +50,6 @@ FailureLog::FailureLog() : before_(console::machine().error_handler) {
 
 FailureLog::~FailureLog() { console::OnError(std::move(before_)); }
 
-std::vector<console::Failure> FailureLog::Take() { return std::exchange(failures_, {}); }
-
 DataFileRead ReadDataFile(std::string_view name, std::string& bytes, console::Failure* failure) {
   bytes.clear();
   FailureLog log;

@@ -37,8 +37,6 @@ class FailureLog {
   FailureLog& operator=(const FailureLog&) = delete;
 
   const std::vector<console::Failure>& failures() const { return failures_; }
-  // The failures so far, handed over and forgotten.
-  std::vector<console::Failure> Take();
 
  private:
   console::ErrorHandler before_;

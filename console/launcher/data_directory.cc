@@ -57,12 +57,10 @@ std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
   }
   if (!writes) return std::nullopt;
   std::string problem;
-  if (backup != nullptr) {
-    if (!backup(backup_name, &problem)) {
-      ReportLine(err, "no backup made: " + problem);
-    } else if (!problem.empty()) {
-      ReportLine(err, "backup: " + problem);  // made, but without what is said
-    }
+  if (!backup(backup_name, &problem)) {
+    ReportLine(err, "no backup made: " + problem);
+  } else if (!problem.empty()) {
+    ReportLine(err, "backup: " + problem);  // made, but without what is said
   }
   try {
     ClearLeftoverTemporaries();

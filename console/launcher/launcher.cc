@@ -95,14 +95,9 @@ int FinishOutput(int status) {
 using Step = std::optional<int>;
 
 // The command line: the options, or the status for --help, --version or a bad line.
-Step ReadCommandLine(int argc, char** argv, const DataTools& tools, LaunchOptions& options) {
+Step ReadCommandLine(int argc, char** argv, LaunchOptions& options) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   options = ParseLaunchOptions(args, Variable);
-  const bool offered = options.tool == DataTool::kNone ||
-                       (options.tool == DataTool::kExport && tools.export_verses) ||
-                       (options.tool == DataTool::kImport && tools.import_verses) ||
-                       (options.tool == DataTool::kCheck && tools.check);
-  if (options.error.empty() && !offered) options.error = "this build has no data tools";
   if (!options.error.empty()) {
     ReportLine(std::cerr, options.error);
     std::cerr << kUsage << "\n";
@@ -226,7 +221,7 @@ int FinishPrinter(Machine& m, int status) {
 
 int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools) {
   LaunchOptions options;
-  if (Step end = ReadCommandLine(argc, argv, tools, options)) return *end;
+  if (Step end = ReadCommandLine(argc, argv, options)) return *end;
 
   const std::time_t now = std::time(nullptr);
   std::tm today{};

@@ -17,7 +17,7 @@ using ToolFunction = int (*)(const std::string& file, std::istream& in, std::ost
                              std::ostream& err);
 
 // What the program's main hands the launcher besides the program: the data tools and the
-// backup made at each start. A null tool is an option this build does not offer.
+// backup made at each start. Every one of them is required.
 struct DataTools {
   ToolFunction export_verses = nullptr;
   ToolFunction import_verses = nullptr;
