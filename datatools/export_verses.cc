@@ -64,7 +64,7 @@ int ExportVerses(const std::string& file, std::istream& /*in*/, std::ostream& ou
     return 0;
   }
   if (const int error = WriteHostFile(file, text)) {
-    Say(err, file + ": " + SystemWords(error));
+    console::ReportLine(err, file + ": " + SystemWords(error));
     return 1;
   }
   out << console::VisibleText(std::to_string(found.size()) +

@@ -87,11 +87,11 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
   if (standard_input) {
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
-      Say(err, "cannot read standard input");
+      console::ReportLine(err, "cannot read standard input");
       return 1;
     }
   } else if (const int error = ReadHostFile(file, bytes)) {
-    Say(err, file + ": " + SystemWords(error));
+    console::ReportLine(err, file + ": " + SystemWords(error));
     return 1;
   }
   const TextFormat format = standard_input ? TextFormat::kTabs : FormatOf(file);
@@ -114,9 +114,9 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
     refusals.push_back(line);
   }
   if (!refusals.empty()) {
-    for (const std::string& refusal : refusals) Say(err, refusal);
-    Say(err, "nothing imported: " + std::to_string(refusals.size()) +
-                 (refusals.size() == 1 ? " line" : " lines") + " refused");
+    for (const std::string& refusal : refusals) console::ReportLine(err, refusal);
+    console::ReportLine(err, "nothing imported: " + std::to_string(refusals.size()) +
+                                 (refusals.size() == 1 ? " line" : " lines") + " refused");
     return 1;
   }
 

@@ -16,10 +16,6 @@ console::Env& TheEnv() { return console::machine().env; }
 
 }  // namespace
 
-void Say(std::ostream& stream, std::string_view line) {
-  stream << "kolvandra: " << console::VisibleText(line) << '\n';
-}
-
 std::string FailureWords(const console::Failure& failure) {
   std::string words;
   if (!failure.file.empty()) words += failure.file + ": ";

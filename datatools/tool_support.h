@@ -2,7 +2,6 @@
 // files, the program's own through the DOS file layer and the host's through the Env.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +10,6 @@
 #include "shell/common/settings.h"
 
 namespace datatools {
-
-// One message line on `stream`: "kolvandra: " and the line as visible text.
-void Say(std::ostream& stream, std::string_view line);
 
 // A failure of the file layer in words, without the program's step: "PREVDATA: file not
 // found", "B:BACKREVW.DTA: disk not ready; no directory /d/B".

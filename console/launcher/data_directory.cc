@@ -71,9 +71,4 @@ std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
   return std::nullopt;
 }
 
-void ReportLine(std::ostream& err, std::string_view line) {
-  err << "kolvandra: " << VisibleText(line) << '\n';
-  err.flush();
-}
-
 }  // namespace console

@@ -49,7 +49,4 @@ std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
                                      const std::string& backup_name, Env::Handle& lock,
                                      std::ostream& err);
 
-// One line on standard error (`err`): "kolvandra: " and the line as visible text.
-void ReportLine(std::ostream& err, std::string_view line);
-
 }  // namespace console

@@ -20,6 +20,7 @@
 #include "console/launcher/data_directory.h"
 #include "console/launcher/install.h"
 #include "console/launcher/launch_options.h"
+#include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"

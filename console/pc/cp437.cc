@@ -1,6 +1,7 @@
 #include "console/pc/cp437.h"
 
 #include <array>
+#include <ostream>
 #include <unordered_map>
 
 namespace console {
@@ -111,6 +112,11 @@ std::string VisibleText(std::string_view bytes) {
     }
   }
   return shown;
+}
+
+void ReportLine(std::ostream& err, std::string_view line) {
+  err << "kolvandra: " << VisibleText(line) << '\n';
+  err.flush();
 }
 
 }  // namespace console

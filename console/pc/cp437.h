@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,8 @@ std::optional<std::uint8_t> TypedToCp437(char32_t character);
 // ASCII as it is, every other byte as \xHH, so that nothing read from a file or typed can
 // become a terminal control sequence there.
 std::string VisibleText(std::string_view bytes);
+// One message line on standard error (`err`), flushed: "kolvandra: " and the line as visible
+// text.
+void ReportLine(std::ostream& err, std::string_view line);
 
 }  // namespace console
