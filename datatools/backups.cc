@@ -6,6 +6,7 @@
 
 #include "console/dos/files.h"
 #include "console/env/env.h"
+#include "console/pc/cp437.h"
 #include "console/pc/machine.h"
 #include "datatools/tool_support.h"
 #include "records/history_files.h"
@@ -57,14 +58,6 @@ struct DataFile {
 constexpr std::int64_t kLargestTextFile = 1 << 20;
 // A data file is copied this many records at a time, never held whole.
 constexpr std::int64_t kCopyRecords = 256;
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // Whether a data file is there, and its length, through the file layer without changing it.
 DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure,
@@ -119,7 +112,7 @@ bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem,
   std::int64_t file_length = 0;
   std::vector<DataFile> candidates;
   auto add = [&](std::string_view name, bool record_file, bool named) {
-    std::string saved = Upper(name);
+    std::string saved = console::AsciiUpper(name);
     if (saved.size() > 2 && saved[1] == ':') saved = saved.substr(0, 1) + "/" + saved.substr(2);
     candidates.push_back({std::string(name), record_file, named, std::move(saved)});
   };

@@ -11,14 +11,6 @@
 namespace datatools {
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 struct FieldRule {
   const char* name;
   std::size_t most;
@@ -41,7 +33,7 @@ std::string HeaderText(TextFormat format) {
 bool IsHeader(const TableRecord& record) {
   if (!record.fault.empty() || record.fields.size() < 3 || record.fields.size() > 4) return false;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
-    if (Lower(Trimmed(record.fields[i])) != kHeader[i]) return false;
+    if (console::AsciiLower(Trimmed(record.fields[i])) != kHeader[i]) return false;
   }
   return true;
 }

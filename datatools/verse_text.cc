@@ -113,10 +113,7 @@ TableRecord ReadCsvRecord(std::string_view text, std::size_t& at, int& lines) {
 
 TextFormat FormatOf(std::string_view file) {
   if (file.size() < 4) return TextFormat::kTabs;
-  std::string extension(file.substr(file.size() - 4));
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string extension = console::AsciiLower(file.substr(file.size() - 4));
   return extension == ".csv" ? TextFormat::kCsv : TextFormat::kTabs;
 }
 

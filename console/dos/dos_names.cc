@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 
@@ -44,8 +45,6 @@ bool ParseName(std::string_view name, char& drive, std::string_view& base) {
   base = name;
   return true;
 }
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The PC's file names have no case: "backrevw.dta" is BACKREVW.DTA. Only the ASCII letters fold;
 // every other byte compares as it is.

@@ -2,15 +2,14 @@
 
 #include <string>
 
+#include "console/pc/cp437.h"
+
 namespace console {
 namespace {
 
 // "mono", "color" or "colour", in any case.
 std::optional<Display> DisplayNamed(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = AsciiLower(name);
   if (lower == "mono") return Display::kMono;
   if (lower == "color" || lower == "colour") return Display::kColor;
   return std::nullopt;

@@ -114,6 +114,18 @@ std::string VisibleText(std::string_view bytes) {
   return shown;
 }
 
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
 void ReportLine(std::ostream& err, std::string_view line) {
   err << "kolvandra: " << VisibleText(line) << '\n';
   err.flush();

@@ -24,6 +24,17 @@ std::optional<std::uint8_t> TypedToCp437(char32_t character);
 // ASCII as it is, every other byte as \xHH, so that nothing read from a file or typed can
 // become a terminal control sequence there.
 std::string VisibleText(std::string_view bytes);
+// The case of the ASCII letters alone, as the PC's names and the command line fold it: every
+// other byte (code page 437's own letters among them) stays as it is.
+constexpr char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string AsciiUpper(std::string_view text);
+std::string AsciiLower(std::string_view text);
+
 // One message line on standard error (`err`), flushed: "kolvandra: " and the line as visible
 // text.
 void ReportLine(std::ostream& err, std::string_view line);

@@ -2,6 +2,7 @@
 
 #include "console/dos/files.h"
 #include "console/pc/console.h"
+#include "console/pc/cp437.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 
@@ -102,14 +103,9 @@ void CheckSettingsItems(const SettingsItems& items) {
 bool NamesOwnFile(std::string_view name) {
   static constexpr std::string_view kOwnFiles[] = {"PREVDATA", "CURFILE.DTA", "HVR.DTA", "BV.DTA",
                                                    "MONTHCUR", "MONTHBAK",    "YEARCUR", "YEARBAK"};
+  const std::string upper = console::AsciiUpper(name);
   for (std::string_view own : kOwnFiles) {
-    if (name.size() != own.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < own.size() && same; ++i) {
-      const char c = name[i];
-      same = (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == own[i];
-    }
-    if (same) return true;
+    if (upper == own) return true;
   }
   return false;
 }
