@@ -58,7 +58,7 @@ int ExportVerses(const std::string& file, std::istream& /*in*/, std::ostream& ou
     rows.push_back({ToUnicode(v.verse.topic), ToUnicode(v.verse.reference), ToUnicode(v.verse.text),
                     v.current ? "current" : "back"});
   }
-  const std::string text = FormatTable(rows, file == "-" ? TextFormat::kTabs : FormatOf(file));
+  const std::string text = FormatTable(rows, FormatOf(file));
   if (file == "-") {
     out << text;
     return 0;

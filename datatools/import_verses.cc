@@ -86,7 +86,7 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
     console::ReportLine(err, file + ": " + SystemWords(error));
     return 1;
   }
-  const TextFormat format = standard_input ? TextFormat::kTabs : FormatOf(file);
+  const TextFormat format = FormatOf(file);  // standard input ("-") is tab-separated
   const std::vector<TableRecord> records = ParseTable(bytes, format);
 
   std::vector<std::string> refusals;
