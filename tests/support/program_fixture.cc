@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 
+#include "console/pc/keyboard.h"
 #include "console/pc/machine.h"
 #include "shell/start_up.h"
 
@@ -79,6 +80,16 @@ void ProgramTest::SetDate(std::string_view date) { console::machine().date = std
 
 console::ProgramEnd ProgramTest::RunProgram() {
   return RunToEnd([] { shell::StartUp(); });
+}
+
+console::ProgramEnd ProgramTest::RunWithPrevdataBytes(std::string_view prevdata_bytes) {
+  NewRun().Type(kKeysToMenu).Press(console::FKey(10));
+  data_.Write("PREVDATA", prevdata_bytes);
+  return RunProgram();
+}
+
+console::ProgramEnd ProgramTest::RunWithPrevdata(const std::string& prevdata_line) {
+  return RunWithPrevdataBytes(TextFileBytes({prevdata_line}));
 }
 
 }  // namespace test_support

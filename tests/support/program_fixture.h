@@ -89,6 +89,10 @@ class ProgramTest : public HeadlessTest {
   void SetDate(std::string_view date);
   // Runs shell::StartUp with the script given to keys() and returns how the run ended.
   console::ProgramEnd RunProgram();
+  // A fresh run with PREVDATA holding `prevdata_bytes` (or the one line `prevdata_line`) and the
+  // keys to the menu and then F10; returns how the run ended.
+  console::ProgramEnd RunWithPrevdataBytes(std::string_view prevdata_bytes);
+  console::ProgramEnd RunWithPrevdata(const std::string& prevdata_line);
 
  private:
   DataDir data_;
