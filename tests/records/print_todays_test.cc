@@ -21,6 +21,7 @@ namespace records {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test_support::Verse;
 
 constexpr const char* kDate = "03-05-1986";
 

@@ -31,17 +31,31 @@ std::string CurrentFileBytes(const std::vector<verses::VerseRecord>& verses) {
   return bytes + '\x1a';
 }
 
+verses::VerseRecord Verse(int n) {
+  const std::string number = std::to_string(n);
+  return {"TOPIC " + number, "REF " + number, "The words of verse " + number + "."};
+}
+
+const std::map<std::string, std::string>& InstalledFiles() {
+  static const std::map<std::string, std::string> files = [] {
+    std::map<std::string, std::string> read;
+    for (const fs::directory_entry& entry : fs::directory_iterator(KOLVANDRA_DATA_BUILD_DIR)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      read[entry.path().filename().string()] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return read;
+  }();
+  return files;
+}
+
 DataDir::DataDir() : path_("/data") { env().MakeDirectories(path_); }
 
 console::MemoryEnv& DataDir::env() const { return console::TestMemoryEnv(); }
 
 void DataDir::CopyInstalledFiles() const {
-  for (const fs::directory_entry& entry : fs::directory_iterator(KOLVANDRA_DATA_BUILD_DIR)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    Write(entry.path().filename().string(),
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-  }
+  for (const auto& [name, bytes] : InstalledFiles()) Write(name, bytes);
 }
 
 bool DataDir::Exists(std::string_view name) const { return env().Exists(PathOf(name)); }

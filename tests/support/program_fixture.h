@@ -18,6 +18,7 @@
 // of keys ends the run with console::kScriptEnded.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ std::string TextFileBytes(const std::vector<std::string>& lines);
 
 // The bytes of CURFILE.DTA holding the verses as lines 1 up, the rest of the ten empty.
 std::string CurrentFileBytes(const std::vector<verses::VerseRecord>& verses);
+
+// Verse n of the tests' verse sets: "TOPIC n", "REF n", a short text.
+verses::VerseRecord Verse(int n);
+
+// The data files installed with the program, as built (the build's data directory): name to
+// bytes, read once.
+const std::map<std::string, std::string>& InstalledFiles();
 
 // The data directory of a test: /data in the test's in-memory file system (a fresh one for every
 // test), the machine's data directory once the fixture has set it.
