@@ -25,6 +25,7 @@
 #include "shell/error_trap.h"
 #include "shell/start_up.h"
 #include "tests/support/headless.h"
+#include "tests/support/program_fixture.h"
 #include "verses/current_review.h"
 
 namespace {
@@ -59,7 +60,7 @@ void Case(
     console::Headless& headless = console::UseHeadless();
     console::Machine& m = console::machine();
     m.data_directory = directory.string();
-    m.date = "01-02-2026";
+    m.date = std::string(test_support::kDefaultDate);
     headless.Type(keys);
     const auto start = std::chrono::steady_clock::now();
     std::string how = "returned";
@@ -84,7 +85,7 @@ void CopyInstalled(const fs::path& to) {
   for (const auto& entry : fs::directory_iterator(KOLVANDRA_DATA_BUILD_DIR))
     fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
   std::ofstream(to / "PREVDATA", std::ios::binary)
-      << "\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a";
+      << test_support::TextFileBytes({std::string(test_support::kDefaultPrevdataLine)});
   for (const char* name : {"MONTHCUR", "MONTHBAK", "YEARCUR", "YEARBAK"})
     std::ofstream(to / name, std::ios::binary) << "\x1a";
 }
@@ -96,11 +97,11 @@ int main(int argc, char** argv) {
       argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "kolvandra-big-files";
   // A small data directory first, for the memory a normal start takes.
   CopyInstalled(root / "small");
-  Case("small", root / "small", "  Yx");
+  Case("small", root / "small", std::string(test_support::kKeysToMenu));
   for (const char* name : {"PREVDATA", "MONTHCUR"}) {
     CopyInstalled(root / name);
     MakeHuge(root / name / name);
-    Case(name, root / name, "  Yx");
+    Case(name, root / name, std::string(test_support::kKeysToMenu));
   }
   CopyInstalled(root / "CURFILE.DTA");
   MakeHuge(root / "CURFILE.DTA" / "CURFILE.DTA");

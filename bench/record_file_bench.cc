@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "console/dos/files.h"
+#include "console/env/posix_env.h"
 #include "console/pc/machine.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -20,6 +23,9 @@ void BM_ReadRecordsFortyPerOpen(benchmark::State& state) {
     state.SkipWithError("no temporary directory");
     return;
   }
+  // A machine of its own on the real file system: the file is written with std::ofstream.
+  console::UseTestEnv(std::make_unique<console::PosixEnv>());
+  console::UseHeadless();
   console::machine().data_directory = pattern;
   {
     std::ofstream out(fs::path(pattern) / "BACKREVW.DTA", std::ios::binary);

@@ -15,18 +15,17 @@
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "tests/support/headless.h"
+#include "tests/support/program_fixture.h"
 
 namespace console {
 namespace {
 
 class DataDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    NewTestMachine();
-    env().MakeDirectories("/data");
-    machine().data_directory = "/data";
-  }
+  void SetUp() override { machine().data_directory = data_.path(); }
   MemoryEnv& env() { return TestMemoryEnv(); }
+
+  test_support::DataDir data_;
 };
 
 TEST_F(DataDirectoryTest, ASecondCopyIsRefusedNamingTheHolder) {

@@ -14,41 +14,31 @@
 #include "console/env/memory_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "tests/support/failure_fixtures.h"
 #include "tests/support/headless.h"
+#include "tests/support/program_fixture.h"
 
 namespace console {
 namespace {
 
 // The data directory /data of the test's in-memory file system, and a handler that records every
-// failure and gives up (or does what `decide` says).
-class FilesTest : public ::testing::Test {
+// failure and gives up (or does what `decide_` says).
+class FilesTest : public test_support::FailureLogTest {
  protected:
   void SetUp() override {
-    env().MakeDirectories("/data");
-    machine().data_directory = "/data";
-    OnError([this](const Failure& failure) {
-      failures_.push_back(failure);
-      return decide_ ? decide_(failure) : Resume::kNext;
-    });
+    machine().data_directory = data_.path();
+    FailureLogTest::SetUp();
   }
 
   static MemoryEnv& env() { return TestMemoryEnv(); }
-  void Put(const std::string& name, const std::string& bytes) { env().Put("/data/" + name, bytes); }
-  std::string Bytes(const std::string& name) { return env().Get("/data/" + name).value_or(""); }
-  std::vector<std::string> Names() { return env().Names("/data"); }
-  void MakeDir(const std::string& name) { env().MakeDirectories("/data/" + name); }
-  std::vector<int> Errors() {
-    std::vector<int> errors;
-    for (const Failure& f : failures_) errors.push_back(f.error);
-    return errors;
-  }
+  // The bytes of a file, "" when it is missing.
+  std::string Bytes(const std::string& name) { return env().Get(data_.PathOf(name)).value_or(""); }
 
-  std::vector<Failure> failures_;
-  std::function<Resume(const Failure&)> decide_;
+  test_support::DataDir data_;
 };
 
 TEST_F(FilesTest, NameRule) {
-  MakeDir("B");
+  data_.MakeDirectory("B");
   struct Case {
     std::string name;
     bool good;
@@ -90,8 +80,8 @@ TEST_F(FilesTest, DriveDirectories) {
   EXPECT_EQ(Errors(), std::vector<int>{kDiskNotReady});
   EXPECT_EQ(failures_[0].file, "C:X.DTA");
 
-  MakeDir("C");
-  Put("C/X.DTA", "1\r\n\x1A");
+  data_.MakeDirectory("C");
+  data_.Write("C/X.DTA", "1\r\n\x1A");
   EXPECT_TRUE(FileExists("C:X.DTA"));
   EXPECT_TRUE(FileExists("c:X.DTA"));
   EXPECT_FALSE(FileExists("X.DTA"));  // a drive's file is in no other folder
@@ -104,7 +94,7 @@ TEST_F(FilesTest, DriveDirectories) {
 }
 
 TEST_F(FilesTest, WriteGivesTheExactLines) {
-  Put("PREVDATA", std::string(500, 'x'));
+  data_.Write("PREVDATA", std::string(500, 'x'));
   TextFile file("PREVDATA", TextFile::Mode::kOutput);
   file.Write("1987", "05", 81, "B:BACKREVW.DTA", 20, 14.f, 2.6f);
   file.Write("a, b", "", -5, 2.f / 3);
@@ -114,7 +104,7 @@ TEST_F(FilesTest, WriteGivesTheExactLines) {
             "\"1987\",\"05\",81,\"B:BACKREVW.DTA\",20,14,2.6\r\n"
             "\"a, b\",\"\",-5,.6666667\r\n"
             ".00625\r\n\x1A");
-  EXPECT_EQ(Names(), std::vector<std::string>{"PREVDATA"});
+  EXPECT_EQ(data_.Names(), std::vector<std::string>{"PREVDATA"});
   EXPECT_TRUE(failures_.empty());
 }
 
@@ -145,7 +135,7 @@ TEST_F(FilesTest, AppendContinuesAtTheEndMarkOfTheLastBlock) {
            {"an entry torn from its line end", ".5\r\n1", ".5\r\n1\r\n.7\r\n\x1A"},
            {"an end mark torn off", ".5\r\n", ".5\r\n.7\r\n\x1A"},
            {"a line end torn in two", ".5\r", ".5\r\r\n.7\r\n\x1A"}}) {
-    Put("MONTHCUR", c.before);
+    data_.Write("MONTHCUR", c.before);
     TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(.7f);
     file.Close();
@@ -160,11 +150,11 @@ TEST_F(FilesTest, AppendContinuesAtTheEndMarkOfTheLastBlock) {
 }
 
 TEST_F(FilesTest, ReadsItemsAsThePcDid) {
-  Put("BV.DTA",
-      "  \"King James, 1611\" junk ,  plain text  ,12abc\r\n"
-      "1e3\rinf\n&H10,-2.5\r\n"
-      "\"\",\"\",\"\"\r\n"
-      "last\x1A\"never\"\r\n");
+  data_.Write("BV.DTA",
+              "  \"King James, 1611\" junk ,  plain text  ,12abc\r\n"
+              "1e3\rinf\n&H10,-2.5\r\n"
+              "\"\",\"\",\"\"\r\n"
+              "last\x1A\"never\"\r\n");
   TextFile file("BV.DTA", TextFile::Mode::kInput);
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(file.ReadText(), "King James, 1611");
@@ -196,7 +186,7 @@ TEST_F(FilesTest, EndOfFile) {
                                           true},
                                          {"1", false},
                                          {" ", false}}) {
-    Put("F", c.bytes);
+    data_.Write("F", c.bytes);
     TextFile file("F", TextFile::Mode::kInput);
     EXPECT_EQ(file.Eof(), c.eof) << c.bytes;
   }
@@ -258,7 +248,7 @@ TEST_F(FilesTest, FailedReplacementKeepsTheOldFile) {
                                          {"open", ENOSPC, kDiskFull},
                                          {"open", ENOMEDIUM, kDiskNotReady},
                                          {"open", EBADMSG, kDeviceIoError}}) {
-    Put("PREVDATA", "old\r\n\x1A");
+    data_.Write("PREVDATA", "old\r\n\x1A");
     failures_.clear();
     env().FailNext(c.op, c.errno_value);
     TextFile file("PREVDATA", TextFile::Mode::kOutput);
@@ -270,7 +260,7 @@ TEST_F(FilesTest, FailedReplacementKeepsTheOldFile) {
     if (c.op == "open") expected = {c.error, kBadFileNumber, kBadFileNumber};
     EXPECT_EQ(Errors(), expected) << c.errno_value;
     EXPECT_EQ(Bytes("PREVDATA"), "old\r\n\x1A") << c.errno_value;
-    EXPECT_EQ(Names(), std::vector<std::string>{"PREVDATA"}) << c.errno_value;
+    EXPECT_EQ(data_.Names(), std::vector<std::string>{"PREVDATA"}) << c.errno_value;
     env().ClearFaults();
   }
 }
@@ -286,8 +276,8 @@ TEST_F(FilesTest, RetriedWriteCompletesTheFile) {
 }
 
 TEST_F(FilesTest, ProgramEndingMidWriteKeepsTheOldFile) {
-  Put("PREVDATA", "old\r\n\x1A");
-  Put("MONTHCUR", ".5\r\n\x1A");
+  data_.Write("PREVDATA", "old\r\n\x1A");
+  data_.Write("MONTHCUR", ".5\r\n\x1A");
   decide_ = [](const Failure&) -> Resume { EndProgram(1, "stop"); };
   try {
     TextFile history("MONTHCUR", TextFile::Mode::kAppend);
@@ -303,11 +293,11 @@ TEST_F(FilesTest, ProgramEndingMidWriteKeepsTheOldFile) {
   EXPECT_EQ(Bytes("PREVDATA"), "old\r\n\x1A");
   // What an append wrote stays, and the file keeps an end mark.
   EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n.25\r\n\x1A");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"MONTHCUR", "PREVDATA"}));
+  EXPECT_EQ(data_.Names(), (std::vector<std::string>{"MONTHCUR", "PREVDATA"}));
 }
 
 TEST_F(FilesTest, ReadingWithoutPermissionIsAnIoError) {
-  Put("BV.DTA", "\x1A");
+  data_.Write("BV.DTA", "\x1A");
   env().FailNext("open", EACCES);
   TextFile file("BV.DTA", TextFile::Mode::kInput);
   EXPECT_EQ(Errors(), std::vector<int>{kDeviceIoError});
@@ -315,7 +305,7 @@ TEST_F(FilesTest, ReadingWithoutPermissionIsAnIoError) {
 }
 
 TEST_F(FilesTest, DirectoryInPlaceOfAFile) {
-  MakeDir("PREVDATA");
+  data_.MakeDirectory("PREVDATA");
   {
     TextFile in("PREVDATA", TextFile::Mode::kInput);
     EXPECT_FALSE(in.IsOpen());
@@ -328,38 +318,38 @@ TEST_F(FilesTest, DirectoryInPlaceOfAFile) {
   // Refused before it is opened, naming what is there.
   EXPECT_EQ(failures_[0].detail, "/data/PREVDATA is not a regular file");
   EXPECT_EQ(env().Names("/data/PREVDATA"), std::vector<std::string>{});
-  EXPECT_EQ(Names(), std::vector<std::string>{"PREVDATA"});
+  EXPECT_EQ(data_.Names(), std::vector<std::string>{"PREVDATA"});
 }
 
 TEST_F(FilesTest, LeftoverTemporariesAreCleared) {
-  MakeDir("B");
-  Put(".kolvandra-tmp-PREVDATA.12.1", "half");
-  Put("B/.kolvandra-tmp-X.3.4", "half");
-  Put("PREVDATA", "\x1A");
-  Put(".hidden", "");
+  data_.MakeDirectory("B");
+  data_.Write(".kolvandra-tmp-PREVDATA.12.1", "half");
+  data_.Write("B/.kolvandra-tmp-X.3.4", "half");
+  data_.Write("PREVDATA", "\x1A");
+  data_.Write(".hidden", "");
   ClearLeftoverTemporaries();
-  EXPECT_EQ(Names(), (std::vector<std::string>{".hidden", "B", "PREVDATA"}));
+  EXPECT_EQ(data_.Names(), (std::vector<std::string>{".hidden", "B", "PREVDATA"}));
   EXPECT_EQ(env().Names("/data/B"), std::vector<std::string>{});
 }
 
 TEST_F(FilesTest, MendedTemporaryOfAProgramStillRunningIsLeftToIt) {
   // Another copy writing CURFILE.DTA this moment: its temporary file is its own.
   env().SetProcessAlive(77, true);
-  Put(".kolvandra-tmp-CURFILE.DTA.77.3", "being written");
-  Put(".kolvandra-tmp-CURFILE.DTA.78.3", "left by a crash");
-  Put(".kolvandra-tmp-PREVDATA.4242.1", "this process's own, from before");
+  data_.Write(".kolvandra-tmp-CURFILE.DTA.77.3", "being written");
+  data_.Write(".kolvandra-tmp-CURFILE.DTA.78.3", "left by a crash");
+  data_.Write(".kolvandra-tmp-PREVDATA.4242.1", "this process's own, from before");
   ClearLeftoverTemporaries();
-  EXPECT_EQ(Names(), std::vector<std::string>{".kolvandra-tmp-CURFILE.DTA.77.3"});
+  EXPECT_EQ(data_.Names(), std::vector<std::string>{".kolvandra-tmp-CURFILE.DTA.77.3"});
 }
 
 TEST_F(FilesTest, KillDeletesAndReportsAMissingFile) {
-  Put("MONTHCUR", "\x1A");
+  data_.Write("MONTHCUR", "\x1A");
   Kill("MONTHCUR");
   EXPECT_FALSE(FileExists("MONTHCUR"));
   EXPECT_TRUE(failures_.empty());
   Kill("MONTHCUR");
   EXPECT_EQ(Errors(), std::vector<int>{kFileNotFound});
-  Put("YEARCUR", "\x1A");
+  data_.Write("YEARCUR", "\x1A");
   env().FailNext("remove", EROFS);
   Kill("YEARCUR");
   EXPECT_EQ(Errors(), (std::vector<int>{kFileNotFound, kWriteProtected}));
@@ -399,7 +389,7 @@ TEST_F(FilesTest, RecordFiles) {
 TEST_F(FilesTest, RecordReadsSeeEveryWrite) {
   std::string bytes;
   for (int i = 0; i < 100; ++i) bytes += Record(static_cast<char>('0' + i % 10));
-  Put("HVR.DTA", bytes + "tail");
+  data_.Write("HVR.DTA", bytes + "tail");
   RecordFile reader("HVR.DTA");
   EXPECT_EQ(reader.Get(1), Record('0'));
   EXPECT_EQ(reader.Get(99), Record('8'));
@@ -417,7 +407,7 @@ TEST_F(FilesTest, RecordReadsSeeEveryWrite) {
 }
 
 TEST_F(FilesTest, RecordFileThatCannotBeWrittenIsReadOnly) {
-  Put("HVR.DTA", Record('h'));
+  data_.Write("HVR.DTA", Record('h'));
   env().FailNext("open", EROFS);
   RecordFile file("HVR.DTA");
   ASSERT_TRUE(file.IsOpen());
@@ -435,7 +425,7 @@ TEST_F(FilesTest, RecordFileThatCannotBeWrittenIsReadOnly) {
 }
 
 TEST_F(FilesTest, RecordFileFailuresNameTheFile) {
-  MakeDir("B");
+  data_.MakeDirectory("B");
   RecordFile file("B:BACKREVW.DTA");
   env().FailNext("write", ENOSPC);
   file.Put(1, Record('a'));
@@ -474,7 +464,7 @@ TEST_F(FilesTest, NamesMatchFilesInAnyCase) {
   auto quoted = [](const std::string& name) { return "\"" + name + "\"\r\n\x1A"; };
   auto contents = [this] {
     std::map<std::string, std::string> files;
-    for (const std::string& name : Names()) {
+    for (const std::string& name : data_.Names()) {
       if (name != "B") files[name] = Bytes(name);
     }
     for (const std::string& name : env().Names("/data/B")) files["B/" + name] = Bytes("B/" + name);
@@ -484,8 +474,8 @@ TEST_F(FilesTest, NamesMatchFilesInAnyCase) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(op) + " " + c.name);
       env().Delete("/data");
-      MakeDir("B");
-      for (const std::string& name : c.present) Put(name, quoted(name));
+      data_.MakeDirectory("B");
+      for (const std::string& name : c.present) data_.Write(name, quoted(name));
       failures_.clear();
       std::map<std::string, std::string> expected = contents();
       const bool exists = expected.contains(c.file);

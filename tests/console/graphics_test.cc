@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,36 +16,19 @@
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "console/pc/print_screen.h"
-#include "console/pc/printer.h"
 #include "gtest/gtest.h"
 #include "tests/support/headless.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace console {
 namespace {
 
-// A file of the data directory, "" when there is none.
-std::string Contents(const std::string& name) {
-  return TestMemoryEnv().Get("/data/" + name).value_or("");
-}
-void PutFile(const std::string& name, const std::string& bytes) {
-  TestMemoryEnv().Put("/data/" + name, bytes);
-}
-
-class RecordingSink : public PrinterSink {
- public:
-  explicit RecordingSink(std::vector<std::string>* lines) : lines_(lines) {}
-  void Line(std::string_view bytes) override { lines_->emplace_back(bytes); }
-
- private:
-  std::vector<std::string>* lines_;
-};
-
-class GraphicsTest : public ::testing::Test {
+class GraphicsTest : public test_support::HeadlessTest {
  protected:
   void SetUp() override {
-    TestMemoryEnv().MakeDirectories("/data");
-    machine().data_directory = "/data";
-    machine().printer = std::make_unique<RecordingSink>(&printed_);
+    HeadlessTest::SetUp();
+    machine().data_directory = data_.path();
     machine().graphics_mode = false;
     machine().text.width = 80;
     OnError([this](const Failure& failure) {
@@ -55,11 +37,13 @@ class GraphicsTest : public ::testing::Test {
     });
     GraphicsMode();
   }
-  void TearDown() override {
-    OnError(nullptr);
-    machine().printer.reset();
-    machine().graphics_mode = false;
+
+  // A file of the data directory, "" when there is none.
+  std::string Contents(const std::string& name) const {
+    return data_.env().Get(data_.PathOf(name)).value_or("");
   }
+  // The lines printed since the test began.
+  std::vector<std::string>& printed() { return keys().printer_lines; }
 
   // The pixels of a rectangle as rows of colour digits.
   static std::vector<std::string> Region(int left, int top, int right, int bottom) {
@@ -79,7 +63,7 @@ class GraphicsTest : public ::testing::Test {
     return count;
   }
 
-  std::vector<std::string> printed_;
+  test_support::DataDir data_;
   std::vector<int> failures_;
 };
 
@@ -303,10 +287,10 @@ TEST_F(GraphicsTest, PrintScreenOfTextSendsTheTwentyFiveRows) {
   text.cells[24][39].ch = 'X';
   text.cells[12][60].ch = 'Z';  // beyond the 40 columns in use
   PrintScreen();
-  ASSERT_EQ(printed_.size(), 25u);
-  EXPECT_EQ(printed_[0], "HELLO \x01 WORLD");
-  for (int row = 1; row < 24; ++row) EXPECT_EQ(printed_[row], "") << row;
-  EXPECT_EQ(printed_[24], std::string(39, ' ') + "X");
+  ASSERT_EQ(printed().size(), 25u);
+  EXPECT_EQ(printed()[0], "HELLO \x01 WORLD");
+  for (int row = 1; row < 24; ++row) EXPECT_EQ(printed()[row], "") << row;
+  EXPECT_EQ(printed()[24], std::string(39, ' ') + "X");
 
   machine().printer.reset();  // no printer: nothing happens
   PrintScreen();
@@ -324,13 +308,13 @@ TEST_F(GraphicsTest, PrintScreenOfGraphicsSavesNumberedImagesWithoutOverwriting)
   PrintScreen();
   Box(0, 0, 9, 9, 2);
   PrintScreen();
-  EXPECT_EQ(printed_, (std::vector<std::string>{"SCREEN01.PNG", "SCREEN02.PNG"}));
+  EXPECT_EQ(printed(), (std::vector<std::string>{"SCREEN01.PNG", "SCREEN02.PNG"}));
   EXPECT_EQ(ReadPng(Contents("SCREEN01.PNG")).indices.at(5).at(5), 3);
   EXPECT_EQ(ReadPng(Contents("SCREEN02.PNG")).indices.at(5).at(5), 2);
 
-  PutFile("SCREEN03.PNG", "a file of the user's");
+  data_.Write("SCREEN03.PNG", "a file of the user's");
   PrintScreen();
-  EXPECT_EQ(printed_.back(), "SCREEN04.PNG");
+  EXPECT_EQ(printed().back(), "SCREEN04.PNG");
   EXPECT_EQ(Contents("SCREEN03.PNG"), "a file of the user's");
 }
 
@@ -338,20 +322,20 @@ TEST_F(GraphicsTest, PrintScreenTakesTheLowestFreeNameFromScreen01) {
   for (int number : {1, 2, 3, 4, 6}) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
-    PutFile(name, "kept");
+    data_.Write(name, "kept");
   }
   PrintScreen();
-  EXPECT_EQ(printed_, std::vector<std::string>{"SCREEN05.PNG"});
+  EXPECT_EQ(printed(), std::vector<std::string>{"SCREEN05.PNG"});
   EXPECT_EQ(ReadPng(Contents("SCREEN05.PNG")).indices.size(), 200u);
   PrintScreen();
-  EXPECT_EQ(printed_.back(), "SCREEN07.PNG");
+  EXPECT_EQ(printed().back(), "SCREEN07.PNG");
 }
 
 TEST_F(GraphicsTest, MendedPrintScreenWithAllNinetyNineNamesTakenOnlyBeeps) {
   for (int number = 1; number <= 99; ++number) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
-    PutFile(name, "kept");
+    data_.Write(name, "kept");
   }
   QuietBackend backend;
   Backend* previous = machine().backend;
@@ -359,10 +343,10 @@ TEST_F(GraphicsTest, MendedPrintScreenWithAllNinetyNineNamesTakenOnlyBeeps) {
   PrintScreen();
   machine().backend = previous;
   EXPECT_EQ(backend.beeps, 1);
-  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(printed().empty());
   EXPECT_TRUE(failures_.empty());
   int files = 0;
-  for (const std::string& name : TestMemoryEnv().Names("/data")) {
+  for (const std::string& name : data_.Names()) {
     ++files;
     EXPECT_EQ(Contents(name), "kept") << name;
   }
@@ -373,10 +357,10 @@ TEST_F(GraphicsTest, PrintScreenThatCannotSaveOnlyBeeps) {
   QuietBackend backend;
   Backend* previous = machine().backend;
   machine().backend = &backend;
-  machine().data_directory = "/data/missing";
+  machine().data_directory = data_.PathOf("missing");
   PrintScreen();
   machine().backend = previous;
-  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(printed().empty());
   EXPECT_EQ(backend.beeps, 1);
   EXPECT_TRUE(failures_.empty());
 }

@@ -19,6 +19,7 @@
 #include "console/env/posix_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "tests/support/failure_fixtures.h"
 #include "tests/support/headless.h"
 
 namespace console {
@@ -27,28 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh data directory on the real file system for each test, and a handler that records every
-// failure and gives up (or does what `decide` says).
-class PosixFilesTest : public ::testing::Test {
+// failure and gives up (or does what `decide_` says).
+class PosixFilesTest : public test_support::RealDataDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kolvandra-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    auto env = std::make_unique<PosixEnv>();
-    env_ = env.get();
-    UseTestEnv(std::move(env));
-    UseHeadless();
-    machine().data_directory = dir_.string();
-    OnError([this](const Failure& failure) {
-      failures_.push_back(failure);
-      return decide_ ? decide_(failure) : Resume::kNext;
-    });
-  }
-  void TearDown() override {
-    OnError(nullptr);
-    fs::remove_all(dir_);
-  }
-
   void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
@@ -79,16 +61,6 @@ class PosixFilesTest : public ::testing::Test {
     }
     return found;
   }
-  std::vector<int> Errors() {
-    std::vector<int> errors;
-    for (const Failure& f : failures_) errors.push_back(f.error);
-    return errors;
-  }
-
-  fs::path dir_;
-  PosixEnv* env_ = nullptr;
-  std::vector<Failure> failures_;
-  std::function<Resume(const Failure&)> decide_;
 };
 
 std::string Record(char fill) { return std::string(kRecordSize, fill); }

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
 #include "gtest/gtest.h"
+#include "tests/support/failure_fixtures.h"
 #include "tests/support/headless.h"
 
 namespace console {
@@ -34,27 +34,11 @@ std::string Contents(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class PrinterSinkTest : public ::testing::Test {
+class PrinterSinkTest : public test_support::RealDataDirTest {
  protected:
   void SetUp() override {
     std::signal(SIGPIPE, SIG_IGN);  // as the launcher does
-    directory_ =
-        fs::temp_directory_path() / ("kolvandra-printer-" + std::to_string(std::random_device{}()));
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    auto env = std::make_unique<PosixEnv>();  // the sinks write to real files and devices
-    env_ = env.get();
-    UseTestEnv(std::move(env));
-    UseHeadless();
-    machine().data_directory = directory_.string();
-    OnError([this](const Failure& failure) {
-      failures_.push_back(failure);
-      return resume_;
-    });
-  }
-  void TearDown() override {
-    OnError(nullptr);
-    fs::remove_all(directory_);
+    RealDataDirTest::SetUp();       // the sinks write to real files and devices
   }
 
   // Waits until a command the sink started has ended, without waiting for it in the sink's place.
@@ -64,21 +48,10 @@ class PrinterSinkTest : public ::testing::Test {
     }
   }
 
-  std::vector<int> Errors() const {
-    std::vector<int> errors;
-    for (const auto& failure : failures_) errors.push_back(failure.error);
-    return errors;
-  }
-
   // Lines enough to fill any pipe: a printer that takes nothing is found out.
   static void PrintPages(PrinterSink& sink) {
     for (int i = 0; i < 2000; ++i) sink.Line(std::string(79, 'x'));
   }
-
-  fs::path directory_;
-  PosixEnv* env_ = nullptr;
-  std::vector<Failure> failures_;
-  Resume resume_ = Resume::kNext;
 };
 
 TEST_F(PrinterSinkTest, MendedCommandThatTakesNothingTimesOutAndIsStopped) {
@@ -86,7 +59,7 @@ TEST_F(PrinterSinkTest, MendedCommandThatTakesNothingTimesOutAndIsStopped) {
     const char* command;
     const char* detail;
   };
-  const std::string stopped = (directory_ / "stopped").string();
+  const std::string stopped = (dir_ / "stopped").string();
   for (const Case& c : {Case{"sleep 30", "took nothing for 300 ms (stopped)"},
                         Case{"exec 0<&-; sleep 30", "took nothing for 300 ms (stopped)"},
                         Case{"cat >/dev/null; sleep 30", "did not end within 300 ms (stopped)"}}) {
@@ -132,7 +105,7 @@ TEST_F(PrinterSinkTest, MendedEndSignalCutsAPrinterWaitShort) {
 
 TEST_F(PrinterSinkTest, MendedFifoThatIsNeverReadTimesOut) {
   env_->device_timeout = std::chrono::milliseconds(300);
-  const std::string fifo = (directory_ / "fifo").string();
+  const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // open, and never read
   ASSERT_GE(reader, 0);
@@ -149,56 +122,56 @@ TEST_F(PrinterSinkTest, MendedFifoThatIsNeverReadTimesOut) {
 }
 
 TEST_F(PrinterSinkTest, DefaultSinkAppendsUtf8GlyphsToPrinterTxt) {
-  std::ofstream(directory_ / "PRINTER.TXT") << "earlier\n";
+  std::ofstream(dir_ / "PRINTER.TXT") << "earlier\n";
   auto sink = MakePrinterSink("");
   sink->Line("\x01 Verse \x1b\x7f");  // ☺, ← and ⌂: glyphs, never control codes
   sink->Line("\f");                   // the form feed alone keeps its byte
   sink->Line("");
   sink->Line("\f\f");  // not a form-feed line: two glyphs
   sink->Finish();
-  EXPECT_EQ(Contents(directory_ / "PRINTER.TXT"),
+  EXPECT_EQ(Contents(dir_ / "PRINTER.TXT"),
             "earlier\n\u263A Verse \u2190\u2302\n\x0C\n\n\u2640\u2640\n");
   EXPECT_TRUE(failures_.empty());
 }
 
 TEST_F(PrinterSinkTest, DefaultSinkFollowsTheDataDirectory) {
   auto sink = MakePrinterSink("");
-  fs::create_directories(directory_ / "other");
-  machine().data_directory = (directory_ / "other").string();
+  fs::create_directories(dir_ / "other");
+  machine().data_directory = (dir_ / "other").string();
   sink->Line("A");
-  EXPECT_EQ(Contents(directory_ / "other" / "PRINTER.TXT"), "A\n");
+  EXPECT_EQ(Contents(dir_ / "other" / "PRINTER.TXT"), "A\n");
 }
 
 TEST_F(PrinterSinkTest, PathSinkAppendsToThatFile) {
-  const fs::path path = directory_ / "listing.txt";
+  const fs::path path = dir_ / "listing.txt";
   auto sink = MakePrinterSink(path.string());
   sink->Line("one");
   sink->Line("two");
   EXPECT_EQ(Contents(path), "one\ntwo\n");
-  EXPECT_FALSE(fs::exists(directory_ / "PRINTER.TXT"));
+  EXPECT_FALSE(fs::exists(dir_ / "PRINTER.TXT"));
 }
 
 TEST_F(PrinterSinkTest, PrinterThatCannotBeOpenedTimesOutAndTheLineIsLost) {
-  const std::string path = (directory_ / "no-such-directory" / "out.txt").string();
+  const std::string path = (dir_ / "no-such-directory" / "out.txt").string();
   auto sink = MakePrinterSink(path);
   sink->Line("lost");
   ASSERT_EQ(Errors(), std::vector<int>{kDeviceTimeout});
   EXPECT_EQ(failures_[0].file, path);
 
-  machine().data_directory = (directory_ / "gone").string();
+  machine().data_directory = (dir_ / "gone").string();
   MakePrinterSink("")->Line("lost too");
   ASSERT_EQ(Errors(), (std::vector<int>{kDeviceTimeout, kDeviceTimeout}));
   EXPECT_EQ(failures_[1].file, "PRN");
 
   // A named pipe that nobody reads: the printer does not answer, and the program is not stuck.
-  const std::string fifo = (directory_ / "fifo").string();
+  const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
   MakePrinterSink(fifo)->Line("lost as well");
   EXPECT_EQ(Errors(), (std::vector<int>{kDeviceTimeout, kDeviceTimeout, kDeviceTimeout}));
 }
 
 TEST_F(PrinterSinkTest, RetryAfterTheCauseIsMendedWritesTheLine) {
-  const fs::path path = directory_ / "later" / "out.txt";
+  const fs::path path = dir_ / "later" / "out.txt";
   auto sink = MakePrinterSink(path.string());
   OnError([&](const Failure& failure) {
     failures_.push_back(failure);
@@ -218,7 +191,7 @@ TEST_F(PrinterSinkTest, FullDeviceIsOutOfPaper) {
 }
 
 TEST_F(PrinterSinkTest, PipeSinkRunsTheCommandPerFormFeedRun) {
-  const fs::path out = directory_ / "piped.txt";
+  const fs::path out = dir_ / "piped.txt";
   auto sink = MakePrinterSink("|cat >> '" + out.string() + "'");
   sink->Line("page \x01");
   sink->Line("\f");  // closes the pipe: the command has finished writing
@@ -251,10 +224,10 @@ TEST_F(PrinterSinkTest, CommandThatCannotRunTimesOutAtTheFormFeed) {
 // works receives every line. Mended: a command the shell cannot find was now and then a device
 // fault that ended the program, and a command that failed lost the lines without a word.
 TEST_F(PrinterSinkTest, MendedCommandOutcomeIsTheSameInEveryRun) {
-  const fs::path script = directory_ / "not-executable";
+  const fs::path script = dir_ / "not-executable";
   std::ofstream(script) << "echo never\n";
   fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
-  const fs::path out = directory_ / "out.txt";
+  const fs::path out = dir_ / "out.txt";
   struct Case {
     std::string command;
     int error;  // 0: none
@@ -339,7 +312,7 @@ TEST_F(PrinterSinkTest, CommandFoundEndedIsReportedAtTheNextLineAndStartedAfresh
 }
 
 TEST_F(PrinterSinkTest, FailingCommandIsADeviceFaultWhenItsPipeIsClosed) {
-  const fs::path out = directory_ / "out.txt";
+  const fs::path out = dir_ / "out.txt";
   auto sink = MakePrinterSink("|cat >>'" + out.string() + "'; exit 3");
   sink->Line("page one");
   sink->Line("\f");  // closes the pipe: the command ends, and fails

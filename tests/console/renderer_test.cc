@@ -402,7 +402,7 @@ class RendererRoundTripTest : public test_support::ProgramTest {
     viewers_.emplace_back("screen 8 colours", Screen(), ScreenLook{true, 8}, 25, 80);
     viewers_.emplace_back("foreign, not UTF-8", Foreign(), ScreenLook{false, 16}, 27, 84);
     viewers_.emplace_back("mono without blink", MonoNoBlink(), ScreenLook{true, 0}, 25, 80);
-    const std::vector<console::Key> keys = {
+    const std::vector<console::Key> day_keys = {
         " ",      " ", "Y",  "x",  // to the menu
         FKey(1),  "N", "E",  "X",      "T",
         "\r",     " ",  // a seed verse
@@ -416,17 +416,15 @@ class RendererRoundTripTest : public test_support::ProgramTest {
         "v",      "x", "\r", "e",      " ",  // a word search
         FKey(10),
     };
-    for (const console::Key& key : keys) {
-      keys_script().Then([this] {
+    for (const console::Key& key : day_keys) {
+      keys().Then([this] {
         for (Viewer& viewer : viewers_) viewer.Check();
       });
-      keys_script().Press(key);
+      keys().Press(key);
     }
     RunProgram();
     for (const Viewer& viewer : viewers_) EXPECT_GE(viewer.frames, 30) << viewer.name;
   }
-
-  console::Headless& keys_script() { return keys(); }
 
   std::vector<Viewer> viewers_;
 };

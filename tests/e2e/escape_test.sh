@@ -13,10 +13,7 @@ title() {
 echo "the terminal takes a title from OSC 0"
 kv_tmux -f /dev/null new-session -d -x 80 -y 25 -s kv "printf '\\033]0;PROBE\\007'; exec sleep 600" ||
   kv_fail "tmux could not start a session"
-for i in $(seq $((KV_TIMEOUT * 10))); do
-  [ "$(title)" = PROBE ] && break
-  sleep 0.1
-done
+kv_wait_until '[ "$(title)" = PROBE ]'
 [ "$(title)" = PROBE ] || kv_fail "tmux did not take the title from OSC 0: '$(title)'"
 kv_tmux select-pane -t kv -T "kolvandra-e2e"
 [ "$(title)" = kolvandra-e2e ] || kv_fail "the title could not be set: '$(title)'"

@@ -119,6 +119,19 @@ kv_type() {
   kv_tmux send-keys -t kv -l -- "$1"
 }
 
+# kv_wait_until CONDITION: evaluates the shell text CONDITION every 0.1 s until it holds, for up
+# to $KV_TIMEOUT s; fails (status 1) when it never does, and leaves saying what is wrong to the
+# caller.
+kv_wait_until() {
+  local limit=$(( KV_TIMEOUT * 10 )) i=0
+  while [ $i -lt $limit ]; do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
 # kv_wait_for TEXT [SECONDS]: waits until the pane shows TEXT.
 kv_wait_for() {
   local limit=$(( ${2:-$KV_TIMEOUT} * 10 )) i=0

@@ -10,10 +10,7 @@ kv_make_data_dir "$KV_WORK/data"
 kv_start --dir "$KV_WORK/data" --mono --printer "|cat >>'$KV_WORK/printed'; exit 3"
 kv_through_to_menu
 kv_keys F12  # the menu as 25 lines into the pipe; the command reads them and waits for more
-for i in $(seq $((KV_TIMEOUT * 10))); do
-  [ "$(wc -l <"$KV_WORK/printed" 2>/dev/null)" = 25 ] && break
-  sleep 0.1
-done
+kv_wait_until '[ "$(wc -l <"$KV_WORK/printed" 2>/dev/null)" = 25 ]'
 [ "$(wc -l <"$KV_WORK/printed")" = 25 ] || kv_fail "printed: $(cat "$KV_WORK/printed")"
 kv_keys F10
 kv_expect_exit 1

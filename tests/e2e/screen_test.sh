@@ -155,7 +155,7 @@ for way in key signal; do
   if [ $way = key ]; then
     kv_tmux send-keys -t kv C-z
   else
-    kill -TSTP "$(pgrep -P "$(kv_pane_flag pane_pid)" -x kolvandra)" || kv_fail "no program to stop"
+    kill -TSTP "$(kv_pid)" || kv_fail "no program to stop"
   fi
   kv_wait_for "Stopped"
   [ "$(kv_pane_flag alternate_on)" = 0 ] || kv_fail "$way: the alternate screen was left on"
@@ -164,7 +164,7 @@ for way in key signal; do
   kv_wait_gone "Stopped"
   kv_type "stty -a >'$KV_WORK/stty'"
   kv_keys Enter
-  for i in $(seq $((KV_TIMEOUT * 10))); do [ -s "$KV_WORK/stty" ] && break; sleep 0.1; done
+  kv_wait_until '[ -s "$KV_WORK/stty" ]'
   grep -qw -- 'icanon' "$KV_WORK/stty" && grep -qw -- 'echo' "$KV_WORK/stty" ||
     kv_fail "$way: the terminal modes while stopped: $(cat "$KV_WORK/stty")"
   rm -f "$KV_WORK/stty"
@@ -177,10 +177,7 @@ for way in key signal; do
   sleep 0.2
 done
 kv_keys F10
-for i in $(seq $((KV_TIMEOUT * 10))); do
-  [ "$(kv_pane_flag alternate_on)" = 0 ] && break
-  sleep 0.1
-done
+kv_wait_until '[ "$(kv_pane_flag alternate_on)" = 0 ]'
 kv_type 'echo "status $?"'  # fg's status is the program's
 kv_keys Enter
 kv_wait_for "status 0"

@@ -37,10 +37,7 @@ for name in INT TERM HUP; do
   kv_keys v
   KV_TIMEOUT=10 kv_wait_for "please hit \`P'."
   kv_keys p
-  for i in $(seq 400); do
-    [ "$(wc -l <"$KV_WORK/printed" 2>/dev/null || echo 0)" -ge 20 ] && break
-    sleep 0.05
-  done
+  KV_TIMEOUT=20 kv_wait_until '[ "$(wc -l <"$KV_WORK/printed" 2>/dev/null || echo 0)" -ge 20 ]'
   [ "$(wc -l <"$KV_WORK/printed")" -ge 20 ] || kv_fail "the print-all did not start"
   kill -s "$name" "$(kv_pid)" || kv_fail "no program to signal"
   at_signal=$(wc -l <"$KV_WORK/printed")

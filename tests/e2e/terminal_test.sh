@@ -80,20 +80,14 @@ expected=0
 for character in € ☺; do
   kv_type "$character"
   expected=$((expected + 1))
-  for i in $(seq $((KV_TIMEOUT * 10))); do
-    [ "$(bells)" -ge $expected ] && break
-    sleep 0.1
-  done
+  kv_wait_until '[ "$(bells)" -ge $expected ]'
   [ "$(bells)" = $expected ] || kv_fail "typing '$character' did not ring the bell once: $(bells)"
 done
 kv_expect_at 2 32 "éabcXef\"q\" 's'  ▌STOP"
 
 echo "print screen on a text screen: 25 lines into the printer pipe"
 kv_keys F12
-for i in $(seq $((KV_TIMEOUT * 10))); do
-  [ "$(wc -l <"$KV_WORK/printed" 2>/dev/null)" = 25 ] && break
-  sleep 0.1
-done
+kv_wait_until '[ "$(wc -l <"$KV_WORK/printed" 2>/dev/null)" = 25 ]'
 [ "$(wc -l <"$KV_WORK/printed")" = 25 ] || kv_fail "printed: $(cat "$KV_WORK/printed")"
 sed -n 2p "$KV_WORK/printed" | grep -qx "Enter TOPIC, and press ENTER:  éabcXef\"q\" 's' *▌STOP" ||
   kv_fail "printed row 2: $(sed -n 2p "$KV_WORK/printed")"

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <utility>
 
+#include "console/pc/cp437.h"
 #include "console/pc/printer.h"
 #include "shell/error_trap.h"
 #include "shell/start_up.h"
@@ -22,8 +23,6 @@ class CountingPrinter : public console::PrinterSink {
  public:
   explicit CountingPrinter(ScriptBackend& keys) : keys_(keys) {}
   void Line(std::string_view bytes) override {
-    ++keys_.printed;
-    keys_.last_printed = std::string(bytes);
     keys_.longest_printed = std::max(keys_.longest_printed, bytes.size());
   }
 
@@ -31,26 +30,11 @@ class CountingPrinter : public console::PrinterSink {
   ScriptBackend& keys_;
 };
 
-std::string Escaped(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F && b != '\\') {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 void Fault(std::string_view what, std::string_view detail) {
-  std::fprintf(stderr, "FAULT: %s\n", Escaped(what).c_str());
-  if (!detail.empty()) std::fprintf(stderr, "  %s\n", Escaped(detail).c_str());
+  std::fprintf(stderr, "FAULT: %s\n", console::VisibleText(what).c_str());
+  if (!detail.empty()) std::fprintf(stderr, "  %s\n", console::VisibleText(detail).c_str());
   std::fflush(stderr);
   std::abort();
 }
@@ -84,17 +68,11 @@ std::optional<console::Key> ScriptBackend::PollKey() {
   while (!script_.empty()) {
     auto step = std::move(script_.front());
     script_.pop_front();
-    if (auto* key = std::get_if<console::Key>(&step)) {
-      ++polls;
-      return std::move(*key);
-    }
+    if (auto* key = std::get_if<console::Key>(&step)) return std::move(*key);
     std::get<std::function<void()>>(step)();
   }
   if (more) {
-    if (std::optional<console::Key> key = more()) {
-      ++polls;
-      return key;
-    }
+    if (std::optional<console::Key> key = more()) return key;
   }
   console::EndProgram(kKeysEnded, "the keys ran out");
 }

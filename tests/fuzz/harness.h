@@ -61,10 +61,7 @@ class ScriptBackend : public console::Backend {
   void Beep() override {}
 
   std::function<std::optional<console::Key>()> more;
-  std::uint64_t polls = 0;    // keys delivered
-  std::uint64_t printed = 0;  // printer lines
-  std::string last_printed;   // the last printer line
-  std::size_t longest_printed = 0;
+  std::size_t longest_printed = 0;  // the longest printer line
 
  private:
   console::Machine& machine_;

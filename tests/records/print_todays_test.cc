@@ -21,6 +21,7 @@ namespace records {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test_support::Verse;
 
 constexpr const char* kDate = "03-05-1986";
 
@@ -245,7 +246,6 @@ TEST_F(PrintTodaysTest, MeasuringTheBackReviewHasALocationOfItsOwn) {
     return console::Resume::kNext;
   });
   RunMenu({console::FKey(2)});
-  console::OnError(nullptr);
   ASSERT_FALSE(failures.empty());
   EXPECT_EQ(failures[0].error, console::kDiskNotReady);
   EXPECT_EQ(failures[0].location, 3320);

@@ -13,6 +13,7 @@
 namespace {
 
 using records::ReviewKind;
+using test_support::TextFileBytes;
 
 class RecordTest : public test_support::DrillFixture {
  protected:
@@ -36,7 +37,7 @@ TEST_F(RecordTest, ScoreEntryIsTheFractionInItsShortestForm) {
     SCOPED_TRACE(c.line);
     RemoveFile("MONTHCUR");
     Record(ReviewKind::kCurrent, c.correct, c.graded);
-    EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes({c.line}));
+    EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({c.line}));
     EXPECT_FLOAT_EQ(records::score_summary.day_current,
                     static_cast<float>(c.correct) / static_cast<float>(c.graded));
     EXPECT_EQ(records::current_result.graded, 0);
@@ -48,9 +49,9 @@ TEST_F(RecordTest, BackReviewGoesToItsOwnFiles) {
   WriteHistory("MONTHBAK", {".5"});
   records::current_result = {4, 3};
   Record(ReviewKind::kBack, 2, 3);
-  EXPECT_EQ(ReadFile("MONTHBAK"), HistoryBytes({".5", ".6666667"}));
+  EXPECT_EQ(ReadFile("MONTHBAK"), TextFileBytes({".5", ".6666667"}));
   EXPECT_FALSE(Exists("MONTHCUR"));
-  EXPECT_EQ(ReadFile("YEARBAK"), HistoryBytes({}));  // created empty when missing
+  EXPECT_EQ(ReadFile("YEARBAK"), TextFileBytes({}));  // created empty when missing
   EXPECT_FALSE(Exists("YEARCUR"));
   EXPECT_FLOAT_EQ(records::score_summary.day_back, 2.0f / 3.0f);
   EXPECT_FLOAT_EQ(records::score_summary.month_back, (0.5f + 2.0f / 3.0f) / 2);
@@ -76,7 +77,7 @@ TEST_F(RecordTest, OnlyTheFirstHundredMonthEntriesAndTwelveYearEntriesCount) {
   EXPECT_FLOAT_EQ(records::score_summary.month_current, 1.0f);
   EXPECT_FLOAT_EQ(records::score_summary.year_current, 0.5f);
   month.push_back("0");
-  EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes(month));  // the file keeps every entry
+  EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes(month));  // the file keeps every entry
 }
 
 TEST_F(RecordTest, MonthEndFoldsTheMonthIntoTheYear) {
@@ -85,7 +86,7 @@ TEST_F(RecordTest, MonthEndFoldsTheMonthIntoTheYear) {
   WriteHistory("YEARCUR", {".5"});
   Record(ReviewKind::kCurrent, 1, 40);
   EXPECT_FALSE(Exists("MONTHCUR"));
-  EXPECT_EQ(ReadFile("YEARCUR"), HistoryBytes({".5", ".00625"}));
+  EXPECT_EQ(ReadFile("YEARCUR"), TextFileBytes({".5", ".00625"}));
   EXPECT_FLOAT_EQ(records::score_summary.month_current, 0.00625f);  // the finished month
   EXPECT_FLOAT_EQ(records::score_summary.year_current, (0.5f + 0.00625f) / 2);
   EXPECT_FLOAT_EQ(records::score_summary.day_current, 0.025f);
@@ -97,7 +98,7 @@ TEST_F(RecordTest, EveryReviewOnTheMonthsLastDayFoldsAgain) {
   Record(ReviewKind::kCurrent, 7, 10);
   Record(ReviewKind::kCurrent, 3, 10);
   EXPECT_FALSE(Exists("MONTHCUR"));
-  EXPECT_EQ(ReadFile("YEARCUR"), HistoryBytes({".5666667", ".3"}));
+  EXPECT_EQ(ReadFile("YEARCUR"), TextFileBytes({".5666667", ".3"}));
   EXPECT_FLOAT_EQ(records::score_summary.month_current, 0.3f);
   EXPECT_NEAR(records::score_summary.year_current, (1.7f / 3 + 0.3f) / 2, 1e-6);
   EXPECT_FALSE(Exists("MONTHBAK"));
@@ -112,14 +113,14 @@ TEST_F(RecordTest, YearEndDeletesTheYearFileAndKeepsItsAverage) {
   Record(ReviewKind::kBack, 1, 2);
   EXPECT_FALSE(Exists("MONTHBAK"));
   EXPECT_FALSE(Exists("YEARBAK"));
-  EXPECT_EQ(ReadFile("YEARCUR"), HistoryBytes({".9"}));
+  EXPECT_EQ(ReadFile("YEARCUR"), TextFileBytes({".9"}));
   EXPECT_FLOAT_EQ(records::score_summary.month_back, 0.5f);
   EXPECT_FLOAT_EQ(records::score_summary.year_back, 0.35f);
 }
 
 TEST_F(RecordTest, MissingYearFileIsCreatedEmptyWithoutAFold) {
   Record(ReviewKind::kCurrent, 1, 1);
-  EXPECT_EQ(ReadFile("YEARCUR"), HistoryBytes({}));
+  EXPECT_EQ(ReadFile("YEARCUR"), TextFileBytes({}));
   EXPECT_EQ(records::score_summary.year_current, 0);
 }
 
@@ -133,7 +134,7 @@ TEST_F(RecordTest, FailedFoldNeverLosesTheMonth) {
       [](const console::Failure&) -> console::Resume { console::EndProgram(1, "fold failed"); });
   EXPECT_THROW(Record(ReviewKind::kCurrent, 1, 1), console::ProgramEnd);
   console::OnError(nullptr);
-  EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes({".5", "1"}));
+  EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".5", "1"}));
 }
 
 TEST_F(RecordTest, NothingGradedRecordsNothing) {

@@ -13,6 +13,7 @@
 
 #include "console/dos/files.h"
 #include "console/env/end_signal.h"
+#include "console/pc/cp437.h"
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
 
@@ -457,19 +458,9 @@ void CheckKnownFaultsSeen(const std::string& loop, const Operation& operation,
 
 std::string Visible(const std::optional<std::string>& bytes) {
   if (!bytes) return "(missing)";
-  std::string text;
-  for (unsigned char c : *bytes) {
-    if (text.size() > 300) return text + "...";
-    if (c >= 32 && c < 127 && c != '\\') {
-      text += static_cast<char>(c);
-      continue;
-    }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    text += "\\x";
-    text += kDigits[c >> 4];
-    text += kDigits[c & 15];
-  }
-  return text;
+  constexpr std::size_t kShown = 300;  // bytes; a longer file is cut there
+  if (bytes->size() <= kShown) return console::VisibleText(*bytes);
+  return console::VisibleText(std::string_view(*bytes).substr(0, kShown)) + "...";
 }
 
 std::optional<std::string> Find(const Files& files, const std::string& path) {

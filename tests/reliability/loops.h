@@ -113,7 +113,7 @@ struct LoopCounts {
   std::size_t refused = 0;
 };
 
-// Bytes as visible text: printable ASCII as it is, anything else as \xHH.
+// Bytes as visible text (console::VisibleText), cut after 300 bytes; "(missing)" for none.
 std::string Visible(const std::optional<std::string>& bytes);
 
 // Every call failed once and from then on, with each of ENOSPC, EROFS, EIO and ENOMEDIUM.

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -25,6 +22,8 @@ namespace {
 
 using console::FKey;
 using console::Key;
+using test_support::TextFileBytes;
+using test_support::Verse;
 using Script = std::vector<Key>;
 using Names = std::map<std::string, std::string>;  // file name in the data directory: bytes
 
@@ -46,35 +45,10 @@ Script Join(std::initializer_list<Script> parts) {
 
 Script F(int n) { return {FKey(n)}; }
 
-verses::VerseRecord Verse(int n) {
-  const std::string number = std::to_string(n);
-  return {"TOPIC " + number, "REF " + number, "The words of verse " + number + "."};
-}
-
 std::vector<verses::VerseRecord> Verses(int count) {
   std::vector<verses::VerseRecord> verses;
   for (int n = 1; n <= count; ++n) verses.push_back(Verse(n));
   return verses;
-}
-
-std::string History(const std::vector<std::string>& entries) {
-  return test_support::TextFileBytes(entries);
-}
-
-// The data files installed with the program, read from the build once; PREVDATA as the tests'
-// fixture has it (last run 01-01-2026).
-const Names& Installed() {
-  static const Names files = [] {
-    Names names;
-    for (const auto& entry : std::filesystem::directory_iterator(KOLVANDRA_DATA_BUILD_DIR)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      names[entry.path().filename().string()] =
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return names;
-  }();
-  return files;
 }
 
 // A fresh file system holding `files` in `directory`, and a fresh machine on it.
@@ -128,8 +102,9 @@ Outcome NextStart(const std::string& directory, bool reviews) {
   // A review with too few verses shows a notice that takes the next key; one without verses
   // returns at once and the F10 meant for the typing quits.
   const Script review = Join({F(10), Keys("c#")});
-  const Script script = reviews ? Join({Keys("  Yx"), F(2), review, F(3), review, F(10)})
-                                : Join({Keys("  Yx"), F(10)});
+  const Script script =
+      reviews ? Join({Keys(test_support::kKeysToMenu), F(2), review, F(3), review, F(10)})
+              : Join({Keys(test_support::kKeysToMenu), F(10)});
   for (const Key& key : script) keys.Press(key);
   const std::vector<std::string> months = {directory + "/MONTHCUR", directory + "/MONTHBAK"};
   std::vector<std::optional<std::string>> before;
@@ -169,7 +144,7 @@ Operation ProgramOperation(ProgramSpec spec) {
   operation.policy = shared->policy;
   operation.roots = {kData};
   operation.prepare = [shared] {
-    Names files = Installed();
+    Names files = test_support::InstalledFiles();
     files["PREVDATA"] =
         test_support::TextFileBytes({std::string(test_support::kDefaultPrevdataLine)});
     for (const auto& [name, bytes] : shared->files) files[name] = bytes;
@@ -250,10 +225,10 @@ Invariant ScoresKept(const std::string& month_name, const std::string& year_name
 std::vector<Operation> MakeOperations() {
   const Script to_menu = Keys(test_support::kKeysToMenu);
   const Script new_verse = Keys("NEW TOPIC\rNEW REF\rThe new words.\r");
-  const Names history = {{"MONTHCUR", History({".5", "1"})},
-                         {"YEARCUR", History({".75", ".5"})},
-                         {"MONTHBAK", History({".6", ".8"})},
-                         {"YEARBAK", History({".7"})}};
+  const Names history = {{"MONTHCUR", TextFileBytes({".5", "1"})},
+                         {"YEARCUR", TextFileBytes({".75", ".5"})},
+                         {"MONTHBAK", TextFileBytes({".6", ".8"})},
+                         {"YEARBAK", TextFileBytes({".7"})}};
   Names with_verses = history;
   with_verses["CURFILE.DTA"] = test_support::CurrentFileBytes(Verses(3));
   std::string back_file(256, '\0');
@@ -329,7 +304,7 @@ std::vector<Operation> MakeOperations() {
   const std::string target = "/home/user/.local/share/kolvandra";
   install.roots = {target};
   install.prepare = [share, target] {
-    FreshMachine(share, Installed(), std::string(test_support::kDefaultDate));
+    FreshMachine(share, test_support::InstalledFiles(), std::string(test_support::kDefaultDate));
     console::TestMemoryEnv().MakeDirectories("/home/user");
     console::machine().data_directory = target;
   };

@@ -84,10 +84,6 @@ std::vector<VerseRecord> PayloadVerses(const std::string& every_byte) {
           {every_byte.substr(0, 16), every_byte.substr(16, 16), every_byte.substr(32)}};
 }
 
-std::string QuotedLine(const VerseRecord& verse) {
-  return "\"" + verse.topic + "\",\"" + verse.reference + "\",\"" + verse.text + "\"\r\n";
-}
-
 // What is wrong with bytes sent to a terminal: a C0 control (but `allowed`), DEL, a C1 control,
 // or bytes that are not UTF-8. "" when nothing is.
 std::string ControlIn(std::string_view bytes, std::string_view allowed) {
@@ -130,20 +126,18 @@ class TerminalBytesTest : public test_support::ProgramTest {
     // Ten current verses: seven going round the alphabet in fields of 37, the three others.
     std::vector<VerseRecord> current = CoveringVerses(counted, 7, 37, 37);
     for (const VerseRecord& verse : PayloadVerses(every_text_byte_)) current.push_back(verse);
-    std::string current_file;
-    for (const VerseRecord& verse : current) current_file += QuotedLine(verse);
-    data().Write("CURFILE.DTA", current_file + '\x1a');
+    data().Write("CURFILE.DTA", test_support::CurrentFileBytes(current));
     // The back review: the three others first, then sixteen records going round every byte.
     std::string back_file;
     for (const VerseRecord& verse : PayloadVerses(Alphabet("")))
       back_file += verses::ToRecordBytes(verse);
-    for (const VerseRecord& verse : CoveringVerses(Alphabet("\x0c\x1d"), 16, 16, 60))
+    counted_record_ = Alphabet("\x0c\x1d");
+    for (const VerseRecord& verse : CoveringVerses(counted_record_, 16, 16, 60))
       back_file += verses::ToRecordBytes(verse);
     data().Write("BACKREVW.DTA", back_file);
     data().Write("PREVDATA", test_support::TextFileBytes(
                                  {"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",19,14,11,15,1"}));
     counted_text_ = counted;
-    counted_record_ = Alphabet("\x0c\x1d");
   }
 
   // The frame the terminal shows at this key wait: every cell's glyph, checked for control

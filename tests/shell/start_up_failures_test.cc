@@ -22,13 +22,6 @@ std::string Spaces(int n) { return std::string(n, ' '); }
 
 class StartUpFailuresTest : public test_support::ProgramTest {
  protected:
-  // Runs with `prevdata_line` as PREVDATA up to the menu and returns how the run ended.
-  console::ProgramEnd RunWithPrevdata(const std::string& prevdata_line) {
-    NewRun().Type(kKeysToMenu).Press(console::FKey(10));
-    data().Write("PREVDATA", TextFileBytes({prevdata_line}));
-    return RunProgram();
-  }
-
   static void ExpectCleared80ColumnMessage(const char* message) {
     EXPECT_EQ(console::machine().text.width, 80);
     EXPECT_EQ(console::machine().text.fg, 7);

@@ -46,18 +46,7 @@ class DrillFixture : public ::testing::Test {
 
   // A history file holding the given entry lines, as the program writes it.
   void WriteHistory(std::string_view name, const std::vector<std::string>& lines) const {
-    WriteFile(name, HistoryBytes(lines));
-  }
-  static std::string HistoryBytes(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    return bytes + '\x1a';
-  }
-
-  // Verse n of the test set: "TOPIC n", "REF n", a short text.
-  static verses::VerseRecord Verse(int n) {
-    const std::string number = std::to_string(n);
-    return {"TOPIC " + number, "REF " + number, "The words of verse " + number + "."};
+    WriteFile(name, TextFileBytes(lines));
   }
 
   // CURFILE.DTA with the verses in lines 1 up; the other lines of the ten empty.

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 
+#include "console/pc/keyboard.h"
 #include "console/pc/machine.h"
 #include "shell/start_up.h"
 
@@ -30,17 +31,31 @@ std::string CurrentFileBytes(const std::vector<verses::VerseRecord>& verses) {
   return bytes + '\x1a';
 }
 
+verses::VerseRecord Verse(int n) {
+  const std::string number = std::to_string(n);
+  return {"TOPIC " + number, "REF " + number, "The words of verse " + number + "."};
+}
+
+const std::map<std::string, std::string>& InstalledFiles() {
+  static const std::map<std::string, std::string> files = [] {
+    std::map<std::string, std::string> read;
+    for (const fs::directory_entry& entry : fs::directory_iterator(KOLVANDRA_DATA_BUILD_DIR)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      read[entry.path().filename().string()] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return read;
+  }();
+  return files;
+}
+
 DataDir::DataDir() : path_("/data") { env().MakeDirectories(path_); }
 
 console::MemoryEnv& DataDir::env() const { return console::TestMemoryEnv(); }
 
 void DataDir::CopyInstalledFiles() const {
-  for (const fs::directory_entry& entry : fs::directory_iterator(KOLVANDRA_DATA_BUILD_DIR)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    Write(entry.path().filename().string(),
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-  }
+  for (const auto& [name, bytes] : InstalledFiles()) Write(name, bytes);
 }
 
 bool DataDir::Exists(std::string_view name) const { return env().Exists(PathOf(name)); }
@@ -79,6 +94,16 @@ void ProgramTest::SetDate(std::string_view date) { console::machine().date = std
 
 console::ProgramEnd ProgramTest::RunProgram() {
   return RunToEnd([] { shell::StartUp(); });
+}
+
+console::ProgramEnd ProgramTest::RunWithPrevdataBytes(std::string_view prevdata_bytes) {
+  NewRun().Type(kKeysToMenu).Press(console::FKey(10));
+  data_.Write("PREVDATA", prevdata_bytes);
+  return RunProgram();
+}
+
+console::ProgramEnd ProgramTest::RunWithPrevdata(const std::string& prevdata_line) {
+  return RunWithPrevdataBytes(TextFileBytes({prevdata_line}));
 }
 
 }  // namespace test_support

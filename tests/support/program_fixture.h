@@ -18,6 +18,7 @@
 // of keys ends the run with console::kScriptEnded.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ std::string TextFileBytes(const std::vector<std::string>& lines);
 
 // The bytes of CURFILE.DTA holding the verses as lines 1 up, the rest of the ten empty.
 std::string CurrentFileBytes(const std::vector<verses::VerseRecord>& verses);
+
+// Verse n of the tests' verse sets: "TOPIC n", "REF n", a short text.
+verses::VerseRecord Verse(int n);
+
+// The data files installed with the program, as built (the build's data directory): name to
+// bytes, read once.
+const std::map<std::string, std::string>& InstalledFiles();
 
 // The data directory of a test: /data in the test's in-memory file system (a fresh one for every
 // test), the machine's data directory once the fixture has set it.
@@ -89,6 +97,10 @@ class ProgramTest : public HeadlessTest {
   void SetDate(std::string_view date);
   // Runs shell::StartUp with the script given to keys() and returns how the run ended.
   console::ProgramEnd RunProgram();
+  // A fresh run with PREVDATA holding `prevdata_bytes` (or the one line `prevdata_line`) and the
+  // keys to the menu and then F10; returns how the run ended.
+  console::ProgramEnd RunWithPrevdataBytes(std::string_view prevdata_bytes);
+  console::ProgramEnd RunWithPrevdata(const std::string& prevdata_line);
 
  private:
   DataDir data_;

@@ -1,8 +1,5 @@
 #include "tests/support/verse_fixture.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "shell/common/program.h"
@@ -48,10 +45,7 @@ std::string VerseFixture::CurrentFileBytes(const std::vector<verses::VerseRecord
   return test_support::CurrentFileBytes(verses);
 }
 
-std::string VerseFixture::SeedFileBytes() {
-  std::ifstream in(std::string(KOLVANDRA_DATA_BUILD_DIR) + "/HVR.DTA", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string VerseFixture::SeedFileBytes() { return InstalledFiles().at("HVR.DTA"); }
 
 verses::VerseRecord VerseFixture::SeedVerse(int n) {
   const std::string bytes = SeedFileBytes();

@@ -13,11 +13,7 @@
 namespace {
 
 using console::FKey;
-
-verses::VerseRecord Verse(int n) {
-  const std::string number = std::to_string(n);
-  return {"TOPIC " + number, "REF " + number, "The words of verse " + number + "."};
-}
+using test_support::Verse;
 
 class DailyDrillTest : public test_support::ProgramTest {
  protected:

@@ -19,6 +19,8 @@
 namespace {
 
 using console::FKey;
+using test_support::TextFileBytes;
+using test_support::Verse;
 
 constexpr std::string_view kQuotePrompt = "THE VERSE FOR YOU TO QUOTE IS ";
 
@@ -68,7 +70,7 @@ TEST_F(ReviewTest, CurrentReviewDrillsOldestFirstAndRecordsTheScore) {
   Grades("cci");
   verses::CurrentReview();
   EXPECT_EQ(asked_, References({3, 2, 1}));
-  EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes({".6666667"}));
+  EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
   EXPECT_EQ(verses::current_misses, std::vector<verses::VerseRecord>{Verse(1)});
   EXPECT_EQ(records::current_result.graded, 0);
   EXPECT_FLOAT_EQ(records::score_summary.day_current, 2.0f / 3.0f);
@@ -93,7 +95,7 @@ TEST_F(ReviewTest, HashStopsTheCurrentReviewAndRecordsWhatWasGraded) {
   DrillScript("For God so#", "");
   verses::CurrentReview();
   EXPECT_EQ(asked_, References({4, 3, 2, 1}));
-  EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes({".6666667"}));
+  EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
   EXPECT_EQ(verses::current_misses, std::vector<verses::VerseRecord>{Verse(3)});
 }
 
@@ -113,7 +115,7 @@ TEST_F(ReviewTest, EmptyReferencesAreSkippedAndAFullReviewIsRecordedOnce) {
   Grades("cccccccccc");
   verses::CurrentReview();
   EXPECT_EQ(asked_, References({10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
-  EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes({"1"}));
+  EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({"1"}));
 
   asked_.clear();
   verses::VerseRecord no_reference = Verse(2);
@@ -122,7 +124,7 @@ TEST_F(ReviewTest, EmptyReferencesAreSkippedAndAFullReviewIsRecordedOnce) {
   Grades("ci");
   verses::CurrentReview();
   EXPECT_EQ(asked_, References({3, 1}));
-  EXPECT_EQ(ReadFile("MONTHCUR"), HistoryBytes({"1", ".5"}));
+  EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({"1", ".5"}));
 }
 
 TEST_F(ReviewTest, EmptyCurrentReviewDrillsNothing) {
@@ -171,7 +173,7 @@ TEST_F(ReviewTest, BackReviewDrillsTodaysSlice) {
     Grades(std::string(c.drilled.size(), 'c'));
     verses::BackReview();
     EXPECT_EQ(asked_, References(c.drilled));
-    EXPECT_EQ(ReadFile("MONTHBAK"), HistoryBytes({"1"}));
+    EXPECT_EQ(ReadFile("MONTHBAK"), TextFileBytes({"1"}));
     EXPECT_EQ(shell::settings.back_review_count, c.count);
     EXPECT_EQ(shell::settings.back_review_start, c.start);
   }
@@ -191,7 +193,7 @@ TEST_F(ReviewTest, BackReviewShowsTheReferenceAndTopicAsStored) {
   keys().Then([] { EXPECT_EQ(console::RowText(1), TopRow(1)); });
   keys().Type("i").Press(FKey(10)).Type("C");
   verses::BackReview();
-  EXPECT_EQ(ReadFile("MONTHBAK"), HistoryBytes({".5"}));
+  EXPECT_EQ(ReadFile("MONTHBAK"), TextFileBytes({".5"}));
   ASSERT_EQ(verses::back_misses.size(), 1u);
   EXPECT_EQ(verses::back_misses[0].topic, "TOPIC 1" + std::string(9, ' '));
   EXPECT_TRUE(verses::current_misses.empty());
