@@ -93,16 +93,22 @@ void NextRow(TextScreen& text) {
   }
 }
 
-void Glyph(Machine& m, std::uint8_t byte) {
-  TextScreen& text = m.text;
-  Cell cell = BlankOf(text);
+// Writes `byte` at `row`, `column` in the current colours and the current run, and draws its
+// glyph in graphics mode.
+void WriteCellOn(Machine& m, int row, int column, std::uint8_t byte) {
+  Cell cell = BlankOf(m.text);
   cell.ch = byte;
   cell.run = m.run;
-  SetCell(m, text.row, text.column, cell);
+  SetCell(m, row, column, cell);
   if (m.graphics_mode) {
-    DrawGlyph(text.row, text.column, byte, 3);
+    DrawGlyph(row, column, byte, 3);
     m.cells_changed = true;
   }
+}
+
+void Glyph(Machine& m, std::uint8_t byte) {
+  TextScreen& text = m.text;
+  WriteCellOn(m, text.row, text.column, byte);
   if (text.column < text.width) {
     ++text.column;
     text.just_wrapped = false;
@@ -158,15 +164,7 @@ ScreenOp::~ScreenOp() {
 }
 
 void WriteCell(int row, int column, std::uint8_t byte) {
-  Machine& m = machine();
-  Cell cell = BlankOf(m.text);
-  cell.ch = byte;
-  cell.run = m.run;
-  SetCell(m, row, column, cell);
-  if (m.graphics_mode) {
-    DrawGlyph(row, column, byte, 3);
-    m.cells_changed = true;
-  }
+  WriteCellOn(machine(), row, column, byte);
 }
 
 void PutGlyph(std::uint8_t byte) { Glyph(machine(), byte); }
