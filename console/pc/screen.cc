@@ -182,12 +182,6 @@ void LineEnd() {
 void PutByte(std::uint8_t byte) {
   Machine& m = machine();
   TextScreen& text = m.text;
-  // The glyphs first: nearly every byte printed is one.
-  if (byte != 7 && byte != 9 && byte != 10 && byte != 12 && byte != 13 && byte != 28 &&
-      byte != 29) {
-    Glyph(m, byte);
-    return;
-  }
   switch (byte) {
     case 7:
       text.just_wrapped = false;
@@ -213,8 +207,8 @@ void PutByte(std::uint8_t byte) {
       text.just_wrapped = false;
       if (text.column > 1) --text.column;
       break;
-    default:
-      PutGlyph(byte);
+    default:  // nearly every byte printed
+      Glyph(m, byte);
       break;
   }
 }
