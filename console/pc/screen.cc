@@ -299,8 +299,6 @@ void Width(int columns) {
     m.graphics_mode = false;
     text.fg = 7;
     text.bg = 0;
-  } else if (text.width == columns) {
-    return;
   }
   text.width = columns;
   ClearScreen();
