@@ -254,7 +254,7 @@ struct Terminal::Impl {
   }
 
   void EndIfAsked() {
-    if (EndSignal() != 0) EndProgram(128 + EndSignal());
+    console::EndIfAsked();
     if (interrupted) EndProgram(kInterruptStatus);
     if (hung_up) EndProgram(kHangUpStatus);
   }
