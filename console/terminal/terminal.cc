@@ -124,7 +124,8 @@ struct Terminal::Impl {
   bool hung_up = false;
   int empty_reads = 0;  // polls in a row that found the input readable and read nothing
 
-  // What the frame shown was made of, to skip frames that would change nothing.
+  // What the frame shown was made of, to skip frames that would change nothing. A change of the
+  // pixels, the background or the palette grows the screen's version as a change of a cell does.
   struct FrameKey {
     std::uint64_t version = 0;
     bool graphics = false;
@@ -136,7 +137,6 @@ struct Terminal::Impl {
   };
   bool key_valid = false;
   FrameKey shown_key;
-  Framebuffer shown_pixels;
   int changes_since_clock = 0;
   Clock::time_point last_frame{};
 
@@ -189,14 +189,9 @@ struct Terminal::Impl {
     const FrameKey key{text.version, m.graphics_mode, text.width,          text.border,
                        text.row,     text.column,     text.cursor_visible, lines,
                        columns,      m.equipment_byte};
-    const Framebuffer& pixels = m.graphics;
-    const bool pixels_same = !m.graphics_mode || (shown_pixels.background == pixels.background &&
-                                                  shown_pixels.palette == pixels.palette &&
-                                                  shown_pixels.pixels == pixels.pixels);
-    if (key_valid && key == shown_key && pixels_same) return;
+    if (key_valid && key == shown_key) return;
     key_valid = true;
     shown_key = key;
-    if (m.graphics_mode) shown_pixels = pixels;
     last_frame = Clock::now();
     Send(Render(state, ComposeFrame(m, lines, columns, look), caps));
   }
