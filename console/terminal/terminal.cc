@@ -24,7 +24,6 @@
 #include "console/terminal/screen_frame.h"
 #include "console/terminal/terminal_caps.h"
 #include "console/terminal/terminal_restore.h"
-#include "console/terminal/terminal_type.h"
 
 namespace console {
 namespace {
@@ -263,28 +262,25 @@ std::unique_ptr<Terminal> Terminal::Open(Machine& machine, std::string* error) {
   // Only the character type: numbers and dates keep the C locale's forms.
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const TerminalType type = ReadTerminalType();
-  if (!type.usable) {
-    *error = type.problem;
-    return nullptr;
-  }
   auto impl = std::make_unique<Impl>(machine, utf8);
   TerminalDescription description;
-  if (!ReadTerminalDescription(STDOUT_FILENO, utf8, description, impl->decoder) ||
-      tcgetattr(STDOUT_FILENO, &impl->kept_modes) != 0) {
+  if (!ReadTerminalDescription(STDOUT_FILENO, utf8, description, impl->decoder, *error)) {
+    return nullptr;
+  }
+  if (tcgetattr(STDOUT_FILENO, &impl->kept_modes) != 0) {
     *error = "cannot take over the terminal";
     return nullptr;
   }
   impl->caps = description.caps;
   impl->look = ScreenLook{utf8, description.colours};
   impl->bell = description.bell_bytes;
-  impl->restore = type.restore;
+  impl->restore = description.restore;
   impl->lines = description.default_lines;
   impl->columns = description.default_columns;
   impl->ReadSize();
 
   // The modes are kept before anything changes them.
-  PrepareTerminalRestore(STDOUT_FILENO, type.restore);
+  PrepareTerminalRestore(STDOUT_FILENO, description.restore);
   PrepareTerminalTakeOver(description.take_over);
   const termios raw = RawModes(impl->kept_modes);
   if (tcsetattr(STDOUT_FILENO, TCSANOW, &raw) != 0) {
