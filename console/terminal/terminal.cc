@@ -113,9 +113,7 @@ struct Terminal::Impl {
   bool open = false;
   ScreenLook look;
   TermCaps caps;
-  std::string restore;  // the bytes that end what the program turned on
   std::string bell;
-  termios kept_modes{};
   int lines = 24, columns = 80;
   TermState state;
   KeyDecoder decoder;
@@ -267,22 +265,22 @@ std::unique_ptr<Terminal> Terminal::Open(Machine& machine, std::string* error) {
   if (!ReadTerminalDescription(STDOUT_FILENO, utf8, description, impl->decoder, *error)) {
     return nullptr;
   }
-  if (tcgetattr(STDOUT_FILENO, &impl->kept_modes) != 0) {
+  // The modes are kept before anything changes them.
+  const std::optional<termios> kept_modes =
+      PrepareTerminalRestore(STDOUT_FILENO, description.restore);
+  if (!kept_modes) {
     *error = "cannot take over the terminal";
     return nullptr;
   }
   impl->caps = description.caps;
   impl->look = ScreenLook{utf8, description.colours};
   impl->bell = description.bell_bytes;
-  impl->restore = description.restore;
   impl->lines = description.default_lines;
   impl->columns = description.default_columns;
   impl->ReadSize();
 
-  // The modes are kept before anything changes them.
-  PrepareTerminalRestore(STDOUT_FILENO, description.restore);
   PrepareTerminalTakeOver(description.take_over);
-  const termios raw = RawModes(impl->kept_modes);
+  const termios raw = RawModes(*kept_modes);
   if (tcsetattr(STDOUT_FILENO, TCSANOW, &raw) != 0) {
     *error = "cannot take over the terminal";
     return nullptr;
@@ -315,14 +313,9 @@ void Terminal::Restore() {
   // The last screen first: a terminal that keeps it after the program shows the program's last
   // word (the error handler's message). The cursor ends in the bottom left corner.
   t.Present();
-  std::string bytes;
-  if (t.state.shown.lines > 0) bytes = MoveCursor(t.state, t.state.shown.lines - 1, 0, t.caps);
-  bytes += t.restore;
-  t.Send(bytes);
-  tcsetattr(STDOUT_FILENO, TCSANOW, &t.kept_modes);
+  if (t.state.shown.lines > 0) t.Send(MoveCursor(t.state, t.state.shown.lines - 1, 0, t.caps));
   t.open = false;
-  // Only now: a signal meanwhile still finds the terminal restored.
-  DisarmTerminalRestore();
+  RestoreTerminal();
 }
 
 int Terminal::Colours() const { return impl_->look.colours; }
