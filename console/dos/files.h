@@ -14,6 +14,7 @@
 
 #include "console/dos/record_file.h"
 #include "console/dos/text_file.h"
+#include "console/env/env.h"  // kTemporaryPrefix, which begins the temporary files
 
 namespace console {
 
@@ -25,8 +26,6 @@ bool FileExists(std::string_view name);
 // other letter is not a drive and gives false.
 bool DriveReady(char drive);
 
-// The temporary files of a rewrite begin with this; their names end in ".PID.N".
-inline constexpr std::string_view kTemporaryPrefix = ".kolvandra-tmp-";
 // Removes the temporary files that a run ended by a crash or a power loss left behind in the
 // data directory and the drive directories: those whose process is gone. Call it once at start,
 // after the data directory is settled and before any file is opened.

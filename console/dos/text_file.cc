@@ -127,9 +127,7 @@ void TextFile::Impl::OpenOutput() {
   const std::string target_name = target.substr(target.rfind('/') + 1, kMaxNameInTemporary);
   const bool made = Attempt(name, true, [&] {
     for (;;) {
-      temporary = directory + "/" + std::string(kTemporaryPrefix) + target_name + "." +
-                  std::to_string(env.ProcessId()) + "." +
-                  std::to_string(++machine().temporary_counter);
+      temporary = TemporaryPath(env, directory, target_name, ++machine().temporary_counter);
       const int error = env.Open(temporary, Env::OpenMode::kCreateNew, handle);
       if (error != EEXIST) return error;  // EEXIST: left by an earlier run of this process id
     }

@@ -8,6 +8,12 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string TemporaryPath(Env& env, const std::string& directory, std::string_view name,
+                          unsigned serial) {
+  return directory + "/" + std::string(kTemporaryPrefix) + std::string(name) + "." +
+         std::to_string(env.ProcessId()) + "." + std::to_string(serial);
+}
+
 void RemoveTree(Env& env, const std::string& directory) {
   std::vector<std::string> names;
   env.List(directory, names);

@@ -91,6 +91,14 @@ class Env {
 // The directory part of a path, as the system reads it ("/a/b" gives "/a", "b" gives ".").
 std::string DirectoryOf(const std::string& path);
 
+// Every temporary file the program makes begins with this; its name ends in ".PID.N".
+inline constexpr std::string_view kTemporaryPrefix = ".kolvandra-tmp-";
+// The path of a temporary file in `directory` that is to take the place of `name` there:
+// "DIRECTORY/.kolvandra-tmp-NAME.PID.N", with this process's id and N the caller's `serial`, a
+// new one for each temporary.
+std::string TemporaryPath(Env& env, const std::string& directory, std::string_view name,
+                          unsigned serial);
+
 // A directory's files and folders, then the directory itself. Errors are left to show as what
 // remains.
 void RemoveTree(Env& env, const std::string& directory);

@@ -1,6 +1,6 @@
 // The PC the program runs on: text screen, keyboard and function-key bindings, line input,
 // printer, graphics, clock and equipment byte; the numbers as it prints and reads them; the
-// failures it reports. Files are in console/files.h.
+// failures it reports. Files are in console/dos/files.h.
 //
 // Every operation changes the current machine's model in memory; the back-end in use shows it
 // and delivers the keys.

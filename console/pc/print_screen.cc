@@ -47,9 +47,7 @@ std::string SaveImage(const std::string& image) {
     const int looked = env.Stat(path, info);
     if (looked == 0) continue;
     if (looked != ENOENT) return "";
-    const std::string temporary = m.data_directory + "/.kolvandra-tmp-" + name + "." +
-                                  std::to_string(env.ProcessId()) + "." +
-                                  std::to_string(++m.temporary_counter);
+    const std::string temporary = TemporaryPath(env, m.data_directory, name, ++m.temporary_counter);
     Env::Handle file;
     if (env.Open(temporary, Env::OpenMode::kCreateNew, file) != 0) return "";
     const bool written = env.WriteAt(file, 0, image) == 0 && env.Sync(file) == 0;

@@ -93,16 +93,22 @@ void NextRow(TextScreen& text) {
   }
 }
 
-void Glyph(Machine& m, std::uint8_t byte) {
-  TextScreen& text = m.text;
-  Cell cell = BlankOf(text);
+// Writes `byte` at `row`, `column` in the current colours and the current run, and draws its
+// glyph in graphics mode.
+void WriteCellOn(Machine& m, int row, int column, std::uint8_t byte) {
+  Cell cell = BlankOf(m.text);
   cell.ch = byte;
   cell.run = m.run;
-  SetCell(m, text.row, text.column, cell);
+  SetCell(m, row, column, cell);
   if (m.graphics_mode) {
-    DrawGlyph(text.row, text.column, byte, 3);
+    DrawGlyph(row, column, byte, 3);
     m.cells_changed = true;
   }
+}
+
+void Glyph(Machine& m, std::uint8_t byte) {
+  TextScreen& text = m.text;
+  WriteCellOn(m, text.row, text.column, byte);
   if (text.column < text.width) {
     ++text.column;
     text.just_wrapped = false;
@@ -158,15 +164,7 @@ ScreenOp::~ScreenOp() {
 }
 
 void WriteCell(int row, int column, std::uint8_t byte) {
-  Machine& m = machine();
-  Cell cell = BlankOf(m.text);
-  cell.ch = byte;
-  cell.run = m.run;
-  SetCell(m, row, column, cell);
-  if (m.graphics_mode) {
-    DrawGlyph(row, column, byte, 3);
-    m.cells_changed = true;
-  }
+  WriteCellOn(machine(), row, column, byte);
 }
 
 void PutGlyph(std::uint8_t byte) { Glyph(machine(), byte); }
@@ -184,12 +182,6 @@ void LineEnd() {
 void PutByte(std::uint8_t byte) {
   Machine& m = machine();
   TextScreen& text = m.text;
-  // The glyphs first: nearly every byte printed is one.
-  if (byte != 7 && byte != 9 && byte != 10 && byte != 12 && byte != 13 && byte != 28 &&
-      byte != 29) {
-    Glyph(m, byte);
-    return;
-  }
   switch (byte) {
     case 7:
       text.just_wrapped = false;
@@ -215,8 +207,8 @@ void PutByte(std::uint8_t byte) {
       text.just_wrapped = false;
       if (text.column > 1) --text.column;
       break;
-    default:
-      PutGlyph(byte);
+    default:  // nearly every byte printed
+      Glyph(m, byte);
       break;
   }
 }
@@ -307,8 +299,6 @@ void Width(int columns) {
     m.graphics_mode = false;
     text.fg = 7;
     text.bg = 0;
-  } else if (text.width == columns) {
-    return;
   }
   text.width = columns;
   ClearScreen();

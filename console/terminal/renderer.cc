@@ -275,8 +275,17 @@ std::string Render(TermState& state, const TermFrame& wanted_frame, const TermCa
     state.cursor_visible = 0;
   }
 
-  std::vector<TermCell> wanted(wanted_frame.cells.size());
-  for (std::size_t i = 0; i < wanted.size(); ++i) wanted[i] = Showable(wanted_frame.cells[i], caps);
+  // The cells as the terminal can show them; most terminals show every attribute, and then
+  // they are the wanted cells themselves.
+  const bool shows_all = caps.bold && caps.blink && caps.reverse;
+  std::vector<TermCell> showable;
+  if (!shows_all) {
+    showable.resize(wanted_frame.cells.size());
+    for (std::size_t i = 0; i < showable.size(); ++i) {
+      showable[i] = Showable(wanted_frame.cells[i], caps);
+    }
+  }
+  const std::vector<TermCell>& wanted = shows_all ? wanted_frame.cells : showable;
   auto at = [&](int row, int column) -> const TermCell& { return wanted[row * columns + column]; };
   TermFrame& shown = state.shown;
 

@@ -24,7 +24,6 @@
 #include "console/terminal/screen_frame.h"
 #include "console/terminal/terminal_caps.h"
 #include "console/terminal/terminal_restore.h"
-#include "console/terminal/terminal_type.h"
 
 namespace console {
 namespace {
@@ -114,9 +113,7 @@ struct Terminal::Impl {
   bool open = false;
   ScreenLook look;
   TermCaps caps;
-  std::string restore;  // the bytes that end what the program turned on
   std::string bell;
-  termios kept_modes{};
   int lines = 24, columns = 80;
   TermState state;
   KeyDecoder decoder;
@@ -124,7 +121,8 @@ struct Terminal::Impl {
   bool hung_up = false;
   int empty_reads = 0;  // polls in a row that found the input readable and read nothing
 
-  // What the frame shown was made of, to skip frames that would change nothing.
+  // What the frame shown was made of, to skip frames that would change nothing. A change of the
+  // pixels, the background or the palette grows the screen's version as a change of a cell does.
   struct FrameKey {
     std::uint64_t version = 0;
     bool graphics = false;
@@ -136,7 +134,6 @@ struct Terminal::Impl {
   };
   bool key_valid = false;
   FrameKey shown_key;
-  Framebuffer shown_pixels;
   int changes_since_clock = 0;
   Clock::time_point last_frame{};
 
@@ -189,14 +186,9 @@ struct Terminal::Impl {
     const FrameKey key{text.version, m.graphics_mode, text.width,          text.border,
                        text.row,     text.column,     text.cursor_visible, lines,
                        columns,      m.equipment_byte};
-    const Framebuffer& pixels = m.graphics;
-    const bool pixels_same = !m.graphics_mode || (shown_pixels.background == pixels.background &&
-                                                  shown_pixels.palette == pixels.palette &&
-                                                  shown_pixels.pixels == pixels.pixels);
-    if (key_valid && key == shown_key && pixels_same) return;
+    if (key_valid && key == shown_key) return;
     key_valid = true;
     shown_key = key;
-    if (m.graphics_mode) shown_pixels = pixels;
     last_frame = Clock::now();
     Send(Render(state, ComposeFrame(m, lines, columns, look), caps));
   }
@@ -254,7 +246,7 @@ struct Terminal::Impl {
   }
 
   void EndIfAsked() {
-    if (EndSignal() != 0) EndProgram(128 + EndSignal());
+    console::EndIfAsked();
     if (interrupted) EndProgram(kInterruptStatus);
     if (hung_up) EndProgram(kHangUpStatus);
   }
@@ -268,30 +260,27 @@ std::unique_ptr<Terminal> Terminal::Open(Machine& machine, std::string* error) {
   // Only the character type: numbers and dates keep the C locale's forms.
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const TerminalType type = ReadTerminalType();
-  if (!type.usable) {
-    *error = type.problem;
-    return nullptr;
-  }
   auto impl = std::make_unique<Impl>(machine, utf8);
   TerminalDescription description;
-  if (!ReadTerminalDescription(STDOUT_FILENO, utf8, description, impl->decoder) ||
-      tcgetattr(STDOUT_FILENO, &impl->kept_modes) != 0) {
+  if (!ReadTerminalDescription(STDOUT_FILENO, utf8, description, impl->decoder, *error)) {
+    return nullptr;
+  }
+  // The modes are kept before anything changes them.
+  const std::optional<termios> kept_modes =
+      PrepareTerminalRestore(STDOUT_FILENO, description.restore);
+  if (!kept_modes) {
     *error = "cannot take over the terminal";
     return nullptr;
   }
   impl->caps = description.caps;
   impl->look = ScreenLook{utf8, description.colours};
   impl->bell = description.bell_bytes;
-  impl->restore = type.restore;
   impl->lines = description.default_lines;
   impl->columns = description.default_columns;
   impl->ReadSize();
 
-  // The modes are kept before anything changes them.
-  PrepareTerminalRestore(STDOUT_FILENO, type.restore);
   PrepareTerminalTakeOver(description.take_over);
-  const termios raw = RawModes(impl->kept_modes);
+  const termios raw = RawModes(*kept_modes);
   if (tcsetattr(STDOUT_FILENO, TCSANOW, &raw) != 0) {
     *error = "cannot take over the terminal";
     return nullptr;
@@ -324,14 +313,9 @@ void Terminal::Restore() {
   // The last screen first: a terminal that keeps it after the program shows the program's last
   // word (the error handler's message). The cursor ends in the bottom left corner.
   t.Present();
-  std::string bytes;
-  if (t.state.shown.lines > 0) bytes = MoveCursor(t.state, t.state.shown.lines - 1, 0, t.caps);
-  bytes += t.restore;
-  t.Send(bytes);
-  tcsetattr(STDOUT_FILENO, TCSANOW, &t.kept_modes);
+  if (t.state.shown.lines > 0) t.Send(MoveCursor(t.state, t.state.shown.lines - 1, 0, t.caps));
   t.open = false;
-  // Only now: a signal meanwhile still finds the terminal restored.
-  DisarmTerminalRestore();
+  RestoreTerminal();
 }
 
 int Terminal::Colours() const { return impl_->look.colours; }

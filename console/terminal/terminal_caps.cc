@@ -4,6 +4,8 @@
 #include <term.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "console/terminal/terminal_restore.h"
@@ -57,9 +59,19 @@ void AddKeys(KeyDecoder& decoder) {
 
 }  // namespace
 
-bool ReadTerminalDescription(int fd, bool utf8, TerminalDescription& d, KeyDecoder& decoder) {
+bool ReadTerminalDescription(int fd, bool utf8, TerminalDescription& d, KeyDecoder& decoder,
+                             std::string& problem) {
   int status = 0;
-  if (setupterm(nullptr, fd, &status) != OK) return false;
+  const bool found = setupterm(nullptr, fd, &status) == OK;
+  if (!found || Str("cup").empty() || Flag("hc") || Flag("gn")) {
+    // setupterm itself refuses a hardcopy type, with status 1: found, but not usable.
+    const bool blind = found || status == 1;
+    if (cur_term != nullptr) del_curterm(cur_term);
+    const char* term = std::getenv("TERM");
+    problem = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
+    if (blind) problem += ": it cannot place the cursor";
+    return false;
+  }
   TermCaps& caps = d.caps;
   caps.utf8 = utf8;
   const int colours = tigetnum("colors");
@@ -106,6 +118,8 @@ bool ReadTerminalDescription(int fd, bool utf8, TerminalDescription& d, KeyDecod
   caps.repeat = With(Str("rep"), 'x', 5) == "x" + Csi("4b");
 
   d.take_over = Str("smcup") + caps.sgr0;
+  // Plain attributes and colours, the cursor shown, the keypad's normal mode, the normal screen.
+  d.restore = caps.sgr0 + Str("op") + caps.cnorm + Str("rmkx") + Str("rmcup");
   d.bell_bytes = Str("bel");
   if (d.bell_bytes.empty()) d.bell_bytes = "\a";
   AddKeys(decoder);

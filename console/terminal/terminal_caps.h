@@ -12,14 +12,18 @@ struct TerminalDescription {
   TermCaps caps;
   int colours = 0;        // 0 (none), 8 or 16
   std::string take_over;  // alternate screen, plain attributes
+  std::string restore;    // the bytes that end what a full-screen program turns on
   std::string bell_bytes;
   int default_lines = 24,
       default_columns = 80;  // the description's own size, where the system tells none
 };
 
-// Reads the description of the terminal on `fd` (the TERM variable names it); false when there
-// is none. Adds the keys' sequences it names to `decoder`. Leaves no description loaded.
+// Reads the description of the terminal on `fd` (the TERM variable names it) and adds the keys'
+// sequences it names to `decoder`. False, and `problem` says why for the standard-error line,
+// when there is none or the terminal cannot place the cursor (no cup, or a hardcopy or generic
+// type): the program would draw blind. Leaves no description loaded and writes nothing to the
+// terminal.
 bool ReadTerminalDescription(int fd, bool utf8, TerminalDescription& description,
-                             KeyDecoder& decoder);
+                             KeyDecoder& decoder, std::string& problem);
 
 }  // namespace console

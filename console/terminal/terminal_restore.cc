@@ -140,16 +140,26 @@ void RestoreTerminalOnEndingSignals() {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) RestoreOn(signal);
 }
 
-void PrepareTerminalRestore(int fd, std::string_view bytes) {
+std::optional<termios> PrepareTerminalRestore(int fd, std::string_view bytes) {
   armed = false;
   restore_fd = fd;
   // Bytes cut short could leave half a sequence: too many, and only the modes are restored.
   restore_size = bytes.size() <= kMostBytes ? bytes.size() : 0;
   std::copy_n(bytes.data(), restore_size, restore_bytes);
   modes_kept = tcgetattr(fd, &kept_modes) == 0;
+  if (!modes_kept) return std::nullopt;
+  return kept_modes;
 }
 
 void ArmTerminalRestore() { armed = true; }
+
+void RestoreTerminal() {
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  RestoreNow();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
 
 void SuspendOnStopSignal(void (*on_resume)()) {
   resumed = on_resume;

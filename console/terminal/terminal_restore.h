@@ -1,8 +1,11 @@
-// Restoring the terminal when a signal ends the program. Everything the restore needs is made
-// ready while the terminal is opened, so that the restore itself makes only async-signal-safe
-// calls: one write of bytes prepared in advance and one tcsetattr.
+// Restoring the terminal, when the program ends it or a signal ends the program. Everything the
+// restore needs is made ready while the terminal is opened, so that the restore itself makes only
+// async-signal-safe calls: one write of bytes prepared in advance and one tcsetattr.
 #pragma once
 
+#include <termios.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,13 +18,18 @@ namespace console {
 // program was started with ignored stays ignored.
 void RestoreTerminalOnEndingSignals();
 
-// Keeps the modes of the terminal on `fd` as they are now, and `bytes` to write to it when a
-// signal ends the program: the terminal's own sequences that end what a full-screen program
-// turns on. Call before anything changes the terminal; nothing is restored until armed.
-void PrepareTerminalRestore(int fd, std::string_view bytes);
+// Keeps the modes of the terminal on `fd` as they are now, and `bytes` to write to it when the
+// terminal is restored: the terminal's own sequences that end what a full-screen program turns
+// on. Call before anything changes the terminal; nothing is restored until armed. Returns the
+// modes kept, or nothing when `fd` is not a terminal.
+std::optional<termios> PrepareTerminalRestore(int fd, std::string_view bytes);
 
 // From now on an ending signal writes the prepared bytes and sets the kept modes back, once.
 void ArmTerminalRestore();
+
+// Restores the terminal now, when armed, and disarms: the prepared bytes, then the kept modes,
+// with every signal held off meanwhile so that none finds the terminal half restored.
+void RestoreTerminal();
 
 // The terminal has been restored otherwise: from now on an ending signal only ends the process.
 void DisarmTerminalRestore();

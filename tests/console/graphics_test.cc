@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -201,6 +202,47 @@ TEST_F(GraphicsTest, ScrollMovesTextRowsUpAndLeavesTheLastRowAlone) {
   EXPECT_EQ(machine().graphics.at(1, 176), 2);  // row 24 is now row 23
   EXPECT_EQ(machine().graphics.at(1, 184), 0);  // row 24 is blank
   EXPECT_EQ(machine().graphics.at(1, 192), 3);  // row 25 stays
+}
+
+// A back-end redraws the graphics screen only when the screen's version has grown: every change
+// of the pixels, the background or the palette grows it.
+TEST_F(GraphicsTest, EveryChangeOfThePixelsGrowsTheScreensVersion) {
+  struct Case {
+    const char* what;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"a line", [] { Line(0, 0, 10, 10, 2); }},
+      {"a box", [] { Box(200, 150, 220, 170, 3); }},
+      {"the background", [] { GraphicsColor(4); }},
+      {"the palette", [] { GraphicsColor(kKeep, 0); }},
+      {"printed text", [] { Print("Hi", kStay); }},
+      {"a cell written in place",
+       [] {
+         ScreenOp op;
+         WriteCell(3, 3, 'X');
+       }},
+      {"a scroll",
+       [] {
+         Locate(24, 1);
+         Print("");
+       }},
+      {"a clear", [] { Cls(); }},
+      {"graphics mode anew", [] { GraphicsMode(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GraphicsMode();
+    Locate(2, 1);
+    Print("Q", kStay);
+    const Framebuffer before = machine().graphics;
+    const std::uint64_t version = machine().text.version;
+    c.change();
+    const Framebuffer& after = machine().graphics;
+    ASSERT_TRUE(after.pixels != before.pixels || after.background != before.background ||
+                after.palette != before.palette);
+    EXPECT_GT(machine().text.version, version);
+  }
 }
 
 struct DecodedPng {

@@ -77,6 +77,14 @@ TEST(TerminalRestore, AnEndingSignalWritesThePreparedBytesOnceThenEndsTheProcess
          std::abort();
        },
        SIGABRT, kRestore},
+      {"restored by the program first, the bytes written once",
+       [](int fd) {
+         Armed(fd);
+         RestoreTerminal();
+         RestoreTerminal();
+         raise(SIGQUIT);
+       },
+       SIGQUIT, kRestore},
       {"already restored otherwise",
        [](int fd) {
          Armed(fd);
