@@ -286,7 +286,8 @@ TextFile::TextFile(std::string_view name, Mode mode) : impl_(std::make_unique<Im
 TextFile::~TextFile() noexcept(false) {
   Impl& f = *impl_;
   if (!f.open) return;
-  if (std::uncaught_exceptions() == f.exceptions_at_open) {
+  // An input file's close reports nothing, so it is closed as usual even while unwinding.
+  if (std::uncaught_exceptions() == f.exceptions_at_open || f.mode == Mode::kInput) {
     Close();
     return;
   }
@@ -302,11 +303,6 @@ TextFile::~TextFile() noexcept(false) {
     }
     if (f.marked && env.Truncate(f.handle, f.offset) == 0) env.Sync(f.handle);
     env.Close(f.handle);
-    f.open = false;
-    return;
-  }
-  if (f.mode == Mode::kInput) {
-    TheEnv().Close(f.handle);
     f.open = false;
     return;
   }
@@ -418,7 +414,7 @@ void TextFile::Close() {
   if (!renamed) return f.Abandon();
   f.temporary.clear();
   f.open = false;
-  Attempt(f.name, true, [&] { return env.SyncDirectory(DirectoryOf(f.target)); });
+  FlushDirectoryOf(f.name, f.target);
 }
 
 }  // namespace console
