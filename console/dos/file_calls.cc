@@ -62,20 +62,27 @@ bool Refused(std::string_view name, const std::string& path, int error, Env::Han
   return true;
 }
 
-// Opens the file the name means (OpenEntry). kReadWrite makes a missing file as written and
-// flushes its directory. The file must be a regular file (Refused).
-bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, bool writing,
-                 Env::Handle& handle) {
+bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, Env::Handle& handle,
+                 bool* read_only) {
   Env& env = TheEnv();
   const bool creates = mode == Env::OpenMode::kReadWrite;
   const Env::OpenMode existing = creates ? Env::OpenMode::kUpdate : mode;
   bool made = false;
-  const bool opened = Attempt(name, writing, [&] {
+  const bool opened = Attempt(name, mode != Env::OpenMode::kRead, [&] {
     FileInfo info;
     int error = OpenEntry(where, existing, handle, info);
     if (error == ENOENT && creates) {
       error = env.Open(where.path, mode, handle, &info);
       made = error == 0;
+    }
+    if (read_only && (error == EROFS || error == EACCES || error == EPERM)) {
+      const int read_error = env.Open(where.path, Env::OpenMode::kRead, handle, &info);
+      if (read_error == 0) {
+        *read_only = true;
+        error = 0;
+      } else if (read_error != ENOENT) {
+        error = read_error;
+      }
     }
     return Refused(name, where.path, error, handle, info) ? 0 : error;
   });

@@ -63,7 +63,7 @@ struct TextFile::Impl {
 };
 
 void TextFile::Impl::OpenInput() {
-  if (!OpenAnyCase(name, where, Env::OpenMode::kRead, false, handle)) return;
+  if (!OpenAnyCase(name, where, Env::OpenMode::kRead, handle)) return;
   open = true;
 }
 
@@ -146,7 +146,7 @@ void TextFile::Impl::OpenOutput() {
 
 void TextFile::Impl::OpenAppend() {
   Env& env = TheEnv();
-  if (!OpenAnyCase(name, where, Env::OpenMode::kReadWrite, true, handle)) return;
+  if (!OpenAnyCase(name, where, Env::OpenMode::kReadWrite, handle)) return;
   std::int64_t size = 0;
   std::string block;
   const bool measured = Attempt(name, false, [&] {
