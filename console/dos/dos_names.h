@@ -16,6 +16,12 @@ struct DiskPath {
   std::string path;  // the entry in `directory` that the name means (see FindOtherSpelling)
 };
 
+// The drive a letter names: A to D for a to d in either case, else 0.
+char DriveLetter(char letter);
+
+// Whether the path is a directory (following links); a path that cannot be looked at is not.
+bool IsDirectory(const std::string& path);
+
 // The directory of drive A to D: the machine's drive directory, else the folder of that letter
 // in the data directory.
 std::string DriveDirectory(char drive);

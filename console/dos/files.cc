@@ -80,11 +80,9 @@ bool FileExists(std::string_view name) {
   return exists;
 }
 
-bool DriveReady(char drive) {
-  if (drive >= 'a' && drive <= 'd') drive = static_cast<char>(drive - 'a' + 'A');
-  if (drive < 'A' || drive > 'D') return false;
-  FileInfo info;
-  return TheEnv().Stat(DriveDirectory(drive), info) == 0 && info.kind == FileKind::kDirectory;
+bool DriveReady(char letter) {
+  const char drive = DriveLetter(letter);
+  return drive != 0 && IsDirectory(DriveDirectory(drive));
 }
 
 }  // namespace console
