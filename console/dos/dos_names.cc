@@ -107,13 +107,16 @@ int FindOtherSpelling(DiskPath& where, bool& found) {
   return 0;
 }
 
-int FindEntry(DiskPath& where) {
+int FindEntry(DiskPath& where, EntryStat* seen) {
+  EntryStat exact;
+  EntryStat& stat = seen ? *seen : exact;
   where.path = where.directory + "/" + where.base;
-  FileInfo info;
-  const int error = machine().env.Stat(where.path, info);
-  if (error != ENOENT) return 0;
+  stat.error = TheEnv().Stat(where.path, stat.info);
+  if (stat.error != ENOENT) return 0;
   bool found;
-  return FindOtherSpelling(where, found);
+  if (const int error = FindOtherSpelling(where, found)) return error;
+  if (found && seen) seen->error = TheEnv().Stat(where.path, seen->info);
+  return 0;
 }
 
 int ResolveLink(Env& env, const std::string& path, std::string& resolved) {

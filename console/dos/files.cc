@@ -71,11 +71,10 @@ bool FileExists(std::string_view name) {
   if (!ResolveName(name, where)) return false;
   bool exists = false;
   Attempt(name, false, [&] {
-    if (const int error = FindEntry(where)) return error;
-    FileInfo info;
-    const int error = TheEnv().Stat(where.path, info);
-    exists = error == 0;
-    return error == ENOENT || error == ENOTDIR ? 0 : error;
+    EntryStat seen;
+    if (const int error = FindEntry(where, &seen)) return error;
+    exists = seen.error == 0;
+    return seen.error == ENOENT || seen.error == ENOTDIR ? 0 : seen.error;
   });
   return exists;
 }

@@ -112,11 +112,13 @@ void TextFile::Impl::OpenOutput() {
   FileInfo old;
   bool replaces = false;
   const bool found = Attempt(name, true, [&] {
-    if (const int error = FindEntry(where)) return error;
+    EntryStat seen;
+    if (const int error = FindEntry(where, &seen)) return error;
     if (const int error = ResolveLink(env, where.path, target)) return error;
-    const int error = env.Stat(target, old);
-    replaces = error == 0;
-    return error == ENOENT ? 0 : error;
+    if (target != where.path) seen.error = env.Stat(target, seen.info);  // where a link leads
+    old = seen.info;
+    replaces = seen.error == 0;
+    return seen.error == ENOENT ? 0 : seen.error;
   });
   if (!found) return;
   if (replaces && old.kind != FileKind::kRegular) {
