@@ -159,9 +159,15 @@ void TextFile::Impl::OpenAppend() {
     const std::size_t mark = block.find(kEndOfFile);
     offset = mark == std::string::npos ? size : start + static_cast<std::int64_t>(mark);
     // What comes before the new lines must end its line, or the first new line would join it.
+    // The two bytes before it are in the block unless it is at the block's start.
     std::string last;
-    if (offset > 0 && (error = env.ReadAt(handle, std::max<std::int64_t>(offset - 2, 0), 2, last)))
+    const std::int64_t in_block = offset - start;
+    if (in_block >= 2) {
+      last = block.substr(static_cast<std::size_t>(in_block - 2), 2);
+    } else if (offset > 0 &&
+               (error = env.ReadAt(handle, std::max<std::int64_t>(offset - 2, 0), 2, last))) {
       return error;
+    }
     end_last_line = offset > 0 && last != "\r\n";
     return 0;
   });
