@@ -7,7 +7,6 @@
 #include "console/dos/files.h"
 
 #include <cerrno>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -18,17 +17,13 @@
 namespace console {
 namespace {
 
-// The process number in a temporary file's name (".kolvandra-tmp-NAME.PID.N"), or 0.
-int ProcessOfTemporary(std::string_view name) {
+// The process number in a temporary file's name (".kolvandra-tmp-NAME.PID.N"), or "".
+std::string_view ProcessOfTemporary(std::string_view name) {
   const std::size_t last = name.rfind('.');
-  if (last == std::string_view::npos || last == 0) return 0;
+  if (last == std::string_view::npos || last == 0) return "";
   const std::size_t before = name.rfind('.', last - 1);
-  if (before == std::string_view::npos) return 0;
-  int pid = 0;
-  const char* first = name.data() + before + 1;
-  const char* end = name.data() + last;
-  if (std::from_chars(first, end, pid).ptr != end) return 0;
-  return pid;
+  if (before == std::string_view::npos) return "";
+  return name.substr(before + 1, last - before - 1);
 }
 
 }  // namespace
@@ -43,8 +38,7 @@ void ClearLeftoverTemporaries() {
     for (const std::string& name : names) {
       if (!name.starts_with(kTemporaryPrefix)) continue;
       // Another copy of the program may be writing it this moment.
-      const int pid = ProcessOfTemporary(name);
-      if (pid != 0 && pid != env.ProcessId() && env.ProcessAlive(pid)) continue;
+      if (!MakerHasEnded(env, ProcessOfTemporary(name))) continue;
       env.Remove(directory + "/" + name);
     }
   }
