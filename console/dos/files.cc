@@ -6,7 +6,9 @@
 // the end, a file that is not open) are reported once and then given up.
 #include "console/dos/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,20 +30,36 @@ std::string_view ProcessOfTemporary(std::string_view name) {
 
 }  // namespace
 
-void ClearLeftoverTemporaries() {
+std::vector<LeftoverTemporary> LeftoverTemporaries() {
   Env& env = TheEnv();
-  std::vector<std::string> directories = {machine().data_directory};
-  for (char drive = 'A'; drive <= 'D'; ++drive) directories.push_back(DriveDirectory(drive));
-  for (const std::string& directory : directories) {
+  struct Place {
+    std::string directory;
+    std::string shown;  // what a name there is shown after
+  };
+  std::vector<Place> places = {{machine().data_directory, ""}};
+  for (char drive = 'A'; drive <= 'D'; ++drive)
+    places.push_back({DriveDirectory(drive), std::string(1, drive) + ":"});
+  std::vector<LeftoverTemporary> leftovers;
+  for (std::size_t p = 0; p < places.size(); ++p) {
+    const Place& place = places[p];
+    auto same = [&](const Place& other) { return other.directory == place.directory; };
+    if (std::any_of(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(p), same))
+      continue;
     std::vector<std::string> names;
-    if (env.List(directory, names) != 0) continue;
+    if (env.List(place.directory, names) != 0) continue;
+    std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       if (!name.starts_with(kTemporaryPrefix)) continue;
       // Another copy of the program may be writing it this moment.
       if (!MakerHasEnded(env, ProcessOfTemporary(name))) continue;
-      env.Remove(directory + "/" + name);
+      leftovers.push_back({place.directory + "/" + name, place.shown + name});
     }
   }
+  return leftovers;
+}
+
+void ClearLeftoverTemporaries() {
+  for (const LeftoverTemporary& leftover : LeftoverTemporaries()) TheEnv().Remove(leftover.path);
 }
 
 // A symbolic link stays and the file it leads to goes, so that the file made again in its place
