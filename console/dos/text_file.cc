@@ -159,10 +159,11 @@ void TextFile::Impl::OpenAppend() {
     const std::size_t mark = block.find(kEndOfFile);
     offset = mark == std::string::npos ? size : start + static_cast<std::int64_t>(mark);
     // What comes before the new lines must end its line, or the first new line would join it.
-    // The two bytes before it are in the block unless it is at the block's start.
+    // The two bytes before it are in the block unless it is within two bytes of the block's
+    // start (or the file was cut short since it was measured).
     std::string last;
     const std::int64_t in_block = offset - start;
-    if (in_block >= 2) {
+    if (in_block >= 2 && in_block <= static_cast<std::int64_t>(block.size())) {
       last = block.substr(static_cast<std::size_t>(in_block - 2), 2);
     } else if (offset > 0 &&
                (error = env.ReadAt(handle, std::max<std::int64_t>(offset - 2, 0), 2, last))) {
