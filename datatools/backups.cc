@@ -37,12 +37,9 @@ bool IsBackupName(std::string_view name) {
   return name[15] == '-' && name.size() > 16 && digits(16, name.size() - 16);
 }
 
-// The process in a half-made backup's name (".kolvandra-backup-PID"), or 0.
-int ProcessOfHalfMade(std::string_view name) {
-  name.remove_prefix(kHalfMadePrefix.size());
-  int pid = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  return error == std::errc{} && end == name.data() + name.size() ? pid : 0;
+// The process in a half-made backup's name (".kolvandra-backup-PID").
+std::string_view ProcessOfHalfMade(std::string_view name) {
+  return name.substr(kHalfMadePrefix.size());
 }
 
 struct DataFile {
@@ -236,8 +233,7 @@ std::vector<std::string> LeftoversAmong(std::vector<std::string> names) {
   console::Env& env = TheEnv();
   std::erase_if(names, [&](const std::string& name) {
     if (!name.starts_with(kHalfMadePrefix)) return true;
-    const int pid = ProcessOfHalfMade(name);
-    return pid != 0 && pid != env.ProcessId() && env.ProcessAlive(pid);
+    return !console::MakerHasEnded(env, ProcessOfHalfMade(name));
   });
   std::sort(names.begin(), names.end());
   return names;

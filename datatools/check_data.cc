@@ -253,32 +253,9 @@ void Checker::CheckHistoryFile(std::string_view name) {
 }
 
 void Checker::CheckLeftovers() {
-  const console::Machine& m = console::machine();
-  console::Env& env = m.env;
-  struct Place {
-    std::string directory;
-    std::string shown;  // how a finding names a file there ("" : by its name alone)
-  };
-  std::vector<Place> places = {{m.data_directory, ""}};
-  for (char drive = 'A'; drive <= 'D'; ++drive) {
-    const std::string& own = m.drive_directories[static_cast<std::size_t>(drive - 'A')];
-    places.push_back(
-        {own.empty() ? m.data_directory + "/" + drive : own, std::string(1, drive) + ":"});
-  }
-  for (std::size_t p = 0; p < places.size(); ++p) {
-    const Place& place = places[p];
-    // A drive may be the data directory itself, or another drive's directory.
-    auto same = [&](const Place& other) { return other.directory == place.directory; };
-    if (std::any_of(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(p), same))
-      continue;
-    std::vector<std::string> names;
-    if (env.List(place.directory, names) != 0) continue;
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      if (!name.starts_with(console::kTemporaryPrefix)) continue;
-      Add(place.shown + name, "",
-          "a leftover temporary file of a rewrite that did not finish; the next start clears it");
-    }
+  for (const console::LeftoverTemporary& leftover : console::LeftoverTemporaries()) {
+    Add(leftover.shown, "",
+        "a leftover temporary file of a rewrite that did not finish; the next start clears it");
   }
   for (const std::string& name : LeftoverBackups()) {
     Add(std::string(kBackupFolder) + "/" + name, "",

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/dos/file_calls.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
@@ -22,10 +23,8 @@ constexpr int kMaxLinks = 40;
 bool ParseName(std::string_view name, char& drive, std::string_view& base) {
   drive = 0;
   if (name.size() >= 2 && name[1] == ':') {
-    char letter = name[0];
-    if (letter >= 'a' && letter <= 'd') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'D') return false;
-    drive = letter;
+    drive = DriveLetter(name[0]);
+    if (!drive) return false;
     name.remove_prefix(2);
   }
   for (char c : name) {
@@ -53,12 +52,17 @@ bool SameDosName(std::string_view a, std::string_view b) {
                     [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
-bool IsDirectory(const std::string& path) {
-  FileInfo info;
-  return machine().env.Stat(path, info) == 0 && info.kind == FileKind::kDirectory;
+}  // namespace
+
+char DriveLetter(char letter) {
+  if (letter >= 'a' && letter <= 'd') letter = static_cast<char>(letter - 'a' + 'A');
+  return letter >= 'A' && letter <= 'D' ? letter : 0;
 }
 
-}  // namespace
+bool IsDirectory(const std::string& path) {
+  FileInfo info;
+  return TheEnv().Stat(path, info) == 0 && info.kind == FileKind::kDirectory;
+}
 
 std::string DriveDirectory(char drive) {
   const Machine& m = machine();
@@ -89,7 +93,7 @@ int FindOtherSpelling(DiskPath& where, bool& found) {
   found = false;
   where.path = where.directory + "/" + where.base;
   std::vector<std::string> entries;
-  if (const int error = machine().env.List(where.directory, entries)) return error;
+  if (const int error = TheEnv().List(where.directory, entries)) return error;
   std::string other;
   for (std::string& entry : entries) {
     if (entry == where.base) return 0;
@@ -102,13 +106,16 @@ int FindOtherSpelling(DiskPath& where, bool& found) {
   return 0;
 }
 
-int FindEntry(DiskPath& where) {
+int FindEntry(DiskPath& where, EntryStat* seen) {
+  EntryStat exact;
+  EntryStat& stat = seen ? *seen : exact;
   where.path = where.directory + "/" + where.base;
-  FileInfo info;
-  const int error = machine().env.Stat(where.path, info);
-  if (error != ENOENT) return 0;
+  stat.error = TheEnv().Stat(where.path, stat.info);
+  if (stat.error != ENOENT) return 0;
   bool found;
-  return FindOtherSpelling(where, found);
+  if (const int error = FindOtherSpelling(where, found)) return error;
+  if (found && seen) seen->error = TheEnv().Stat(where.path, seen->info);
+  return 0;
 }
 
 int ResolveLink(Env& env, const std::string& path, std::string& resolved) {

@@ -16,6 +16,12 @@ struct DiskPath {
   std::string path;  // the entry in `directory` that the name means (see FindOtherSpelling)
 };
 
+// The drive a letter names: A to D for a to d in either case, else 0.
+char DriveLetter(char letter);
+
+// Whether the path is a directory (following links); a path that cannot be looked at is not.
+bool IsDirectory(const std::string& path);
+
 // The directory of drive A to D: the machine's drive directory, else the folder of that letter
 // in the data directory.
 std::string DriveDirectory(char drive);
@@ -31,9 +37,17 @@ bool ResolveName(std::string_view name, DiskPath& where);
 // spelling; a new file then takes the name as written. 0 or the errno of the listing.
 int FindOtherSpelling(DiskPath& where, bool& found);
 
+// What was seen of an entry: 0 and what it is, or the errno of looking at it (ENOENT: missing).
+struct EntryStat {
+  int error = ENOENT;
+  FileInfo info;
+};
+
 // Points `where.path` at the entry the name means: its exact spelling when that exists (one
-// call), else another spelling of it, else the name as written. 0 or an errno.
-int FindEntry(DiskPath& where);
+// call), else another spelling of it, else the name as written. Given `seen`, it tells what is
+// there (a failure to look at the exact spelling, other than ENOENT, is told, not returned). 0 or
+// the errno of listing the directory.
+int FindEntry(DiskPath& where, EntryStat* seen = nullptr);
 
 // The path that `path` leads to through a chain of symbolic links (a relative link target counts
 // from the link's own directory): `path` itself when it is not a link. What it leads to may be

@@ -31,8 +31,6 @@ int ErrorNumber(int system_error, bool writing) {
 
 Env& TheEnv() { return machine().env; }
 
-// Reports a failed call on the file `name`; true when the handler wants it run again. A system
-// error that has no PC number of its own keeps the system's words in the detail.
 bool Retry(int system_error, bool writing, std::string_view name) {
   const int error = ErrorNumber(system_error, writing);
   std::string detail;
@@ -40,15 +38,10 @@ bool Retry(int system_error, bool writing, std::string_view name) {
   return Fail(error, name, std::move(detail)) == Resume::kRetry;
 }
 
-// A file just made, or a name just removed, is on the disk once its directory is flushed: until
-// then a power loss may take the file (and what was written into it) or bring the name back.
 void FlushDirectoryOf(std::string_view name, const std::string& path) {
   Attempt(name, true, [&] { return TheEnv().SyncDirectory(DirectoryOf(path)); });
 }
 
-// Opens the entry the name means: its exact spelling first (one call: the common case), another
-// spelling only when that is missing. 0 or an errno: ENOENT when there is none, with `where.path`
-// at the name as written.
 int OpenEntry(DiskPath& where, Env::OpenMode mode, Env::Handle& handle, FileInfo& info) {
   Env& env = TheEnv();
   where.path = where.directory + "/" + where.base;
@@ -59,9 +52,6 @@ int OpenEntry(DiskPath& where, Env::OpenMode mode, Env::Handle& handle, FileInfo
   return found ? env.Open(where.path, mode, handle, &info) : ENOENT;
 }
 
-// A data file must be a regular file: a FIFO, a device or a directory under a data file's name
-// is refused (device i/o error); it was opened without waiting and is closed again unread. True
-// when the file opened (or the error of its opening) is refused.
 bool Refused(std::string_view name, const std::string& path, int error, Env::Handle& handle,
              const FileInfo& info) {
   if (error == 0 && info.kind == FileKind::kRegular) return false;
@@ -72,20 +62,27 @@ bool Refused(std::string_view name, const std::string& path, int error, Env::Han
   return true;
 }
 
-// Opens the file the name means (OpenEntry). kReadWrite makes a missing file as written and
-// flushes its directory. The file must be a regular file (Refused).
-bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, bool writing,
-                 Env::Handle& handle) {
+bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, Env::Handle& handle,
+                 bool* read_only) {
   Env& env = TheEnv();
   const bool creates = mode == Env::OpenMode::kReadWrite;
   const Env::OpenMode existing = creates ? Env::OpenMode::kUpdate : mode;
   bool made = false;
-  const bool opened = Attempt(name, writing, [&] {
+  const bool opened = Attempt(name, mode != Env::OpenMode::kRead, [&] {
     FileInfo info;
     int error = OpenEntry(where, existing, handle, info);
     if (error == ENOENT && creates) {
       error = env.Open(where.path, mode, handle, &info);
       made = error == 0;
+    }
+    if (read_only && (error == EROFS || error == EACCES || error == EPERM)) {
+      const int read_error = env.Open(where.path, Env::OpenMode::kRead, handle, &info);
+      if (read_error == 0) {
+        *read_only = true;
+        error = 0;
+      } else if (read_error != ENOENT) {
+        error = read_error;
+      }
     }
     return Refused(name, where.path, error, handle, info) ? 0 : error;
   });

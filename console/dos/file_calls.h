@@ -43,9 +43,11 @@ int OpenEntry(DiskPath& where, Env::OpenMode mode, Env::Handle& handle, FileInfo
 bool Refused(std::string_view name, const std::string& path, int error, Env::Handle& handle,
              const FileInfo& info);
 
-// Opens the file the name means (OpenEntry). kReadWrite makes a missing file as written and
-// flushes its directory. The file must be a regular file (Refused).
-bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, bool writing,
-                 Env::Handle& handle);
+// Opens the file the name means (OpenEntry); a failure counts as writing unless `mode` is kRead.
+// kReadWrite makes a missing file as written and flushes its directory. The file must be a
+// regular file (Refused). Given `read_only`, a file that cannot be opened for writing is opened
+// for reading and `*read_only` set; a missing file that cannot be made there stays a failure.
+bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, Env::Handle& handle,
+                 bool* read_only = nullptr);
 
 }  // namespace console

@@ -6,8 +6,9 @@
 // the end, a file that is not open) are reported once and then given up.
 #include "console/dos/files.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,36 +19,47 @@
 namespace console {
 namespace {
 
-// The process number in a temporary file's name (".kolvandra-tmp-NAME.PID.N"), or 0.
-int ProcessOfTemporary(std::string_view name) {
+// The process number in a temporary file's name (".kolvandra-tmp-NAME.PID.N"), or "".
+std::string_view ProcessOfTemporary(std::string_view name) {
   const std::size_t last = name.rfind('.');
-  if (last == std::string_view::npos || last == 0) return 0;
+  if (last == std::string_view::npos || last == 0) return "";
   const std::size_t before = name.rfind('.', last - 1);
-  if (before == std::string_view::npos) return 0;
-  int pid = 0;
-  const char* first = name.data() + before + 1;
-  const char* end = name.data() + last;
-  if (std::from_chars(first, end, pid).ptr != end) return 0;
-  return pid;
+  if (before == std::string_view::npos) return "";
+  return name.substr(before + 1, last - before - 1);
 }
 
 }  // namespace
 
-void ClearLeftoverTemporaries() {
+std::vector<LeftoverTemporary> LeftoverTemporaries() {
   Env& env = TheEnv();
-  std::vector<std::string> directories = {machine().data_directory};
-  for (char drive = 'A'; drive <= 'D'; ++drive) directories.push_back(DriveDirectory(drive));
-  for (const std::string& directory : directories) {
+  struct Place {
+    std::string directory;
+    std::string shown;  // what a name there is shown after
+  };
+  std::vector<Place> places = {{machine().data_directory, ""}};
+  for (char drive = 'A'; drive <= 'D'; ++drive)
+    places.push_back({DriveDirectory(drive), std::string(1, drive) + ":"});
+  std::vector<LeftoverTemporary> leftovers;
+  for (std::size_t p = 0; p < places.size(); ++p) {
+    const Place& place = places[p];
+    auto same = [&](const Place& other) { return other.directory == place.directory; };
+    if (std::any_of(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(p), same))
+      continue;
     std::vector<std::string> names;
-    if (env.List(directory, names) != 0) continue;
+    if (env.List(place.directory, names) != 0) continue;
+    std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       if (!name.starts_with(kTemporaryPrefix)) continue;
       // Another copy of the program may be writing it this moment.
-      const int pid = ProcessOfTemporary(name);
-      if (pid != 0 && pid != env.ProcessId() && env.ProcessAlive(pid)) continue;
-      env.Remove(directory + "/" + name);
+      if (!MakerHasEnded(env, ProcessOfTemporary(name))) continue;
+      leftovers.push_back({place.directory + "/" + name, place.shown + name});
     }
   }
+  return leftovers;
+}
+
+void ClearLeftoverTemporaries() {
+  for (const LeftoverTemporary& leftover : LeftoverTemporaries()) TheEnv().Remove(leftover.path);
 }
 
 // A symbolic link stays and the file it leads to goes, so that the file made again in its place
@@ -71,20 +83,17 @@ bool FileExists(std::string_view name) {
   if (!ResolveName(name, where)) return false;
   bool exists = false;
   Attempt(name, false, [&] {
-    if (const int error = FindEntry(where)) return error;
-    FileInfo info;
-    const int error = TheEnv().Stat(where.path, info);
-    exists = error == 0;
-    return error == ENOENT || error == ENOTDIR ? 0 : error;
+    EntryStat seen;
+    if (const int error = FindEntry(where, &seen)) return error;
+    exists = seen.error == 0;
+    return seen.error == ENOENT || seen.error == ENOTDIR ? 0 : seen.error;
   });
   return exists;
 }
 
-bool DriveReady(char drive) {
-  if (drive >= 'a' && drive <= 'd') drive = static_cast<char>(drive - 'a' + 'A');
-  if (drive < 'A' || drive > 'D') return false;
-  FileInfo info;
-  return TheEnv().Stat(DriveDirectory(drive), info) == 0 && info.kind == FileKind::kDirectory;
+bool DriveReady(char letter) {
+  const char drive = DriveLetter(letter);
+  return drive != 0 && IsDirectory(DriveDirectory(drive));
 }
 
 }  // namespace console

@@ -10,7 +10,9 @@
 // that could not be opened stays closed).
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/dos/record_file.h"
 #include "console/dos/text_file.h"
@@ -26,9 +28,18 @@ bool FileExists(std::string_view name);
 // other letter is not a drive and gives false.
 bool DriveReady(char drive);
 
-// Removes the temporary files that a run ended by a crash or a power loss left behind in the
-// data directory and the drive directories: those whose process is gone. Call it once at start,
-// after the data directory is settled and before any file is opened.
+// A temporary file that a run ended by a crash or a power loss left behind: where it is, and how
+// the user knows it (its name, after its drive's letter and colon when it is on a drive).
+struct LeftoverTemporary {
+  std::string path;
+  std::string shown;
+};
+// The leftover temporary files in the data directory and the drive directories (each directory
+// once: a drive may be the data directory or share another's): those whose process is gone, in
+// the order of their names within each directory.
+std::vector<LeftoverTemporary> LeftoverTemporaries();
+// Removes the leftover temporary files. Call it once at start, after the data directory is
+// settled and before any file is opened.
 void ClearLeftoverTemporaries();
 
 }  // namespace console

@@ -2,7 +2,6 @@
 #include "console/dos/record_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -44,32 +43,11 @@ struct RecordFile::Impl {
 
 RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) {
   Impl& f = *impl_;
-  Env& env = TheEnv();
   f.name = std::string(name);
   f.exceptions_at_open = std::uncaught_exceptions();
   if (!ResolveName(name, f.where)) return;
-  bool made = false;
-  const bool opened = Attempt(f.name, true, [&] {
-    FileInfo info;
-    int error = OpenEntry(f.where, Env::OpenMode::kUpdate, f.handle, info);
-    if (error == ENOENT) {
-      error = env.Open(f.where.path, Env::OpenMode::kReadWrite, f.handle, &info);
-      made = error == 0;
-    }
-    if (error == EROFS || error == EACCES || error == EPERM) {
-      // Where it cannot be written it is still read; a missing file cannot be made there.
-      const int read_error = env.Open(f.where.path, Env::OpenMode::kRead, f.handle, &info);
-      if (read_error == 0) {
-        f.read_only = true;
-        error = 0;
-      } else if (read_error != ENOENT) {
-        error = read_error;
-      }
-    }
-    return Refused(f.name, f.where.path, error, f.handle, info) ? 0 : error;
-  });
-  f.open = opened && f.handle >= 0;
-  if (f.open && made) FlushDirectoryOf(f.name, f.where.path);
+  // Where it cannot be written it is still read.
+  f.open = OpenAnyCase(f.name, f.where, Env::OpenMode::kReadWrite, f.handle, &f.read_only);
 }
 
 RecordFile::~RecordFile() noexcept(false) {

@@ -63,7 +63,7 @@ struct TextFile::Impl {
 };
 
 void TextFile::Impl::OpenInput() {
-  if (!OpenAnyCase(name, where, Env::OpenMode::kRead, false, handle)) return;
+  if (!OpenAnyCase(name, where, Env::OpenMode::kRead, handle)) return;
   open = true;
 }
 
@@ -112,11 +112,13 @@ void TextFile::Impl::OpenOutput() {
   FileInfo old;
   bool replaces = false;
   const bool found = Attempt(name, true, [&] {
-    if (const int error = FindEntry(where)) return error;
+    EntryStat seen;
+    if (const int error = FindEntry(where, &seen)) return error;
     if (const int error = ResolveLink(env, where.path, target)) return error;
-    const int error = env.Stat(target, old);
-    replaces = error == 0;
-    return error == ENOENT ? 0 : error;
+    if (target != where.path) seen.error = env.Stat(target, seen.info);  // where a link leads
+    old = seen.info;
+    replaces = seen.error == 0;
+    return seen.error == ENOENT ? 0 : seen.error;
   });
   if (!found) return;
   if (replaces && old.kind != FileKind::kRegular) {
@@ -144,7 +146,7 @@ void TextFile::Impl::OpenOutput() {
 
 void TextFile::Impl::OpenAppend() {
   Env& env = TheEnv();
-  if (!OpenAnyCase(name, where, Env::OpenMode::kReadWrite, true, handle)) return;
+  if (!OpenAnyCase(name, where, Env::OpenMode::kReadWrite, handle)) return;
   std::int64_t size = 0;
   std::string block;
   const bool measured = Attempt(name, false, [&] {
@@ -155,9 +157,16 @@ void TextFile::Impl::OpenAppend() {
     const std::size_t mark = block.find(kEndOfFile);
     offset = mark == std::string::npos ? size : start + static_cast<std::int64_t>(mark);
     // What comes before the new lines must end its line, or the first new line would join it.
+    // The two bytes before it are in the block unless it is within two bytes of the block's
+    // start (or the file was cut short since it was measured).
     std::string last;
-    if (offset > 0 && (error = env.ReadAt(handle, std::max<std::int64_t>(offset - 2, 0), 2, last)))
+    const std::int64_t in_block = offset - start;
+    if (in_block >= 2 && in_block <= static_cast<std::int64_t>(block.size())) {
+      last = block.substr(static_cast<std::size_t>(in_block - 2), 2);
+    } else if (offset > 0 &&
+               (error = env.ReadAt(handle, std::max<std::int64_t>(offset - 2, 0), 2, last))) {
       return error;
+    }
     end_last_line = offset > 0 && last != "\r\n";
     return 0;
   });
@@ -284,7 +293,8 @@ TextFile::TextFile(std::string_view name, Mode mode) : impl_(std::make_unique<Im
 TextFile::~TextFile() noexcept(false) {
   Impl& f = *impl_;
   if (!f.open) return;
-  if (std::uncaught_exceptions() == f.exceptions_at_open) {
+  // An input file's close reports nothing, so it is closed as usual even while unwinding.
+  if (std::uncaught_exceptions() == f.exceptions_at_open || f.mode == Mode::kInput) {
     Close();
     return;
   }
@@ -300,11 +310,6 @@ TextFile::~TextFile() noexcept(false) {
     }
     if (f.marked && env.Truncate(f.handle, f.offset) == 0) env.Sync(f.handle);
     env.Close(f.handle);
-    f.open = false;
-    return;
-  }
-  if (f.mode == Mode::kInput) {
-    TheEnv().Close(f.handle);
     f.open = false;
     return;
   }
@@ -416,7 +421,7 @@ void TextFile::Close() {
   if (!renamed) return f.Abandon();
   f.temporary.clear();
   f.open = false;
-  Attempt(f.name, true, [&] { return env.SyncDirectory(DirectoryOf(f.target)); });
+  FlushDirectoryOf(f.name, f.target);
 }
 
 }  // namespace console

@@ -1,6 +1,16 @@
 #include "console/env/env.h"
 
+#include <charconv>
+
 namespace console {
+
+bool MakerHasEnded(Env& env, std::string_view digits) {
+  int pid = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, pid);
+  if (error != std::errc{} || stop != end || pid <= 0) return true;
+  return pid == env.ProcessId() || !env.ProcessAlive(pid);
+}
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

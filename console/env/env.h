@@ -88,6 +88,12 @@ class Env {
   virtual std::string ErrorText(int error) = 0;
 };
 
+// Whether the process that left a file or folder named after it has ended, given the process
+// number from the name: true unless another process of that number is running. This process
+// counts as ended (a leftover with its number was left by an earlier one), and so do `digits`
+// that are not a process number.
+bool MakerHasEnded(Env& env, std::string_view digits);
+
 // The directory part of a path, as the system reads it ("/a/b" gives "/a", "b" gives ".").
 std::string DirectoryOf(const std::string& path);
 

@@ -439,11 +439,6 @@ void MemoryEnv::Put(const std::string& path, std::string_view bytes, std::uint32
   parent->entries[name] = parent->durable_entries[name] = node;
 }
 
-void MemoryEnv::PutSpecial(const std::string& path) {
-  Put(path, "");
-  Find(path)->kind = FileKind::kOther;
-}
-
 void MemoryEnv::Delete(const std::string& path) {
   std::string name;
   std::shared_ptr<Node> parent = Parent(path, name);
@@ -466,11 +461,6 @@ std::vector<std::string> MemoryEnv::Names(const std::string& directory) const {
   if (!node || node->kind != FileKind::kDirectory) return names;
   for (const auto& entry : node->entries) names.push_back(entry.first);
   return names;
-}
-
-std::uint32_t MemoryEnv::ModeOf(const std::string& path) const {
-  std::shared_ptr<Node> node = Find(path);
-  return node ? node->mode : 0;
 }
 
 void MemoryEnv::SetProcessAlive(int pid, bool alive) {

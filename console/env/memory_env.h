@@ -53,8 +53,6 @@ class MemoryEnv : public Env {
   // --- The files as they are before a run: written straight to the disk, directories made.
   void Put(const std::string& path, std::string_view bytes, std::uint32_t mode = 0644);
   void MakeDirectories(const std::string& path);
-  // Something a data file may not be (a FIFO or a device).
-  void PutSpecial(const std::string& path);
   // Removes a file or an empty directory at once (nothing when it is missing).
   void Delete(const std::string& path);
   // The bytes of a file as the program sees them now, or nothing when there is no such file.
@@ -62,7 +60,6 @@ class MemoryEnv : public Env {
   bool Exists(const std::string& path) const;
   // The names in a directory, sorted (empty when it is missing).
   std::vector<std::string> Names(const std::string& directory) const;
-  std::uint32_t ModeOf(const std::string& path) const;
 
   // --- Processes: this one, and others that are running or hold locks.
   void SetProcessId(int pid) { process_id_ = pid; }

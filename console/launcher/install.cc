@@ -1,7 +1,6 @@
 #include "console/launcher/install.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -35,12 +34,10 @@ void MakeDirectories(Env& env, const std::string& path) {
   }
 }
 
-// The process in the name of a first run's directory (".kolvandra-new-PID-N"), or 0.
-int ProcessOfInstall(std::string_view name) {
+// The process in the name of a first run's directory (".kolvandra-new-PID-N").
+std::string_view ProcessOfInstall(std::string_view name) {
   name.remove_prefix(kInstallPrefix.size());
-  int pid = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  return error == std::errc{} && end != name.data() ? pid : 0;
+  return name.substr(0, name.find('-'));
 }
 
 // A first run ended by a crash left its half-made directory beside the target: cleared, unless
@@ -50,8 +47,7 @@ void ClearLeftoverInstalls(Env& env, const std::string& parent) {
   if (env.List(parent, names) != 0) return;
   for (const std::string& name : names) {
     if (!name.starts_with(kInstallPrefix)) continue;
-    const int pid = ProcessOfInstall(name);
-    if (pid != 0 && env.ProcessAlive(pid)) continue;
+    if (!MakerHasEnded(env, ProcessOfInstall(name))) continue;
     RemoveTree(env, parent + "/" + name);
   }
 }

@@ -122,6 +122,10 @@ TEST_F(FilesTest, AppendContinuesAtTheEndMarkOfTheLastBlock) {
   std::string mark_late = std::string(260, 'a') + "\x1A" + std::string(39, 'b');   // 300 bytes
   std::string block_end = std::string(127, 'a') + "\x1A";                          // 128 bytes
   std::string second_block = std::string(130, 'a') + "\x1A" + std::string(125, 'b');
+  // The line end before the mark lies (partly) in the block before the mark's.
+  std::string line_end_before_block = std::string(126, 'a') + "\r\n\x1A";   // mark at 128
+  std::string line_end_across_blocks = std::string(127, 'a') + "\r\n\x1A";  // mark at 129
+  std::string line_across_blocks = std::string(128, 'a') + "b\x1A";         // mark at 129
   for (const Case& c : std::vector<Case>{
            {"one entry", ".5\r\n\x1A", ".5\r\n.7\r\n\x1A"},
            {"only the mark", "\x1A", ".7\r\n\x1A"},
@@ -132,6 +136,12 @@ TEST_F(FilesTest, AppendContinuesAtTheEndMarkOfTheLastBlock) {
            {"mark in the last block", mark_late, std::string(260, 'a') + "\r\n.7\r\n\x1A"},
            {"mark at the block's end", block_end, std::string(127, 'a') + "\r\n.7\r\n\x1A"},
            {"mark in the second block", second_block, std::string(130, 'a') + "\r\n.7\r\n\x1A"},
+           {"line end just before the mark's block", line_end_before_block,
+            std::string(126, 'a') + "\r\n.7\r\n\x1A"},
+           {"line end across two blocks", line_end_across_blocks,
+            std::string(127, 'a') + "\r\n.7\r\n\x1A"},
+           {"line across two blocks", line_across_blocks,
+            std::string(128, 'a') + "b\r\n.7\r\n\x1A"},
            {"an entry torn from its line end", ".5\r\n1", ".5\r\n1\r\n.7\r\n\x1A"},
            {"an end mark torn off", ".5\r\n", ".5\r\n.7\r\n\x1A"},
            {"a line end torn in two", ".5\r", ".5\r\r\n.7\r\n\x1A"}}) {

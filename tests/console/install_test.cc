@@ -108,6 +108,20 @@ TEST(InstalledData, FirstRunClearsTheLeftoversOfAnInterruptedOne) {
             (std::vector<std::string>{".kolvandra-new-88-1", "kolvandra"}));
 }
 
+// A process number comes again (a container's first process has the same one at every start):
+// a first run's leftover that bears this process's number was left by an earlier one.
+TEST(InstalledData, MendedFirstRunClearsALeftoverNamedAfterItsOwnProcessNumber) {
+  MemoryEnv env;
+  PutInstalledFiles(env, "/usr/share/kolvandra");
+  env.Put("/home/u/.local/share/.kolvandra-new-" + std::to_string(env.ProcessId()) + "-1/PREVDATA",
+          "torn");
+  std::string problem;
+  ASSERT_TRUE(InstallDataDirectory(env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra",
+                                   2026, 1, 2, &problem))
+      << problem;
+  EXPECT_EQ(env.Names("/home/u/.local/share"), std::vector<std::string>{"kolvandra"});
+}
+
 TEST(InstalledData, FirstRunFailures) {
   {
     MemoryEnv env;

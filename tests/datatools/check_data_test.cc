@@ -192,6 +192,18 @@ TEST_F(CheckDataTest, ADriveThatIsTheDataDirectoryIsListedOnce) {
             "finish; the next start clears it\n");
 }
 
+// Another copy of the program writing CURFILE.DTA this moment: the next start leaves its
+// temporary file to it, so it is no leftover.
+TEST_F(CheckDataTest, MendedTemporaryOfAProgramStillRunningIsNoLeftover) {
+  data().Write(".kolvandra-tmp-CURFILE.DTA.77.1", "being written");
+  data().Write(".kolvandra-tmp-CURFILE.DTA.78.1", "left by a crash");
+  data().env().SetProcessAlive(77, true);
+  const ToolRun run = RunTool(&CheckData);
+  EXPECT_EQ(run.out,
+            ".kolvandra-tmp-CURFILE.DTA.78.1: a leftover temporary file of a rewrite that did not "
+            "finish; the next start clears it\n");
+}
+
 TEST_F(CheckDataTest, ManyDamagedRecordsAreCountedAfterTheFirstTwenty) {
   std::string torn = verses::ToRecordBytes({"T", "R", "X"});
   torn[200] = '\0';
