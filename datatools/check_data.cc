@@ -5,9 +5,7 @@
 #include <string_view>
 
 #include "console/dos/files.h"
-#include "console/env/env.h"
 #include "console/pc/cp437.h"
-#include "console/pc/machine.h"
 #include "datatools/backups.h"
 #include "datatools/tool_support.h"
 #include "records/history_files.h"
