@@ -20,9 +20,8 @@ void AppendScore(std::string_view name, float score) {
 
 }  // namespace
 
-void RecordReviewResult(ReviewKind kind) {
-  const bool current = kind == ReviewKind::kCurrent;
-  ReviewResult& result = current ? current_result : back_result;
+void RecordReviewResult(const ReviewResult& result) {
+  const bool current = result.kind == ReviewKind::kCurrent;
   // A drill that graded nothing has no score: nothing is recorded, no file is touched.
   if (result.graded <= 0) return;
   const std::string_view month_file = current ? kMonthCurrent : kMonthBack;
@@ -37,7 +36,6 @@ void RecordReviewResult(ReviewKind kind) {
 
   console::SetLocation(shell::kLocAppendScore);
   AppendScore(month_file, score);
-  result = ReviewResult{};
 
   console::SetLocation(shell::kLocReadScoreFile);
   month_score = ReadScoreFile(month_file, 100);

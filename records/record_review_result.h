@@ -5,7 +5,8 @@
 
 namespace records {
 
-// Records the finished drill of `kind` (its counts in current_result or back_result).
-void RecordReviewResult(ReviewKind kind);
+// Records the finished drill `result` hands over: its score goes to the month file of its kind,
+// the summary is refreshed, and on a month's or year's last day the folds follow.
+void RecordReviewResult(const ReviewResult& result);
 
 }  // namespace records

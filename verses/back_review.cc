@@ -56,13 +56,16 @@ void BackReview() {
   }
   const int last = blank_in_slice ? count + 1 : count;
 
+  records::ReviewResult result{.kind = ReviewKind::kBack};
   for (int slot = 1; slot <= last; ++slot) {
     if (IsBlankRecord(verse_table[slot])) continue;
-    if (DrillVerse(slot, ReviewKind::kBack) == DrillOutcome::kStop) break;
+    const DrillOutcome grade = DrillVerse(slot, ReviewKind::kBack);
+    if (grade == DrillOutcome::kStop) break;
+    CountGrade(grade, result);
   }
 
   console::Locate(1, 1, console::Cursor::kHide);
-  if (records::back_result.graded != 0) records::RecordReviewResult(ReviewKind::kBack);
+  if (result.graded != 0) records::RecordReviewResult(result);
 }
 
 }  // namespace verses

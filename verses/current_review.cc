@@ -21,18 +21,21 @@ void CurrentReview() {
   console::SetLocation(shell::kLocCurrentReview);
   LoadCurrentReview();
 
+  records::ReviewResult result{.kind = ReviewKind::kCurrent};
   for (int slot = 10; slot >= 1; --slot) {
     if (verse_table[slot].reference.empty()) continue;
-    if (DrillVerse(slot, ReviewKind::kCurrent) == DrillOutcome::kStop) break;
+    const DrillOutcome grade = DrillVerse(slot, ReviewKind::kCurrent);
+    if (grade == DrillOutcome::kStop) break;
+    CountGrade(grade, result);
     // A full review is recorded right after its tenth grade; recording ends the function.
-    if (records::current_result.graded >= 10) {
-      records::RecordReviewResult(ReviewKind::kCurrent);
+    if (result.graded >= 10) {
+      records::RecordReviewResult(result);
       return;
     }
   }
 
   console::Locate(1, 1, console::Cursor::kHide);
-  if (records::current_result.graded != 0) records::RecordReviewResult(ReviewKind::kCurrent);
+  if (result.graded != 0) records::RecordReviewResult(result);
 }
 
 }  // namespace verses

@@ -20,7 +20,7 @@ void MoveCursor(int row, int column) { console::Locate(row, column); }
 
 }  // namespace
 
-DrillOutcome QuoteDrill(int slot, records::ReviewKind drill_kind) {
+TypingEnd QuoteDrill(int slot, records::ReviewKind drill_kind) {
   const bool current = drill_kind == records::ReviewKind::kCurrent;
   console::Cls();
   console::Print();
@@ -46,7 +46,7 @@ DrillOutcome QuoteDrill(int slot, records::ReviewKind drill_kind) {
         continue;
       }
       console::Print(key, console::kStay);
-      if (key[0] == '#') return DrillOutcome::kStop;
+      if (key[0] == '#') return TypingEnd::kStopped;
       continue;
     }
     switch (static_cast<unsigned char>(key[1])) {
@@ -66,14 +66,14 @@ DrillOutcome QuoteDrill(int slot, records::ReviewKind drill_kind) {
         MoveCursor(kTypingRow, 1);
         break;
       case console::ScanOfF(10):
-        return DrillOutcome::kGraded;
+        return TypingEnd::kFinished;
       default:  // every other extended key, other function keys too, does nothing here
         break;
     }
   }
 }
 
-void GradeVerse(int slot, records::ReviewKind drill_kind) {
+DrillOutcome GradeVerse(int slot, records::ReviewKind drill_kind) {
   const bool current = drill_kind == records::ReviewKind::kCurrent;
   // Only the instructions go; whatever was typed in the typing area stays beside the verse.
   for (int row = 2; row <= 5; ++row) {
@@ -88,27 +88,26 @@ void GradeVerse(int slot, records::ReviewKind drill_kind) {
   console::Print("Please indicate if you quoted the verse (C)orrectly or (I)ncorrectly. ",
                  console::kStay);
 
-  records::ReviewResult& result = current ? records::current_result : records::back_result;
   for (;;) {
     const console::Key key = shell::WaitForKey();
-    if (key == "C" || key == "c") {
-      ++result.correct;
-      break;
-    }
+    if (key == "C" || key == "c") return DrillOutcome::kCorrect;
     if (key == "I" || key == "i") {
       (current ? current_misses : back_misses).push_back(verse_table[slot]);
-      break;
+      return DrillOutcome::kIncorrect;
     }
     console::Beep();
   }
-  ++result.graded;
 }
 
 DrillOutcome DrillVerse(int slot, records::ReviewKind drill_kind) {
   console::SetLocation(shell::kLocDrillVerse);
-  if (QuoteDrill(slot, drill_kind) == DrillOutcome::kStop) return DrillOutcome::kStop;
-  GradeVerse(slot, drill_kind);
-  return DrillOutcome::kGraded;
+  if (QuoteDrill(slot, drill_kind) == TypingEnd::kStopped) return DrillOutcome::kStop;
+  return GradeVerse(slot, drill_kind);
+}
+
+void CountGrade(DrillOutcome grade, records::ReviewResult& result) {
+  ++result.graded;
+  if (grade == DrillOutcome::kCorrect) ++result.correct;
 }
 
 }  // namespace verses

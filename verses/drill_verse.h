@@ -5,21 +5,25 @@
 
 namespace verses {
 
-enum class DrillOutcome {
-  kGraded,  // the verse was graded: the counts (and maybe a miss list) changed
-  kStop,    // the user typed "#": nothing was graded for this verse
-};
+// The grade of one drilled verse, or kStop when the user typed "#" and nothing was graded.
+enum class DrillOutcome { kCorrect, kIncorrect, kStop };
 
 // Drills slot `slot` of the verse table: the reference, the typing area, then the verse and the
-// grading question. `drill_kind` picks the instruction column, the counts (current_result or
-// back_result) and the miss list. The caller has set width 80 and the colours and has disabled
-// the function-key bindings, so that F10 and the cursor keys reach the poll.
+// grading question, and returns the grade. `drill_kind` picks the instruction column and the miss
+// list a verse graded incorrect joins. The caller has set width 80 and the colours and has
+// disabled the function-key bindings, so that F10 and the cursor keys reach the poll.
 DrillOutcome DrillVerse(int slot, records::ReviewKind drill_kind);
 
-// The first half: the instructions and the free typing area. Returns kGraded when F10 ended the
-// typing (the verse is still to be graded), kStop after "#".
-DrillOutcome QuoteDrill(int slot, records::ReviewKind drill_kind);
-// The second half: shows the verse, takes C or I, counts, and appends a miss.
-void GradeVerse(int slot, records::ReviewKind drill_kind);
+// Adds a graded outcome (kCorrect or kIncorrect) to the counts of the running review.
+void CountGrade(DrillOutcome grade, records::ReviewResult& result);
+
+// How the typing of the first half ended.
+enum class TypingEnd { kFinished, kStopped };
+
+// The first half: the instructions and the free typing area. kFinished when F10 ended the typing
+// (the verse is still to be graded), kStopped after "#".
+TypingEnd QuoteDrill(int slot, records::ReviewKind drill_kind);
+// The second half: shows the verse, takes C or I, and appends a miss; returns the grade.
+DrillOutcome GradeVerse(int slot, records::ReviewKind drill_kind);
 
 }  // namespace verses

@@ -75,8 +75,10 @@ namespace records {
 
 enum class ReviewKind { kCurrent, kBack };
 
-// The counts of the running review of one kind; reset to 0 when recorded.
+// What a finished drill hands to the recording: which review, the verses graded, and how many
+// of them were graded correct.
 struct ReviewResult {
+  ReviewKind kind = ReviewKind::kCurrent;
   int graded = 0;
   int correct = 0;
 };
@@ -104,8 +106,6 @@ struct RunState {
   // The heading of the missed-verse listing is printed once per run (F5 and F6 together).
   bool missed_heading_printed = false;
   records::ScoreSummary score_summary;
-  records::ReviewResult current_result;
-  records::ReviewResult back_result;
 };
 
 extern RunState run_state;
@@ -126,6 +126,4 @@ inline bool& missed_heading_printed = shell::run_state.missed_heading_printed;
 
 namespace records {
 inline ScoreSummary& score_summary = shell::run_state.score_summary;
-inline ReviewResult& current_result = shell::run_state.current_result;
-inline ReviewResult& back_result = shell::run_state.back_result;
 }  // namespace records

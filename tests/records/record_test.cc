@@ -18,11 +18,7 @@ using test_support::TextFileBytes;
 class RecordTest : public test_support::DrillFixture {
  protected:
   void Record(ReviewKind kind, int correct, int graded) {
-    records::ReviewResult& result =
-        kind == ReviewKind::kCurrent ? records::current_result : records::back_result;
-    result.correct = correct;
-    result.graded = graded;
-    records::RecordReviewResult(kind);
+    records::RecordReviewResult({.kind = kind, .graded = graded, .correct = correct});
   }
 };
 
@@ -40,14 +36,11 @@ TEST_F(RecordTest, ScoreEntryIsTheFractionInItsShortestForm) {
     EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({c.line}));
     EXPECT_FLOAT_EQ(records::score_summary.day_current,
                     static_cast<float>(c.correct) / static_cast<float>(c.graded));
-    EXPECT_EQ(records::current_result.graded, 0);
-    EXPECT_EQ(records::current_result.correct, 0);
   }
 }
 
 TEST_F(RecordTest, BackReviewGoesToItsOwnFiles) {
   WriteHistory("MONTHBAK", {".5"});
-  records::current_result = {4, 3};
   Record(ReviewKind::kBack, 2, 3);
   EXPECT_EQ(ReadFile("MONTHBAK"), TextFileBytes({".5", ".6666667"}));
   EXPECT_FALSE(Exists("MONTHCUR"));
@@ -56,8 +49,6 @@ TEST_F(RecordTest, BackReviewGoesToItsOwnFiles) {
   EXPECT_FLOAT_EQ(records::score_summary.day_back, 2.0f / 3.0f);
   EXPECT_FLOAT_EQ(records::score_summary.month_back, (0.5f + 2.0f / 3.0f) / 2);
   EXPECT_EQ(records::score_summary.day_current, 0);
-  EXPECT_EQ(records::back_result.graded, 0);
-  EXPECT_EQ(records::current_result.graded, 4);  // the other kind's counts are left alone
 }
 
 TEST_F(RecordTest, MonthAverageIsReadAfreshWithTheNewEntry) {

@@ -23,8 +23,6 @@ class DailyDrillTest : public test_support::ProgramTest {
     verses::current_misses.clear();
     verses::back_misses.clear();
     verses::missed_heading_printed = false;
-    records::current_result = {};
-    records::back_result = {};
   }
   // Notes the reference the drill asks for, then ends the typing with F10 and grades.
   void Drill(char grade) {

@@ -61,7 +61,7 @@ TEST_F(DrillTest, InstructionsAndTypingArea) {
       EXPECT_TRUE(console::machine().text.cursor_visible);
     });
     keys().Press(FKey(10)).Type("c");
-    EXPECT_EQ(Drill(c.kind), DrillOutcome::kGraded);
+    EXPECT_EQ(Drill(c.kind), DrillOutcome::kCorrect);
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(DrillTest, CursorKeysStopAtTheEdgesAndNeverWrite) {
       EXPECT_TRUE(console::machine().text.cursor_visible);
     });
     keys().Press(FKey(10)).Type("c");
-    EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kGraded);
+    EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kCorrect);
   }
   EXPECT_EQ(keys().beeps, 0);
 }
@@ -125,7 +125,7 @@ TEST_F(DrillTest, TypedCharactersFollowThePrintRules) {
     EXPECT_EQ(console::RowText(14), std::string(9, '*') + "up" + std::string(69, '*'));
   });
   keys().Press(FKey(10)).Type("i");
-  EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kGraded);
+  EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kIncorrect);
 }
 
 // Past column 80 the typing wraps to the next row; a new row from row 24 or 25 scrolls rows 1
@@ -157,16 +157,13 @@ TEST_F(DrillTest, TypingWrapsAfterColumnEightyAndScrollsBelowRowTwentyFour) {
     EXPECT_EQ(keys().beeps, 1);
   });
   keys().Press(FKey(10)).Type("c");
-  EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kGraded);
+  EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kCorrect);
 }
 
 TEST_F(DrillTest, HashIsWrittenAndStopsWithoutGrading) {
-  records::current_result = {2, 1};
   keys().Type("For all#");
   EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kStop);
   EXPECT_EQ(console::RowText(15), "For all#");
-  EXPECT_EQ(records::current_result.graded, 2);
-  EXPECT_EQ(records::current_result.correct, 1);
   EXPECT_TRUE(verses::current_misses.empty());
 }
 
@@ -186,7 +183,7 @@ TEST_F(DrillTest, GradingShowsTheVerseAndKeepsWhatWasTyped) {
     EXPECT_EQ(console::RowText(15), "For all have");
   });
   keys().Type("x ").Press(FKey(10)).Type("c");  // not offered: beep, the question waits
-  EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kGraded);
+  EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kCorrect);
   EXPECT_EQ(keys().beeps, 3);
   EXPECT_EQ(console::RowText(8),
             "Please indicate if you quoted the verse (C)orrectly or (I)ncorrectly.");
@@ -205,7 +202,7 @@ TEST_F(DrillTest, GradingBlanksSixtyThreeColumnsOfTheInstructionRows) {
   Drill(ReviewKind::kBack);
 }
 
-TEST_F(DrillTest, GradesCountByKind) {
+TEST_F(DrillTest, GradesAndMissesByKind) {
   struct Case {
     ReviewKind kind;
     const char* key;
@@ -218,18 +215,16 @@ TEST_F(DrillTest, GradesCountByKind) {
       {ReviewKind::kBack, "C", 1, false},    {ReviewKind::kBack, "i", 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    records::current_result = {};
-    records::back_result = {};
     verses::current_misses.clear();
     verses::back_misses.clear();
     keys().Press(FKey(10)).Type(c.key);
-    EXPECT_EQ(Drill(c.kind), DrillOutcome::kGraded);
+    const DrillOutcome grade = Drill(c.kind);
+    EXPECT_EQ(grade, c.correct ? DrillOutcome::kCorrect : DrillOutcome::kIncorrect);
+    records::ReviewResult counts{.kind = c.kind, .graded = 2, .correct = 1};
+    verses::CountGrade(grade, counts);
+    EXPECT_EQ(counts.graded, 3);
+    EXPECT_EQ(counts.correct, 1 + c.correct);
     const bool current = c.kind == ReviewKind::kCurrent;
-    const records::ReviewResult& mine = current ? records::current_result : records::back_result;
-    const records::ReviewResult& other = current ? records::back_result : records::current_result;
-    EXPECT_EQ(mine.graded, 1);
-    EXPECT_EQ(mine.correct, c.correct);
-    EXPECT_EQ(other.graded, 0);
     const auto& misses = current ? verses::current_misses : verses::back_misses;
     const auto& other_misses = current ? verses::back_misses : verses::current_misses;
     EXPECT_EQ(misses.size(), c.missed ? 1u : 0u);

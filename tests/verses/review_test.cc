@@ -72,7 +72,6 @@ TEST_F(ReviewTest, CurrentReviewDrillsOldestFirstAndRecordsTheScore) {
   EXPECT_EQ(asked_, References({3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
   EXPECT_EQ(verses::current_misses, std::vector<verses::VerseRecord>{Verse(1)});
-  EXPECT_EQ(records::current_result.graded, 0);
   EXPECT_FLOAT_EQ(records::score_summary.day_current, 2.0f / 3.0f);
   EXPECT_EQ(console::Columns(), 80);
 }
@@ -105,7 +104,6 @@ TEST_F(ReviewTest, HashInTheFirstVerseRecordsNothing) {
   verses::CurrentReview();
   EXPECT_FALSE(Exists("MONTHCUR"));
   EXPECT_FALSE(Exists("YEARCUR"));
-  EXPECT_EQ(records::current_result.graded, 0);
 }
 
 TEST_F(ReviewTest, EmptyReferencesAreSkippedAndAFullReviewIsRecordedOnce) {
