@@ -33,8 +33,6 @@ ScoreLine ScoreLineOf(std::string_view line) {
 }
 
 float ReadScoreFile(std::string_view name, int limit, bool check) {
-  // Opened at the caller's location: at start-up the error handler tells the four files apart
-  // by it and creates a missing one before the opening is tried again.
   console::TextFile file(name, console::TextFile::Mode::kInput);
   float sum = 0;
   int count = 0;
@@ -58,15 +56,26 @@ float ReadScoreFile(std::string_view name, int limit, bool check) {
   return count == 0 ? 0.0f : sum / static_cast<float>(count);
 }
 
+namespace {
+
+// A history file that does not exist yet is created empty first (it then holds the end-of-file
+// byte alone) and so counts as having no entries: a first start finds four empty histories.
+float LoadHistory(int location, std::string_view name, int limit) {
+  console::SetLocation(location);
+  if (!console::FileExists(name)) {
+    console::TextFile created(name, console::TextFile::Mode::kOutput);
+    created.Close();
+  }
+  return ReadScoreFile(name, limit, /*check=*/true);
+}
+
+}  // namespace
+
 void LoadScoreSummary() {
-  console::SetLocation(shell::kLocLoadYearCur);
-  score_summary.year_current = ReadScoreFile(kYearCurrent, 12, /*check=*/true);
-  console::SetLocation(shell::kLocLoadYearBak);
-  score_summary.year_back = ReadScoreFile(kYearBack, 12, /*check=*/true);
-  console::SetLocation(shell::kLocLoadMonthCur);
-  score_summary.month_current = ReadScoreFile(kMonthCurrent, 100, /*check=*/true);
-  console::SetLocation(shell::kLocLoadMonthBak);
-  score_summary.month_back = ReadScoreFile(kMonthBack, 100, /*check=*/true);
+  score_summary.year_current = LoadHistory(shell::kLocLoadYearCur, kYearCurrent, 12);
+  score_summary.year_back = LoadHistory(shell::kLocLoadYearBak, kYearBack, 12);
+  score_summary.month_current = LoadHistory(shell::kLocLoadMonthCur, kMonthCurrent, 100);
+  score_summary.month_back = LoadHistory(shell::kLocLoadMonthBak, kMonthBack, 100);
 }
 
 }  // namespace records

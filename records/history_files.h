@@ -26,7 +26,8 @@ ScoreLine ScoreLineOf(std::string_view line);
 // of those lines must hold one score from 0 to 1 (blank lines are skipped): any other is error 5,
 // naming the file, the line number and the line.
 float ReadScoreFile(std::string_view name, int limit, bool check = false);
-// The month and year fields of score_summary from the four files (start-up), checked.
+// The month and year fields of score_summary from the four files (start-up), checked. A file
+// that does not exist is created empty first and yields 0.
 void LoadScoreSummary();
 
 }  // namespace records

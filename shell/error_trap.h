@@ -12,8 +12,7 @@ inline constexpr const char* kOverlayMissing =
 inline constexpr const char* kDiskWriteProtected = "Disk write protected.  Program aborted.";
 inline constexpr const char* kDiskFull = "Disk full.  Program aborted.";
 
-// Installed at start-up for every failure of the run. Creates a missing history file while
-// start-up loads it (and asks for the opening again), skips printer output that timed out, and
+// Installed at start-up for every failure of the run. Skips printer output that timed out, and
 // ends the program otherwise: with a message for a missing file, a write-protected or a full
 // disk, or with the location and error numbers.
 console::Resume ErrorTrap(const console::Failure& failure);

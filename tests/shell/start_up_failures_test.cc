@@ -45,6 +45,18 @@ TEST_F(StartUpFailuresTest, MissingHistoryFilesAreCreatedEmptyAndTheMenuIsReache
     EXPECT_EQ(data().Read(name), "\x1A") << name;
 }
 
+// A history file that cannot be created is a failure like any other write: its own message.
+TEST_F(StartUpFailuresTest, AHistoryFileThatCannotBeCreatedEndsWithTheDisksMessage) {
+  console::TestMemoryEnv().FailNext("rename", EROFS);
+  keys().Type(kKeysToMenu);
+  const console::ProgramEnd end = RunProgram();
+  EXPECT_EQ(end.status, 1);
+  EXPECT_NE(end.message.find("YEARCUR"), std::string::npos) << end.message;
+  EXPECT_NE(end.message.find("(error 70 at location 1081)"), std::string::npos) << end.message;
+  ExpectCleared80ColumnMessage(shell::kDiskWriteProtected);
+  EXPECT_FALSE(data().Exists("YEARCUR"));
+}
+
 TEST_F(StartUpFailuresTest, MissingPrevdataEndsWithTheOverlayMessage) {
   data().Remove("PREVDATA");
   keys().Type(kKeysToMenu);
@@ -217,18 +229,6 @@ TEST_F(StartUpFailuresTest, RewritingPrevdataOnAFullDiskEndsWithItsMessage) {
 }
 
 class ErrorTrapTest : public test_support::ProgramTest {};
-
-TEST_F(ErrorTrapTest, MissingHistoryFileAtItsStartUpLocationIsCreatedAndRetried) {
-  const int locations[] = {shell::kLocLoadYearCur, shell::kLocLoadYearBak, shell::kLocLoadMonthCur,
-                           shell::kLocLoadMonthBak};
-  const char* names[] = {"YEARCUR", "YEARBAK", "MONTHCUR", "MONTHBAK"};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(shell::ErrorTrap({console::kFileNotFound, locations[i], names[i], ""}),
-              console::Resume::kRetry);
-    EXPECT_EQ(data().Read(names[i]), "\x1A");
-  }
-  EXPECT_EQ(data().Names().size(), 5u + 4u);  // the installed files and the four new ones
-}
 
 TEST_F(ErrorTrapTest, PrinterTimeoutGoesOnWithTheNextStep) {
   EXPECT_EQ(shell::ErrorTrap({console::kDeviceTimeout, 3300, "LPT1", ""}), console::Resume::kNext);
