@@ -3,6 +3,8 @@
 
 PACKAGES := cmake g++ make libncurses-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev tmux clang-format groff-base
+# The Bibles of --lookup and --add: the SWORD library, and the King James module the tests read.
+PACKAGES += pkg-config libsword-dev sword-text-kjv
 # What `make deb` needs besides: dpkg-shlibdeps computes the package's dependencies, and CPack
 # finds the binaries to give it with file.
 DEB_PACKAGES := dpkg-dev file
