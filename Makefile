@@ -53,8 +53,8 @@ tidy: build
 	clang-tidy -p build --quiet $(filter-out tests/% bench/%,$(filter %.cc,$(SOURCES)))
 
 # What the benchmarks of bench/ need beyond the build: the terminal model of bench/keys.py and
-# dialog to compare with.
-BENCH_PACKAGES := python3-pyte dialog
+# dialog to compare with, and diatheke for bench/lookup_bench.sh.
+BENCH_PACKAGES := python3-pyte dialog diatheke
 
 bench: build
 	@$(MAKE) --no-print-directory setup PACKAGES="$(BENCH_PACKAGES)"

@@ -4,6 +4,7 @@
 // the form of one book, a chapter and a verse or range; the library names the book, and the
 // chapters and verses are the ones written, checked against the module's versification.
 #include <listkey.h>
+#include <localemgr.h>
 #include <markupfiltmgr.h>
 #include <swlog.h>
 #include <swmgr.h>
@@ -21,9 +22,18 @@ namespace {
 // No reference a person types is longer; a longer text is no reference.
 constexpr std::size_t kLongestReference = 64;
 
-// The library's own messages on standard error would go round ours: every failure is said once,
-// by the caller.
-void QuietLibrary() { sword::SWLog::getSystemLog()->setLogLevel(0); }
+// Once, before the library is used: no messages of its own on standard error (every failure is
+// said once, by the caller), and English alone for the names of the books, the library's
+// built-in locale. Loading the 95 locale files of /usr/share/sword (from a directory that
+// cannot exist here) took most of a look-up's time.
+void PrepareLibrary() {
+  static const bool prepared = [] {
+    sword::SWLog::getSystemLog()->setLogLevel(0);
+    sword::LocaleMgr::setSystemLocaleMgr(new sword::LocaleMgr("/dev/null/"));
+    return true;
+  }();
+  (void)prepared;
+}
 
 constexpr const char* kTwoOrMore =
     "holds two or more references: a verse record holds one verse or one range";
@@ -163,7 +173,7 @@ bool SameVerse(const sword::VerseKey& a, const sword::VerseKey& b) {
 class SwordLibrary : public Library {
  public:
   explicit SwordLibrary(const std::optional<std::string>& module_path) {
-    QuietLibrary();
+    PrepareLibrary();
     // Plain text in UTF-8, whatever the module's markup and encoding.
     auto* filters = new sword::MarkupFilterMgr(sword::FMT_PLAIN, sword::ENC_UTF8);
     manager_ = module_path ? std::make_unique<sword::SWMgr>(module_path->c_str(), true, filters,
@@ -242,7 +252,7 @@ std::unique_ptr<Library> OpenSwordLibrary(const std::optional<std::string>& modu
 }
 
 std::string ReadReference(std::string_view reference, std::string* problem) {
-  QuietLibrary();
+  PrepareLibrary();
   sword::VerseKey key;
   key.setVersificationSystem("KJV");
   const std::optional<Span> span = ReadSpan(key, reference, problem);
