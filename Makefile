@@ -78,7 +78,7 @@ clean:
 # `make test` replays the corpora in both trees.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS := prevdata current_file records history acknowledgement key_decoder utf8_typing \
-                print_formatter numbers verse_lines fold_match
+                print_formatter numbers verse_lines fold_match references
 FUZZ_TIME ?= 60
 FUZZ_JOBS ?= 4
 

@@ -119,6 +119,27 @@ TEST(SwordLibrary, AnEmptyModulePathHoldsNoBible) {
   EXPECT_EQ(library->Look(kKjv, "John 3:16").problem, "no Bible module engKJV2006eb");
 }
 
+TEST(SwordLibrary, ADamagedModuleIsAnErrorNeverACrash) {
+  namespace fs = std::filesystem;
+  const fs::path copy = testing::TempDir() + "/kolvandra-damaged-bible";
+  fs::remove_all(copy);
+  fs::create_directories(copy / "mods.d");
+  fs::copy_file("/usr/share/sword/mods.d/engKJV2006eb.conf", copy / "mods.d/kjv.conf");
+  const fs::path texts = copy / "modules/texts/ztext/engKJV2006eb";
+  fs::create_directories(texts);
+  for (const fs::directory_entry& file :
+       fs::directory_iterator("/usr/share/sword/modules/texts/ztext/engKJV2006eb"))
+    fs::copy_file(file.path(), texts / file.path().filename());
+  // The New Testament's text cut short, its index missing from the Old Testament.
+  fs::resize_file(texts / "nt.bzz", 5000);
+  fs::remove(texts / "ot.bzv");
+  const std::unique_ptr<Library> library = OpenSwordLibrary(copy.string());
+  EXPECT_EQ(library->Look(kKjv, "Heb 11:1").problem,
+            "cannot be read from engKJV2006eb: its files are damaged");
+  EXPECT_EQ(library->Look(kKjv, "Gen 1:1").problem,
+            "cannot be read from engKJV2006eb: its files are damaged");
+}
+
 TEST(SwordLibrary, ReadsAReferenceWithoutAModule) {
   std::string problem;
   EXPECT_EQ(ReadReference("I John 4:8", &problem), "1John 4:8");
