@@ -23,9 +23,9 @@ namespace {
 constexpr std::size_t kLongestReference = 64;
 
 // Once, before the library is used: no messages of its own on standard error (every failure is
-// said once, by the caller), and English alone for the names of the books, the library's
-// built-in locale. Loading the 95 locale files of /usr/share/sword (from a directory that
-// cannot exist here) took most of a look-up's time.
+// said once, by the caller), and the names of the books in English alone, the library's
+// built-in locale: its locale manager looks in a directory that cannot exist, since loading the
+// 95 locale files of /usr/share/sword took most of a look-up's time.
 void PrepareLibrary() {
   static const bool prepared = [] {
     sword::SWLog::getSystemLog()->setLogLevel(0);

@@ -112,6 +112,15 @@ std::string StoredText(const std::vector<std::string>& verses) {
   return text;
 }
 
+// The verse of the reference, or nothing with the reason said on `err`, naming the reference.
+std::optional<verses::VerseRecord> VerseOrSay(const std::string& reference,
+                                              const std::string& topic, std::ostream& err) {
+  std::string problem;
+  std::optional<verses::VerseRecord> verse = LookUpVerse(reference, topic, &problem);
+  if (!verse) console::ReportLine(err, reference + ": " + problem);
+  return verse;
+}
+
 }  // namespace
 
 bible::Library& Bibles() {
@@ -162,24 +171,16 @@ int ListBibles(const std::string&, const std::string&, const OpenDirectory&, std
 
 int LookUpReference(const std::string& reference, const std::string& topic, const OpenDirectory&,
                     std::ostream& out, std::ostream& err) {
-  std::string problem;
-  const std::optional<verses::VerseRecord> verse = LookUpVerse(reference, topic, &problem);
-  if (!verse) {
-    console::ReportLine(err, reference + ": " + problem);
-    return 1;
-  }
+  const std::optional<verses::VerseRecord> verse = VerseOrSay(reference, topic, err);
+  if (!verse) return 1;
   out << ToUnicode(verse->reference) << '\t' << ToUnicode(verse->text) << '\n';
   return 0;
 }
 
 int AddByReference(const std::string& reference, const std::string& topic,
                    const OpenDirectory& open, std::ostream& out, std::ostream& err) {
-  std::string problem;
-  const std::optional<verses::VerseRecord> verse = LookUpVerse(reference, topic, &problem);
-  if (!verse) {
-    console::ReportLine(err, reference + ": " + problem);
-    return 1;
-  }
+  const std::optional<verses::VerseRecord> verse = VerseOrSay(reference, topic, err);
+  if (!verse) return 1;
   if (const std::optional<int> end = open()) return *end;
   shell::ResetRun();
   EndOnFailure();
