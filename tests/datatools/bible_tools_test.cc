@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/pc/console.h"
+#include "datatools/import_verses.h"
 #include "tests/datatools/fake_bibles.h"
 #include "tests/datatools/tool_fixture.h"
 #include "tests/support/program_fixture.h"
@@ -264,6 +265,29 @@ TEST_F(BibleToolsTest, ARefusedAddChangesNothingAndOpensNothing) {
   // A data directory in use ends the tool before anything is written.
   EXPECT_EQ(Run(&AddByReference, "Heb 11:1", "", 1).status, 1);
   EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Snapshot(data()), before);
+}
+
+TEST_F(BibleToolsTest, ImportLooksUpTheLinesWithoutAText) {
+  Give(kWebModule, "Heb 11:1", Passage("Heb", "Hebrews", "Heb 11:1", {"Now faith is assurance"}));
+  ChooseBible("web");
+  const std::string header = "topic\treference\ttext\n";
+  const ToolRun run =
+      RunTool(&ImportVerses, "-", header + "Typed\tRom 1:1\tAs it stands\nFaith\t Heb 11:1 \t\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(data().Read("BACKREVW.DTA"),
+            kBlankRecord + RecordsOf({{"Typed", "Rom 1:1", "As it stands"},
+                                      {"Faith", "Heb 11:1 WEB", "Now faith is assurance"}}));
+  EXPECT_EQ(bibles_->looked_in, std::vector<std::string>{"engWEB"});
+
+  // A reference that cannot be looked up refuses the file, naming its line.
+  const auto before = Snapshot(data());
+  const ToolRun refused =
+      RunTool(&ImportVerses, "-", header + "Faith\tHeb 11:1\t\nX\tJohn 99:1\t\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "kolvandra: standard input:3: John 99:1: names no verse\n"
+            "kolvandra: nothing imported: 1 line refused\n");
   EXPECT_EQ(Snapshot(data()), before);
 }
 
