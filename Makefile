@@ -3,6 +3,8 @@
 
 PACKAGES := cmake g++ make libncurses-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev tmux clang-format groff-base
+# The Bibles of --lookup and --add: the SWORD library, and the King James module the tests read.
+PACKAGES += pkg-config libsword-dev sword-text-kjv
 # What `make deb` needs besides: dpkg-shlibdeps computes the package's dependencies, and CPack
 # finds the binaries to give it with file.
 DEB_PACKAGES := dpkg-dev file
@@ -51,8 +53,8 @@ tidy: build
 	clang-tidy -p build --quiet $(filter-out tests/% bench/%,$(filter %.cc,$(SOURCES)))
 
 # What the benchmarks of bench/ need beyond the build: the terminal model of bench/keys.py and
-# dialog to compare with.
-BENCH_PACKAGES := python3-pyte dialog
+# dialog to compare with, and diatheke for bench/lookup_bench.sh.
+BENCH_PACKAGES := python3-pyte dialog diatheke
 
 bench: build
 	@$(MAKE) --no-print-directory setup PACKAGES="$(BENCH_PACKAGES)"
@@ -76,7 +78,7 @@ clean:
 # `make test` replays the corpora in both trees.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS := prevdata current_file records history acknowledgement key_decoder utf8_typing \
-                print_formatter numbers verse_lines fold_match
+                print_formatter numbers verse_lines fold_match references
 FUZZ_TIME ?= 60
 FUZZ_JOBS ?= 4
 

@@ -2,6 +2,7 @@
 // without it.
 #include "console/launcher/launcher.h"
 #include "datatools/backups.h"
+#include "datatools/bible_tools.h"
 #include "datatools/check_data.h"
 #include "datatools/export_verses.h"
 #include "datatools/import_verses.h"
@@ -13,5 +14,9 @@ int main(int argc, char** argv) {
   tools.import_verses = &datatools::ImportVerses;
   tools.check = &datatools::CheckData;
   tools.backup = &datatools::MakeBackup;
+  tools.bibles = &datatools::ListBibles;
+  tools.lookup = &datatools::LookUpReference;
+  tools.add = &datatools::AddByReference;
+  tools.choose_bible = &datatools::ChooseBible;
   return console::RunProgram(argc, argv, &shell::StartUp, tools);
 }

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "console/pc/cp437.h"
+#include "datatools/bible_tools.h"
 #include "datatools/tool_support.h"
 #include "shell/common/program.h"
 #include "verses/common/verse_files.h"
@@ -26,6 +27,22 @@ constexpr FieldRule kFieldRules[] = {
 std::string HeaderText(TextFormat format) {
   const char* separator = format == TextFormat::kCsv ? "," : "<TAB>";
   return std::string("topic") + separator + "reference" + separator + "text" + separator + "review";
+}
+
+// The verse of a line of the table: looked up by its reference in the chosen Bible when its
+// text is empty, else VerseOfRecord's.
+std::optional<verses::VerseRecord> ImportedVerse(const TableRecord& record,
+                                                 std::vector<std::string>& reasons) {
+  const bool verse_fields =
+      record.fault.empty() && record.fields.size() >= 3 && record.fields.size() <= 4;
+  if (!verse_fields || !Trimmed(record.fields[2]).empty() || Trimmed(record.fields[1]).empty())
+    return VerseOfRecord(record, reasons);
+  const std::string_view reference = Trimmed(record.fields[1]);
+  std::string problem;
+  std::optional<verses::VerseRecord> verse =
+      LookUpVerse(reference, Trimmed(record.fields[0]), &problem);
+  if (!verse) reasons.push_back(std::string(reference) + ": " + problem);
+  return verse;
 }
 
 }  // namespace
@@ -97,7 +114,7 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
   }
   for (std::size_t i = 1; i < records.size(); ++i) {
     std::vector<std::string> reasons;
-    if (const std::optional<verses::VerseRecord> verse = VerseOfRecord(records[i], reasons)) {
+    if (const std::optional<verses::VerseRecord> verse = ImportedVerse(records[i], reasons)) {
       verses.push_back(*verse);
       continue;
     }

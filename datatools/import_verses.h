@@ -28,6 +28,7 @@ std::optional<verses::VerseRecord> VerseOfRecord(const TableRecord& record,
 // written; on any refusal every refused line is said on `err` with its number and reasons, and
 // nothing is written (status 1). Otherwise the verses are appended to the back review file in
 // file order, and `out` says how many went to which file (status 0).
+// A line whose text is empty is looked up by its reference (LookUpVerse).
 int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace datatools

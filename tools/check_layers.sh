@@ -1,7 +1,8 @@
 #!/bin/bash
 # Checks the layers of the code: each folder includes only the folders below it, and only the
 # system parts of the console (console/env, console/terminal) include POSIX, curses or terminfo
-# headers. Prints every offending include and exits 1 when there is one.
+# headers, and only bible/ the SWORD library's (the headers it installs in /usr/include/sword).
+# Prints every offending include and exits 1 when there is one.
 #
 #   tools/check_layers.sh [SOURCE_DIR]
 set -u
@@ -14,13 +15,14 @@ declare -A allowed=(
   [console/dos]="console/env console/pc"
   [console/terminal]="console/env console/pc"
   [console/launcher]="console/env console/pc console/dos console/terminal"
+  [bible]="console/env console/pc console/dos"
   [shell/common]="console/pc console/dos"
   [verses/common]="console/pc console/dos shell/common"
   [records]="console/pc console/dos shell/common verses/common"
   [verses]="console/pc console/dos shell/common verses/common records"
   [params]="console/pc console/dos shell/common verses/common"
   [shell]="console/pc console/dos shell/common verses/common records verses params"
-  [datatools]="console/env console/pc console/dos shell/common verses/common records"
+  [datatools]="console/env console/pc console/dos shell/common verses/common records bible"
 )
 system_headers='^(unistd|fcntl|dirent|poll|spawn|termios|pwd|signal|curses|ncurses|term|langinfo|sys/[a-z_]+)\.h$'
 
@@ -44,6 +46,10 @@ for folder in "${!allowed[@]}"; do
         if [[ $header =~ $system_headers ]] && [ "$folder" != console/env ] &&
            [ "$folder" != console/terminal ]; then
           echo "$file: $line (a system header outside console/env and console/terminal)"
+          faults=$((faults + 1))
+        fi
+        if [[ $header == sword/* || -e /usr/include/sword/$header ]] && [ "$folder" != bible ]; then
+          echo "$file: $line (a SWORD header outside bible)"
           faults=$((faults + 1))
         fi
       fi

@@ -16,7 +16,6 @@ namespace verses {
 
 namespace {
 
-constexpr int kCurrentSlots = 10;
 constexpr std::string_view kStopMarker =
     "\xDD"
     "STOP";  // 221: a left half block
@@ -141,16 +140,6 @@ Entry EnterVerse() {
   }
 }
 
-// The new verse becomes line 1 of CURFILE.DTA; a verse pushed out of line 10 goes to the end
-// of the back review file first, so that a failure between the two writes can leave a verse
-// twice but never lose one.
-void Accept() {
-  const VerseRecord& oldest = verse_table[kCurrentSlots];
-  if (!oldest.topic.empty()) AppendBackRecord(oldest);
-  SaveCurrentReview(0);
-  console::Print();
-}
-
 }  // namespace
 
 void AddVerse() {
@@ -161,7 +150,8 @@ void AddVerse() {
     shell::FunctionKeysOff();
     LoadCurrentReview();
     if (EnterVerse() == Entry::kLeave) return;
-    Accept();
+    PushNewVerse();
+    console::Print();
   }
 }
 

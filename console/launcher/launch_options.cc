@@ -15,6 +15,20 @@ std::optional<Display> DisplayNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// What is wrong with --topic, --bible or --dir beside the tool, if anything: --topic is for
+// --add, --bible for the tools that look verses up, and the look-ups alone read no data
+// directory.
+std::optional<std::string> BibleOptionsProblem(DataTool tool, const std::string& tool_flag,
+                                               bool dir, const std::optional<std::string>& topic,
+                                               const std::optional<std::string>& bible) {
+  if (topic && tool != DataTool::kAdd) return "--topic is for --add alone";
+  if (bible && tool != DataTool::kLookup && tool != DataTool::kAdd && tool != DataTool::kImport)
+    return "--bible is for --lookup, --add and --import";
+  if (dir && (tool == DataTool::kBibles || tool == DataTool::kLookup))
+    return tool_flag + " reads no data directory: --dir is not for it";
+  return std::nullopt;
+}
+
 }  // namespace
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
@@ -22,6 +36,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
   LaunchOptions options;
   std::optional<std::string> dir, printer;
   std::optional<Display> display;
+  std::optional<std::string> topic, bible;
   std::string tool_flag;  // the data tool's flag as given, for the messages
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -53,12 +68,20 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
       const Display chosen = arg == "--mono" ? Display::kMono : Display::kColor;
       if (display && *display != chosen) options.error = "--mono and --color are alternatives";
       display = chosen;
-    } else if (is("--export") || is("--import") || arg == "--check") {
+    } else if (is("--export") || is("--import") || arg == "--check" || arg == "--bibles" ||
+               is("--lookup") || is("--add")) {
       const std::string flag(arg.substr(0, arg.find('=')));
       if (!tool_flag.empty() && tool_flag != flag) {
-        options.error = "--export, --import and --check are alternatives";
-      } else if (flag == "--check") {
-        options.tool = DataTool::kCheck;
+        options.error =
+            "--export, --import, --check, --bibles, --lookup and --add are alternatives";
+      } else if (flag == "--check" || flag == "--bibles") {
+        options.tool = flag == "--check" ? DataTool::kCheck : DataTool::kBibles;
+      } else if (flag == "--lookup" || flag == "--add") {
+        if (std::optional<std::string> reference = value(flag)) {
+          if (reference->empty()) options.error = flag + " needs a reference";
+          options.tool = flag == "--lookup" ? DataTool::kLookup : DataTool::kAdd;
+          options.reference = *reference;
+        }
       } else if (std::optional<std::string> file = value(flag)) {
         if (file->empty())
           options.error =
@@ -67,6 +90,13 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
         options.tool_file = *file;
       }
       tool_flag = flag;
+    } else if (is("--topic") || is("--bible")) {
+      const std::string flag(arg.substr(0, arg.find('=')));
+      if (std::optional<std::string> text = value(flag)) {
+        if (text->empty())
+          options.error = flag + (flag == "--topic" ? " needs a topic" : " needs a name");
+        (flag == "--topic" ? topic : bible) = *text;
+      }
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {
@@ -82,6 +112,13 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
                     "for it";
     return options;
   }
+  if (std::optional<std::string> problem =
+          BibleOptionsProblem(options.tool, tool_flag, dir.has_value(), topic, bible)) {
+    options.error = *problem;
+    return options;
+  }
+  options.topic = topic.value_or("");
+  options.bible = bible ? *bible : environment("KOLVANDRA_BIBLE").value_or("");
 
   options.dir = dir ? dir : environment("KOLVANDRA_DIR");
   if (!display) {

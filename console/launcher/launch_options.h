@@ -13,13 +13,16 @@ namespace console {
 
 inline constexpr const char* kUsage =
     "usage: kolvandra [--dir DIR] [--mono | --color] [--printer PATH | --printer '|COMMAND']\n"
-    "       kolvandra [--dir DIR] --export FILE | --import FILE | --check\n"
+    "       kolvandra [--dir DIR] --export FILE | --import FILE [--bible NAME] | --check\n"
+    "       kolvandra [--dir DIR] --add REFERENCE [--topic TOPIC] [--bible NAME]\n"
+    "       kolvandra --lookup REFERENCE [--bible NAME] | --bibles\n"
     "       kolvandra --help | --version";
 
 enum class Display { kAuto, kMono, kColor };
 
-// The data tools of the second form: each runs without the screen and ends.
-enum class DataTool { kNone, kExport, kImport, kCheck };
+// The data tools of the second form: each runs without the screen and ends. --bibles and
+// --lookup need no data directory.
+enum class DataTool { kNone, kExport, kImport, kCheck, kBibles, kLookup, kAdd };
 
 struct LaunchOptions {
   std::optional<std::string> dir;  // --dir or KOLVANDRA_DIR
@@ -28,6 +31,9 @@ struct LaunchOptions {
   std::array<std::string, 4> drives;  // KOLVANDRA_DRIVE_A to _D ("": the folder in the data dir)
   DataTool tool = DataTool::kNone;
   std::string tool_file;  // the FILE of --export and --import ("-": standard output or input)
+  std::string reference;  // the REFERENCE of --lookup and --add
+  std::string topic;      // --topic of --add ("": the book's name)
+  std::string bible;      // --bible or KOLVANDRA_BIBLE ("": the default Bible)
   bool help = false;
   bool version = false;
   std::string error;  // a bad command line or variable: what is wrong ("" when all is well)

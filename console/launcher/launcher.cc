@@ -43,12 +43,20 @@ constexpr const char* kHelp =
     "  --import FILE       append the verses of FILE (the same formats, a header line first)\n"
     "                      to the back review; nothing is written unless every line is sound\n"
     "  --check             read every data file, change none, and say what is damaged\n"
+    "  --bibles            list the installed Bibles (SWORD modules: sword-text-kjv, ...)\n"
+    "  --lookup REFERENCE  print the verse as --add would store it, for example\n"
+    "                      --lookup \"1 Cor 13:4-5\"\n"
+    "  --add REFERENCE     add the verse to the current review as F1 does, for example\n"
+    "                      --add \"Heb 11:1\" --topic FAITH (default topic: the book's name)\n"
+    "  --bible NAME        the Bible of --lookup, --add and of the lines of --import that\n"
+    "                      have no text (default: KJV, else the only one installed)\n"
     "  --help, --version   this text, the version\n"
     "\n"
-    "The variables KOLVANDRA_DIR, KOLVANDRA_DISPLAY (mono or color) and KOLVANDRA_PRINTER do\n"
-    "the same; a flag wins over its variable. KOLVANDRA_DRIVE_A to _D name the drives.\n"
-    "One program at a time uses a data directory. Each start (and --import) first copies the\n"
-    "data files into DIR/backups/YYYYMMDD-HHMMSS/ and keeps the last seven.\n"
+    "The variables KOLVANDRA_DIR, KOLVANDRA_DISPLAY (mono or color), KOLVANDRA_PRINTER and\n"
+    "KOLVANDRA_BIBLE do the same; a flag wins over its variable. KOLVANDRA_DRIVE_A to _D name\n"
+    "the drives. One program at a time uses a data directory. Each start (and --import and\n"
+    "--add) first copies the data files into DIR/backups/YYYYMMDD-HHMMSS/ and keeps the\n"
+    "last seven.\n"
     "\n"
     "Exit status: 0 done, 1 an error (said on standard error) or findings of --check,\n"
     "2 a bad command line. See kolvandra(1).\n";
@@ -115,10 +123,11 @@ Step ReadCommandLine(int argc, char** argv, LaunchOptions& options) {
   return std::nullopt;
 }
 
-// Whether the run writes to the data directory: the program and --import do, and only they
-// make the per-user default directory on the first run and take a backup at the start.
+// Whether the run writes to the data directory: the program, --import and --add do, and only
+// they make the per-user default directory on the first run and take a backup at the start.
 bool Writes(const LaunchOptions& options) {
-  return options.tool == DataTool::kNone || options.tool == DataTool::kImport;
+  return options.tool == DataTool::kNone || options.tool == DataTool::kImport ||
+         options.tool == DataTool::kAdd;
 }
 
 // The data directory by the rules of the command line and the environment; the per-user default
@@ -168,14 +177,31 @@ void PrepareMachine(Machine& m, const LaunchOptions& options, const std::string&
   if (options.tool == DataTool::kNone) m.printer = MakePrinterSink(options.printer);
 }
 
+// The tool of the Bibles the options name, or none.
+BibleToolFunction BibleTool(const LaunchOptions& options, const DataTools& tools) {
+  switch (options.tool) {
+    case DataTool::kBibles:
+      return tools.bibles;
+    case DataTool::kLookup:
+      return tools.lookup;
+    case DataTool::kAdd:
+      return tools.add;
+    default:
+      return nullptr;
+  }
+}
+
 // Runs a data tool without the screen; what it writes on standard output must reach it.
-int RunDataTool(const LaunchOptions& options, const DataTools& tools) {
+int RunDataTool(const LaunchOptions& options, const DataTools& tools, const OpenDirectory& open) {
   const ToolFunction tool = options.tool == DataTool::kExport   ? tools.export_verses
                             : options.tool == DataTool::kImport ? tools.import_verses
                                                                 : tools.check;
+  const BibleToolFunction bible_tool = BibleTool(options, tools);
   int status = 1;
   try {
-    status = tool(options.tool_file, std::cin, std::cout, std::cerr);
+    status = bible_tool != nullptr
+                 ? bible_tool(options.reference, options.topic, open, std::cout, std::cerr)
+                 : tool(options.tool_file, std::cin, std::cout, std::cerr);
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
     status = end.status;
@@ -229,19 +255,23 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
   localtime_r(&now, &today);
 
   PosixEnv env;
-  std::string directory;
-  if (Step end = SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory))
-    return *end;
-
   Machine m(env);
   m.MakeCurrent();
-  PrepareMachine(m, options, directory, today);
   // Held until the process ends.
   Env::Handle lock = -1;
-  if (Step end =
-          OpenDataDirectory(Writes(options), tools.backup, BackupName(today), lock, std::cerr))
-    return *end;
-  if (options.tool != DataTool::kNone) return RunDataTool(options, tools);
+  const OpenDirectory open = [&]() -> Step {
+    std::string directory;
+    if (Step end =
+            SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory))
+      return end;
+    PrepareMachine(m, options, directory, today);
+    return OpenDataDirectory(Writes(options), tools.backup, BackupName(today), lock, std::cerr);
+  };
+  tools.choose_bible(options.bible);
+  // The tools of the Bibles open the data directory themselves, if at all.
+  if (BibleTool(options, tools) != nullptr) return RunDataTool(options, tools, open);
+  if (Step end = open()) return *end;
+  if (options.tool != DataTool::kNone) return RunDataTool(options, tools, open);
 
   // Before the terminal opens, so that curses leaves these signals to us.
   InstallSignalHandlers();

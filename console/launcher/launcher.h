@@ -1,7 +1,9 @@
 // The command line, the data directory, the back-end, signals and the exit status.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "console/launcher/data_directory.h"
@@ -16,6 +18,16 @@ namespace console {
 using ToolFunction = int (*)(const std::string& file, std::istream& in, std::ostream& out,
                              std::ostream& err);
 
+// Opens the data directory for a tool that writes, once it knows it will (settled, locked and
+// backed up as for --import): the exit status when the tool must end there, else nothing.
+using OpenDirectory = std::function<std::optional<int>()>;
+
+// A tool of the Bibles (--bibles, --lookup REFERENCE, --add REFERENCE [--topic TOPIC]), run as a
+// ToolFunction is. Only --add opens the data directory, through `open`, once its verse is found,
+// so that a refusal leaves every file as it was.
+using BibleToolFunction = int (*)(const std::string& reference, const std::string& topic,
+                                  const OpenDirectory& open, std::ostream& out, std::ostream& err);
+
 // What the program's main hands the launcher besides the program: the data tools and the
 // backup made at each start. Every one of them is required.
 struct DataTools {
@@ -23,6 +35,12 @@ struct DataTools {
   ToolFunction import_verses = nullptr;
   ToolFunction check = nullptr;
   BackupFunction backup = nullptr;
+  BibleToolFunction bibles = nullptr;
+  BibleToolFunction lookup = nullptr;
+  BibleToolFunction add = nullptr;
+  // Given --bible NAME or KOLVANDRA_BIBLE ("": the default Bible) before any tool runs, for
+  // every look-up of the run (--import's too).
+  void (*choose_bible)(const std::string& name) = nullptr;
 };
 
 // Runs `program` (which normally never returns but ends through EndProgram) on the terminal

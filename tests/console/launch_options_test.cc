@@ -185,5 +185,41 @@ TEST(LaunchOptions, FirstRunPrevdataCarriesToday) {
   EXPECT_EQ(WithLastRunDate("", 2026, 12, 20), "");
 }
 
+TEST(LaunchOptions, TheToolsOfTheBibles) {
+  LaunchOptions added =
+      Parse({"--dir", "/d", "--add", "Heb 11:1", "--topic=FAITH", "--bible", "kjv"});
+  EXPECT_EQ(added.error, "");
+  EXPECT_EQ(added.tool, DataTool::kAdd);
+  EXPECT_EQ(added.reference, "Heb 11:1");
+  EXPECT_EQ(added.topic, "FAITH");
+  EXPECT_EQ(added.bible, "kjv");
+  LaunchOptions looked = Parse({"--lookup=Ps 23:1"}, {{{"KOLVANDRA_BIBLE", "WEB"}}});
+  EXPECT_EQ(looked.tool, DataTool::kLookup);
+  EXPECT_EQ(looked.reference, "Ps 23:1");
+  EXPECT_EQ(looked.bible, "WEB");
+  EXPECT_EQ(Parse({"--lookup", "Ps 23:1", "--bible", "KJV"}, {{{"KOLVANDRA_BIBLE", "WEB"}}}).bible,
+            "KJV");
+  EXPECT_EQ(Parse({"--import", "-", "--bible", "KJV"}).bible, "KJV");
+  EXPECT_EQ(Parse({"--bibles"}).tool, DataTool::kBibles);
+
+  for (std::vector<std::string_view> args : std::vector<std::vector<std::string_view>>{
+           {"--add"},
+           {"--add="},
+           {"--lookup", "Ps 1:1", "--add", "Ps 1:1"},
+           {"--bibles", "--check"},
+           {"--lookup", "Ps 1:1", "--topic", "T"},  // --topic is for --add alone
+           {"--topic", "T"},
+           {"--add", "Ps 1:1", "--topic="},
+           {"--add", "Ps 1:1", "--bible"},
+           {"--check", "--bible", "KJV"},
+           {"--bibles", "--bible", "KJV"},
+           {"--dir", "/d", "--lookup", "Ps 1:1"},  // a look-up reads no data directory
+           {"--dir", "/d", "--bibles"},
+           {"--add", "Ps 1:1", "--mono"},
+       }) {
+    EXPECT_NE(Parse(args).error, "") << args[0] << " " << args.back();
+  }
+}
+
 }  // namespace
 }  // namespace console

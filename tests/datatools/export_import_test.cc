@@ -131,7 +131,7 @@ TEST_F(ExportImportTest, ImportAppendsInFileOrder) {
       "  Peace \tJohn 14:27\t Peace I leave with you, \"my peace\" \n"
       "\n"
       "Caf\xC3\xA9\tRef 2\t\u201CTypographic\u201D and \u2018single\u2019\tcurrent\n"
-      "Sixteen chars ok\t16 chars here ok\t\n";
+      "Sixteen chars ok\t16 chars here ok\tx\n";
   const ToolRun run = RunTool(&ImportVerses, "-", input);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -140,7 +140,7 @@ TEST_F(ExportImportTest, ImportAppendsInFileOrder) {
             kBlankRecord + RecordsOf({{"Old", "Ref 1", "kept"},
                                       {"Peace", "John 14:27", "Peace I leave with you, 'my peace'"},
                                       {"Caf\x82", "Ref 2", "'Typographic' and 'single'"},
-                                      {"Sixteen chars ok", "16 chars here ok", ""}}));
+                                      {"Sixteen chars ok", "16 chars here ok", "x"}}));
 }
 
 TEST_F(ExportImportTest, ImportGoesToTheBackReviewOnItsDrive) {

@@ -57,6 +57,12 @@ void SaveCurrentReview(int first) {
   file.Close();
 }
 
+void PushNewVerse() {
+  const VerseRecord& oldest = verse_table[kCurrentSlots];
+  if (!oldest.topic.empty()) AppendBackRecord(oldest);
+  SaveCurrentReview(0);
+}
+
 void AppendBackRecord(const VerseRecord& verse) {
   console::SetLocation(shell::kLocAppendBackRecord);
   AppendBackRecords(shell::settings.back_review_file, std::span(&verse, 1));

@@ -16,6 +16,11 @@ inline constexpr std::string_view kSeedFile = "HVR.DTA";
 void LoadCurrentReview();
 // CURFILE.DTA afresh from slots first to first + 9 (first is 0 or 1).
 void SaveCurrentReview(int first);
+// Slot 0 becomes the newest verse of the current review (line 1 of CURFILE.DTA, slots 1 to 9
+// after it), slots 1 to 10 holding the current review as loaded. A verse pushed out of slot 10
+// goes to the end of the back review file first, so that a failure between the two writes can
+// leave a verse twice but never lose one; one without a topic is not kept.
+void PushNewVerse();
 // Appends the verse as the record after the last of the back review file (created if missing).
 void AppendBackRecord(const VerseRecord& verse);
 // Appends the verses as the records after the last of the record file `file` (created if

@@ -1,0 +1,202 @@
+#include "datatools/bible_tools.h"
+
+#include <utility>
+#include <vector>
+
+#include "console/pc/cp437.h"
+#include "datatools/import_verses.h"
+#include "datatools/tool_support.h"
+#include "datatools/verse_text.h"
+#include "verses/common/verse_files.h"
+#include "verses/common/verse_record.h"
+
+namespace datatools {
+namespace {
+
+constexpr const char* kKingJames = "KJV";
+constexpr const char* kInstallOne =
+    "no Bible is installed: install one, for example with sudo apt-get install sword-text-kjv";
+
+std::unique_ptr<bible::Library>& TheBibles() {
+  static std::unique_ptr<bible::Library> library;
+  return library;
+}
+
+std::string& ChosenName() {
+  static std::string name;
+  return name;
+}
+
+// "KJV (engKJV2006eb), WEB (engWEB)".
+std::string Listed(const std::vector<bible::Module>& modules) {
+  std::string list;
+  for (const bible::Module& module : modules)
+    list += (list.empty() ? "" : ", ") + module.abbreviation + " (" + module.name + ")";
+  return list;
+}
+
+// The module the look-ups use, by the rules of ChooseBible; nothing, with `problem`, when
+// there is none or the choice is not clear.
+std::optional<bible::Module> ChosenModule(std::string* problem) {
+  const std::vector<bible::Module> modules = Bibles().Modules();
+  if (modules.empty()) {
+    *problem = kInstallOne;
+    return std::nullopt;
+  }
+  const std::string wanted = console::AsciiLower(ChosenName().empty() ? kKingJames : ChosenName());
+  for (const bible::Module& module : modules) {
+    if (console::AsciiLower(module.abbreviation) == wanted ||
+        console::AsciiLower(module.name) == wanted)
+      return module;
+  }
+  if (!ChosenName().empty()) {
+    *problem = "no Bible named " + ChosenName() + " is installed; installed: " + Listed(modules);
+  } else if (modules.size() == 1) {
+    return modules.front();
+  } else {
+    *problem = "choose a Bible with --bible NAME or KOLVANDRA_BIBLE; installed: " + Listed(modules);
+  }
+  return std::nullopt;
+}
+
+// The first `most` characters of a UTF-8 text.
+std::string FirstCharacters(std::string_view text, std::size_t most) {
+  std::size_t at = 0;
+  for (std::size_t count = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && count++ == most) break;
+  }
+  return std::string(text.substr(0, at));
+}
+
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+// The marks of typesetting that a typed verse writes in ASCII, and the paragraph mark, which it
+// leaves out.
+constexpr std::pair<std::string_view, std::string_view> kTypeset[] = {
+    {"\u00B6", " "}, {"\u00A0", " "},  {"\u2018", "'"},  {"\u2019", "'"},   {"\u201A", "'"},
+    {"\u201B", "'"}, {"\u201C", "'"},  {"\u201D", "'"},  {"\u201E", "'"},   {"\u201F", "'"},
+    {"\u2032", "'"}, {"\u2033", "'"},  {"\u2010", "-"},  {"\u2011", "-"},   {"\u2012", "-"},
+    {"\u2013", "-"}, {"\u2014", "--"}, {"\u2015", "--"}, {"\u2026", "..."},
+};
+
+// The verses' words as one stored text (UTF-8): joined by a blank, the marks of typesetting in
+// ASCII, every run of white space one blank, none at the ends.
+std::string StoredText(const std::vector<std::string>& verses) {
+  std::string joined;
+  for (const std::string& verse : verses) joined += verse + " ";
+  std::string text;
+  for (std::size_t at = 0; at < joined.size();) {
+    std::string_view piece(&joined[at], 1);
+    for (const auto& [mark, ascii] : kTypeset) {
+      if (std::string_view(joined).substr(at, mark.size()) == mark) {
+        at += mark.size() - 1;
+        piece = ascii;
+        break;
+      }
+    }
+    ++at;
+    for (const char c : piece) {
+      const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+      if (!blank) {
+        text += c;
+      } else if (!text.empty() && text.back() != ' ') {
+        text += ' ';
+      }
+    }
+  }
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The verse of the reference, or nothing with the reason said on `err`, naming the reference.
+std::optional<verses::VerseRecord> VerseOrSay(const std::string& reference,
+                                              const std::string& topic, std::ostream& err) {
+  std::string problem;
+  std::optional<verses::VerseRecord> verse = LookUpVerse(reference, topic, &problem);
+  if (!verse) console::ReportLine(err, reference + ": " + problem);
+  return verse;
+}
+
+}  // namespace
+
+bible::Library& Bibles() {
+  if (!TheBibles()) TheBibles() = bible::OpenSwordLibrary(std::nullopt);
+  return *TheBibles();
+}
+
+void UseBibles(std::unique_ptr<bible::Library> library) { TheBibles() = std::move(library); }
+
+void ChooseBible(const std::string& name) { ChosenName() = name; }
+
+std::optional<verses::VerseRecord> LookUpVerse(std::string_view reference, std::string_view topic,
+                                               std::string* problem) {
+  const std::optional<bible::Module> module = ChosenModule(problem);
+  if (!module) return std::nullopt;
+  bible::Lookup lookup = Bibles().Look(module->name, reference);
+  if (!lookup.passage) {
+    *problem = lookup.problem;
+    return std::nullopt;
+  }
+  const bible::Passage& passage = *lookup.passage;
+  std::string stored_reference = passage.reference + " " + module->abbreviation;
+  if (CharacterCount(stored_reference) > static_cast<std::size_t>(verses::kReferenceWidth))
+    stored_reference = passage.reference;
+  const std::string stored_topic =
+      topic.empty() ? FirstCharacters(console::AsciiUpper(passage.book_name),
+                                      static_cast<std::size_t>(verses::kTopicWidth))
+                    : std::string(topic);
+  std::vector<std::string> reasons;
+  std::optional<verses::VerseRecord> verse = VerseOfRecord(
+      TableRecord{0, {stored_topic, stored_reference, StoredText(passage.verses)}, ""}, reasons);
+  problem->clear();
+  for (const std::string& reason : reasons) *problem += (problem->empty() ? "" : "; ") + reason;
+  return verse;
+}
+
+int ListBibles(const std::string&, const std::string&, const OpenDirectory&, std::ostream& out,
+               std::ostream& err) {
+  const std::vector<bible::Module> modules = Bibles().Modules();
+  if (modules.empty()) {
+    console::ReportLine(err, kInstallOne);
+    return 1;
+  }
+  for (const bible::Module& module : modules)
+    out << module.abbreviation << '\t' << module.name << '\t' << module.description << '\n';
+  return 0;
+}
+
+int LookUpReference(const std::string& reference, const std::string& topic, const OpenDirectory&,
+                    std::ostream& out, std::ostream& err) {
+  const std::optional<verses::VerseRecord> verse = VerseOrSay(reference, topic, err);
+  if (!verse) return 1;
+  out << ToUnicode(verse->reference) << '\t' << ToUnicode(verse->text) << '\n';
+  return 0;
+}
+
+int AddByReference(const std::string& reference, const std::string& topic,
+                   const OpenDirectory& open, std::ostream& out, std::ostream& err) {
+  const std::optional<verses::VerseRecord> verse = VerseOrSay(reference, topic, err);
+  if (!verse) return 1;
+  if (const std::optional<int> end = open()) return *end;
+  shell::ResetRun();
+  EndOnFailure();
+  shell::settings.back_review_file = SettingsOrEnd().back_review_file;
+  verses::LoadCurrentReview();
+  verses::verse_table[0] = *verse;
+  const verses::VerseRecord oldest = verses::verse_table[10];
+  verses::PushNewVerse();
+  auto shown = [](const verses::VerseRecord& v) {
+    return ToUnicode(v.reference) + " (" + ToUnicode(v.topic) + ")";
+  };
+  out << "added " << shown(*verse) << " to " << verses::kCurrentFile << '\n';
+  if (!oldest.topic.empty())
+    out << "moved " << shown(oldest) << " to the end of "
+        << ToUnicode(shell::settings.back_review_file) << '\n';
+  return 0;
+}
+
+}  // namespace datatools

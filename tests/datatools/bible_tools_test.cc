@@ -1,0 +1,344 @@
+// --bibles, --lookup and --add over a fake library (the choice of Bible, the stored forms, the
+// writes as F1 makes them, every refusal changing nothing), and a handful over the real King
+// James module.
+#include "datatools/bible_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "console/pc/console.h"
+#include "datatools/import_verses.h"
+#include "tests/datatools/fake_bibles.h"
+#include "tests/datatools/tool_fixture.h"
+#include "tests/support/program_fixture.h"
+
+namespace datatools {
+namespace {
+
+using BibleTool = int (*)(const std::string& reference, const std::string& topic,
+                          const OpenDirectory& open, std::ostream& out, std::ostream& err);
+using test_support::CurrentFileBytes;
+using test_support::Verse;
+using verses::VerseRecord;
+
+bible::Passage Passage(std::string book, std::string book_name, std::string reference,
+                       std::vector<std::string> verses) {
+  return {std::move(book), std::move(book_name), std::move(reference), std::move(verses)};
+}
+
+const std::string kFaith =
+    "Now faith is the substance of things hoped for, the evidence of things not seen.";
+
+class BibleToolsTest : public test_support::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    auto fake = std::make_unique<FakeBibles>();
+    bibles_ = fake.get();
+    bibles_->modules = {kKjvModule, kWebModule};
+    Give(kKjvModule, "Heb 11:1", Passage("Heb", "Hebrews", "Heb 11:1", {kFaith}));
+    UseBibles(std::move(fake));
+    ChooseBible("");
+  }
+  void TearDown() override {
+    UseBibles(nullptr);
+    ChooseBible("");
+    ProgramTest::TearDown();
+  }
+
+  void Give(const bible::Module& module, const std::string& typed, bible::Passage passage) {
+    bibles_->passages[{module.name, typed}] = std::move(passage);
+  }
+
+  // Runs a tool of the Bibles as the launcher does; `opened` counts the openings of the data
+  // directory, which ends the tool with `open_status` when one is given.
+  ToolRun Run(BibleTool tool, const std::string& reference, const std::string& topic = "",
+              std::optional<int> open_status = std::nullopt) {
+    std::ostringstream out, err;
+    ToolRun run;
+    try {
+      run.status = tool(
+          reference, topic,
+          [&]() {
+            ++opened;
+            return open_status;
+          },
+          out, err);
+    } catch (const console::ProgramEnd& end) {
+      run.status = end.status;
+      err << "kolvandra: " << console::VisibleText(end.message) << "\n";
+    }
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+
+  FakeBibles* bibles_ = nullptr;
+  int opened = 0;
+};
+
+TEST_F(BibleToolsTest, TheBibleToUse) {
+  struct Case {
+    std::vector<bible::Module> installed;
+    const char* chosen;
+    const char* used;  // the module looked in, or "" when the choice fails with `problem`
+    const char* problem;
+  };
+  const bible::Module asv{"ASV", "ASV", "American Standard Version", "en"};
+  for (const Case& c : std::vector<Case>{
+           {{kKjvModule, kWebModule}, "", "engKJV2006eb", ""},
+           {{kKjvModule, kWebModule}, "web", "engWEB", ""},
+           {{kKjvModule, kWebModule}, "ENGkjv2006EB", "engKJV2006eb", ""},
+           {{kWebModule}, "", "engWEB", ""},
+           {{kWebModule, asv},
+            "",
+            "",
+            "choose a Bible with --bible NAME or KOLVANDRA_BIBLE; installed: WEB (engWEB), ASV "
+            "(ASV)"},
+           {{kKjvModule, kWebModule},
+            "NIV",
+            "",
+            "no Bible named NIV is installed; installed: KJV (engKJV2006eb), WEB (engWEB)"},
+           {{},
+            "",
+            "",
+            "no Bible is installed: install one, for example with sudo apt-get install "
+            "sword-text-kjv"},
+       }) {
+    bibles_->modules = c.installed;
+    bibles_->looked_in.clear();
+    ChooseBible(c.chosen);
+    std::string problem;
+    LookUpVerse("Heb 11:1", "", &problem);
+    if (*c.used != '\0') {
+      EXPECT_EQ(bibles_->looked_in, std::vector<std::string>{c.used}) << c.chosen;
+    } else {
+      EXPECT_TRUE(bibles_->looked_in.empty()) << c.chosen;
+      EXPECT_EQ(problem, c.problem) << c.chosen;
+    }
+  }
+}
+
+TEST_F(BibleToolsTest, TheFormsStored) {
+  // Paragraph marks, typographic quotes, dashes, an ellipsis and white space of every kind, in
+  // a range of two verses.
+  Give(kKjvModule, "Ps 1:1-2",
+       Passage("Ps", "Psalms", "Ps 1:1-2",
+               {"\u00B6 Blessed \u201Cis\u201D the\u00A0man\u2019s\u2014way \n",
+                "\t and\u2013so \u2026 on.  "}));
+  std::string problem;
+  std::optional<VerseRecord> verse = LookUpVerse("Ps 1:1-2", "", &problem);
+  ASSERT_TRUE(verse) << problem;
+  EXPECT_EQ(verse->topic, "PSALMS");
+  EXPECT_EQ(verse->reference, "Ps 1:1-2 KJV");
+  EXPECT_EQ(verse->text, "Blessed 'is' the man's--way and-so ... on.");
+
+  // 17 characters with the abbreviation: stored without it; the topic cut to 16.
+  Give(kKjvModule, "John 3:16-4:2",
+       Passage("John", "Revelation of John", "John 3:16-4:2", {"For God so loved"}));
+  verse = LookUpVerse("John 3:16-4:2", "", &problem);
+  ASSERT_TRUE(verse) << problem;
+  EXPECT_EQ(verse->reference, "John 3:16-4:2");
+  EXPECT_EQ(verse->topic, "REVELATION OF JO");
+  // A topic given is the topic, in code page 437.
+  verse = LookUpVerse("Heb 11:1", "Caf\u00E9 faith", &problem);
+  ASSERT_TRUE(verse) << problem;
+  EXPECT_EQ(verse->topic, "Caf\x82 faith");
+  EXPECT_EQ(verse->text, kFaith);
+
+  struct Refusal {
+    const char* typed;
+    bible::Passage passage;
+    const char* topic;
+    const char* problem;
+  };
+  for (const Refusal& r : std::vector<Refusal>{
+           {"Long 1:1", Passage("Long", "Long", "Longbook 100:1-99", {"x"}), "",
+            "the reference has 17 characters, at most 16"},
+           {"Ps 2:1", Passage("Ps", "Psalms", "Ps 2:1", {std::string(225, 'w')}), "",
+            "the text has 225 characters, at most 224"},
+           {"Ps 3:1", Passage("Ps", "Psalms", "Ps 3:1", {"\u05D0 aleph"}), "",
+            "the text holds the character U+05D0, which code page 437 does not have"},
+           {"Ps 4:1", Passage("Ps", "Psalms", "Ps 4:1", {"x"}), "seventeen chars!!",
+            "the topic has 17 characters, at most 16"},
+           {"Ps 5:1", Passage("Ps", "Psalms", "Ps 5:1", {"  "}), " ", "the topic is empty"},
+       }) {
+    Give(kKjvModule, r.typed, r.passage);
+    EXPECT_FALSE(LookUpVerse(r.typed, r.topic, &problem)) << r.typed;
+    EXPECT_EQ(problem, r.problem) << r.typed;
+  }
+  // 224 characters are stored.
+  Give(kKjvModule, "Ps 6:1", Passage("Ps", "Psalms", "Ps 6:1", {std::string(224, 'w')}));
+  EXPECT_TRUE(LookUpVerse("Ps 6:1", "", &problem)) << problem;
+}
+
+TEST_F(BibleToolsTest, LookupAndBiblesPrintWithoutOpeningTheDataDirectory) {
+  const auto before = Snapshot(data());
+  const ToolRun lookup = Run(&LookUpReference, "Heb 11:1");
+  EXPECT_EQ(lookup.status, 0);
+  EXPECT_EQ(lookup.out, "Heb 11:1 KJV\t" + kFaith + "\n");
+  EXPECT_EQ(lookup.err, "");
+  Give(kKjvModule, "Rom 1:1", Passage("Rom", "Romans", "Rom 1:1", {"Caf\u00E9 \u201Cx\u201D"}));
+  EXPECT_EQ(Run(&LookUpReference, "Rom 1:1").out, "Rom 1:1 KJV\tCaf\u00E9 'x'\n");
+
+  const ToolRun refused = Run(&LookUpReference, "Heb 99:1");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "kolvandra: Heb 99:1: names no verse\n");
+
+  const ToolRun list = Run(&ListBibles, "");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out,
+            "KJV\tengKJV2006eb\tKing James Version\n"
+            "WEB\tengWEB\tWorld English Bible\n");
+  bibles_->modules.clear();
+  const ToolRun none = Run(&ListBibles, "");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err,
+            "kolvandra: no Bible is installed: install one, for example with sudo apt-get "
+            "install sword-text-kjv\n");
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(Snapshot(data()), before);
+}
+
+TEST_F(BibleToolsTest, AddMakesTheVerseTheNewestOfTheCurrentReview) {
+  data().Write("CURFILE.DTA", CurrentFileBytes({Verse(1), Verse(2)}));
+  const ToolRun run = Run(&AddByReference, "Heb 11:1", "FAITH");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "added Heb 11:1 KJV (FAITH) to CURFILE.DTA\n");
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(data().Read("CURFILE.DTA"),
+            CurrentFileBytes({{"FAITH", "Heb 11:1 KJV", kFaith}, Verse(1), Verse(2)}));
+  EXPECT_EQ(data().Read("BACKREVW.DTA"), kBlankRecord);
+}
+
+TEST_F(BibleToolsTest, AddOnAFullCurrentReviewMovesTheOldestAsF1Does) {
+  std::vector<VerseRecord> ten;
+  for (int n = 1; n <= 10; ++n) ten.push_back(Verse(n));
+  data().Write("CURFILE.DTA", CurrentFileBytes(ten));
+
+  const ToolRun run = Run(&AddByReference, "Heb 11:1");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "added Heb 11:1 KJV (HEBREWS) to CURFILE.DTA\n"
+            "moved REF 10 (TOPIC 10) to the end of BACKREVW.DTA\n");
+  const std::string current = data().Read("CURFILE.DTA");
+  const std::string back = data().Read("BACKREVW.DTA");
+  EXPECT_EQ(back, kBlankRecord + RecordsOf({Verse(10)}));
+
+  // The same verse typed at F1 on the same files.
+  data().Write("CURFILE.DTA", CurrentFileBytes(ten));
+  data().Write("BACKREVW.DTA", kBlankRecord);
+  keys().Type(test_support::kKeysToMenu).Press(console::FKey(1));
+  keys().Type("HEBREWS\rHeb 11:1 KJV\r" + kFaith + "\r #\r").Press(console::FKey(10));
+  EXPECT_EQ(RunProgram().status, 0);
+  EXPECT_EQ(data().Read("CURFILE.DTA"), current);
+  EXPECT_EQ(data().Read("BACKREVW.DTA"), back);
+}
+
+TEST_F(BibleToolsTest, ARefusedAddChangesNothingAndOpensNothing) {
+  std::vector<VerseRecord> ten;
+  for (int n = 1; n <= 10; ++n) ten.push_back(Verse(n));
+  data().Write("CURFILE.DTA", CurrentFileBytes(ten));
+  const auto before = Snapshot(data());
+  for (const auto& [reference, topic, line] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"John 99:1", "", "kolvandra: John 99:1: names no verse\n"},
+           {"Heb 11:1", "a topic of 17 chr",
+            "kolvandra: Heb 11:1: the topic has 17 characters, at most 16\n"},
+       }) {
+    const ToolRun run = Run(&AddByReference, reference, topic);
+    EXPECT_EQ(run.status, 1) << reference;
+    EXPECT_EQ(run.out, "") << reference;
+    EXPECT_EQ(run.err, line) << reference;
+  }
+  EXPECT_EQ(opened, 0);
+  // A data directory in use ends the tool before anything is written.
+  EXPECT_EQ(Run(&AddByReference, "Heb 11:1", "", 1).status, 1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Snapshot(data()), before);
+}
+
+TEST_F(BibleToolsTest, ImportLooksUpTheLinesWithoutAText) {
+  Give(kWebModule, "Heb 11:1", Passage("Heb", "Hebrews", "Heb 11:1", {"Now faith is assurance"}));
+  ChooseBible("web");
+  const std::string header = "topic\treference\ttext\n";
+  const ToolRun run =
+      RunTool(&ImportVerses, "-", header + "Typed\tRom 1:1\tAs it stands\nFaith\t Heb 11:1 \t\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(data().Read("BACKREVW.DTA"),
+            kBlankRecord + RecordsOf({{"Typed", "Rom 1:1", "As it stands"},
+                                      {"Faith", "Heb 11:1 WEB", "Now faith is assurance"}}));
+  EXPECT_EQ(bibles_->looked_in, std::vector<std::string>{"engWEB"});
+
+  // A reference that cannot be looked up refuses the file, naming its line.
+  const auto before = Snapshot(data());
+  const ToolRun refused =
+      RunTool(&ImportVerses, "-", header + "Faith\tHeb 11:1\t\nX\tJohn 99:1\t\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "kolvandra: standard input:3: John 99:1: names no verse\n"
+            "kolvandra: nothing imported: 1 line refused\n");
+  EXPECT_EQ(Snapshot(data()), before);
+}
+
+// A handful over the real King James module.
+class KingJamesTest : public BibleToolsTest {
+ protected:
+  void SetUp() override {
+    BibleToolsTest::SetUp();
+    UseBibles(bible::OpenSwordLibrary("/usr/share/sword"));
+  }
+};
+
+TEST_F(KingJamesTest, VersesOfTheRealModule) {
+  struct Case {
+    const char* typed;
+    const char* chosen;
+    const char* line;  // what --lookup prints, on standard output for status 0, else on error
+  };
+  for (const Case& c : std::vector<Case>{
+           {"hebrews 11:1", "",
+            "Heb 11:1 KJV\tNow faith is the substance of things hoped for, "
+            "the evidence of things not seen.\n"},
+           {"1 Cor 13:4-5", "ENGkjv2006EB",
+            "1Cor 13:4-5 KJV\tCharity suffereth long, and is kind; charity envieth not; charity "
+            "vaunteth not itself, is not puffed up, Doth not behave itself unseemly, seeketh not "
+            "her own, is not easily provoked, thinketh no evil;\n"},
+           {"Gen 1:31-2:1", "kjv",
+            "Gen 1:31-2:1 KJV\tAnd God saw every thing that he had made, and, behold, it was "
+            "very good. And the evening and the morning were the sixth day. Thus the heavens and "
+            "the earth were finished, and all the host of them.\n"},
+           {"Esth 8:9", "", "kolvandra: Esth 8:9: the text has 528 characters, at most 224\n"},
+           {"Hezekiah 1:1", "", "kolvandra: Hezekiah 1:1: names no book of the Bible\n"},
+           {"John 22:1", "", "kolvandra: John 22:1: names no verse: John has chapters 1 to 21\n"},
+       }) {
+    ChooseBible(c.chosen);
+    const ToolRun run = Run(&LookUpReference, c.typed);
+    EXPECT_EQ(run.status == 0 ? run.out : run.err, c.line) << c.typed;
+  }
+}
+
+TEST_F(KingJamesTest, AnEmptyModulePathHasNoBible) {
+  const std::string empty = testing::TempDir() + "/kolvandra-no-bibles";
+  std::filesystem::create_directories(empty);
+  UseBibles(bible::OpenSwordLibrary(empty));
+  const ToolRun run = Run(&AddByReference, "Heb 11:1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kolvandra: Heb 11:1: no Bible is installed: install one, for example with sudo "
+            "apt-get install sword-text-kjv\n");
+  EXPECT_EQ(opened, 0);
+}
+
+}  // namespace
+}  // namespace datatools
