@@ -133,7 +133,7 @@ void TableReader::Byte(char c, bool line_end) {
       }
       return;
     }
-    if (c == '"' && field_bytes_ == 0 && !was_quoted_) {
+    if (c == '"' && field_.text.empty() && !was_quoted_) {
       quoted_ = true;
       return;
     }
@@ -152,7 +152,6 @@ void TableReader::Byte(char c, bool line_end) {
 }
 
 void TableReader::Add(char c) {
-  ++field_bytes_;
   if (field_.text.size() < kHeldFieldBytes) {
     field_.text += c;
   } else if (c != ' ') {
@@ -169,7 +168,7 @@ void TableReader::EndField() {
   if (record_.fields.size() < kHeldFields) record_.fields.push_back(std::move(field_));
   ++record_.field_count;
   field_ = {};
-  field_bytes_ = characters_ = trailing_blanks_ = 0;
+  characters_ = trailing_blanks_ = 0;
   was_quoted_ = false;
 }
 

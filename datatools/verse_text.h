@@ -82,7 +82,6 @@ class TableReader {
   bool was_quoted_ = false;     // the field began with a quote, which has closed
   TableRecord record_;
   TableField field_;
-  std::int64_t field_bytes_ = 0;
   std::int64_t characters_ = 0, trailing_blanks_ = 0;
 };
 
