@@ -93,14 +93,20 @@ class QuotedFields {
 };
 
 // The findings of a file's lines or records: the first kMostLineFindings of them, the rest only
-// counted.
+// counted. A finding's words are made only for those said.
 struct LineFindings {
+  LineFindings(std::string_view file, std::string_view unit) : file(file), unit(unit) {}
+
+  std::string_view file;
+  std::string_view unit;  // "line", "record"
   std::vector<Finding> first;
   std::int64_t count = 0;
 
-  void Add(std::string_view file, std::string where, std::string what) {
+  template <class What>
+  void Add(std::int64_t number, What&& what) {
     if (++count <= kMostLineFindings)
-      first.push_back({std::string(file), std::move(where), std::move(what)});
+      first.push_back(
+          {std::string(file), std::string(unit) + " " + std::to_string(number), what()});
   }
 };
 
@@ -120,24 +126,28 @@ struct Checker {
   }
 
   // The findings of the lines, then "N more WHAT" for those beyond them.
-  void Add(std::string_view file, LineFindings& lines, std::string_view what) {
+  void Add(LineFindings& lines, std::string_view what) {
     for (Finding& finding : lines.first) findings.push_back(std::move(finding));
-    if (lines.count > kMostLineFindings)
-      Add(file, "", std::to_string(lines.count - kMostLineFindings) + " more " + std::string(what));
+    if (lines.count > kMostLineFindings) {
+      Add(lines.file, "",
+          std::to_string(lines.count - kMostLineFindings) + " more " + std::string(what));
+    }
   }
 
-  bool HasFinding(std::string_view where) const {
-    return std::any_of(findings.begin(), findings.end(),
-                       [&](const Finding& finding) { return finding.where == where; });
+  bool HasFinding(std::string_view file, std::string_view where) const {
+    return std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+      return finding.file == file && finding.where == where;
+    });
   }
 
-  // Reads a data file a record at a time into `block`; a failure is a finding of its own.
-  // False when the file is missing or could not be read to its end.
+  // Reads a data file a record at a time into `block`, while it asks for more; a failure is a
+  // finding of its own. False when the file is missing or could not be read.
   bool Scan(std::string_view name, std::string_view when_missing,
-            const std::function<void(std::string_view)>& block) {
+            const std::function<bool(std::string_view)>& block) {
     DataFileReader file(name);
     std::string bytes;
-    while (file.Next(bytes)) block(bytes);
+    while (file.Next(bytes) && block(bytes)) {
+    }
     switch (file.state()) {
       case DataFileRead::kRead:
         return true;
@@ -161,10 +171,10 @@ struct Checker {
                 const std::function<void(std::string_view)>& text) {
     bool end_mark = false;
     if (!Scan(name, when_missing, [&](std::string_view bytes) {
-          if (end_mark) return;
           const std::size_t mark = bytes.find(console::kEndOfFile);
           end_mark = mark != std::string_view::npos;
           text(bytes.substr(0, mark));
+          return !end_mark;
         }))
       return false;
     if (!end_mark)
@@ -223,10 +233,11 @@ void Checker::CheckSettings(std::string& back_review_file) {
     return;
   }
   CheckItems(items);
-  if (!HasFinding("item 5")) back_review_file = items.back_review_file;
+  if (!HasFinding(name, "item 5")) back_review_file = items.back_review_file;
 }
 
-// What a start refuses, item by item: a finding for each, and none for what it takes.
+// What a start refuses, item by item: a finding for each, and none for what it takes. The
+// start's own checks are run, so that the two agree whatever those checks become.
 void Checker::CheckItems(const shell::SettingsItems& items) {
   const std::string_view name = shell::kSettingsFile;
   // The date dialog sets the date typed with the working year: one the clock cannot hold ends
@@ -262,8 +273,8 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
       Add(name, "item " + std::to_string(item.number), failure.detail);
   }
 
-  // A colour the start's check takes still meets the colour statement, which takes foregrounds
-  // 0 to 31 and backgrounds 0 to 7, when the main menu is drawn with all four.
+  // A colour the start's own check leaves to its first use still meets the colour statement
+  // when the main menu is drawn with all four: foregrounds 0 to 31, backgrounds 0 to 7.
   struct Colour {
     int number;
     double shell::SettingsItems::*value;
@@ -279,7 +290,7 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
   for (const Colour& colour : kColours) {
     const std::string where = "item " + std::to_string(colour.number);
     const double value = items.*colour.value;
-    if (!HasFinding(where) && !shell::RoundsWithin(value, 0, colour.most)) {
+    if (!HasFinding(name, where) && !shell::RoundsWithin(value, 0, colour.most)) {
       Add(name, where,
           std::string(colour.name) + " " + NumberText(value) + " is not from 0 to " +
               std::to_string(colour.most));
@@ -287,7 +298,7 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
   }
 
   // The back review file's name goes through the file layer as the start's would.
-  if (HasFinding("item 5")) return;
+  if (HasFinding(name, "item 5")) return;
   FailureLog log;
   console::FileExists(items.back_review_file);
   for (const console::Failure& failure : log.failures()) {
@@ -299,14 +310,14 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
 
 void Checker::CheckCurrentFile() {
   const std::string_view name = verses::kCurrentFile;
-  LineFindings lines;
+  LineFindings lines{name, "line"};
   std::int64_t count = 0;
   LineSplitter splitter;
   QuotedFields fields;
   auto end = [&] {
-    const std::string where = "line " + std::to_string(++count);
+    ++count;
     if (!fields.Whole()) {
-      lines.Add(name, where, "not three fields in double quotes");
+      lines.Add(count, [] { return "not three fields in double quotes"; });
     } else {
       struct Width {
         const char* field;
@@ -319,10 +330,11 @@ void Checker::CheckCurrentFile() {
       };
       for (int f = 0; f < 3; ++f) {
         if (fields.Length(f) > kWidths[f].most) {
-          lines.Add(name, where,
-                    std::string("the ") + kWidths[f].field + " has " +
-                        std::to_string(fields.Length(f)) + " characters, at most " +
-                        std::to_string(kWidths[f].most));
+          lines.Add(count, [&] {
+            return std::string("the ") + kWidths[f].field + " has " +
+                   std::to_string(fields.Length(f)) + " characters, at most " +
+                   std::to_string(kWidths[f].most);
+          });
         }
       }
     }
@@ -342,21 +354,24 @@ void Checker::CheckCurrentFile() {
   } else if (count > kSlots) {
     Add(name, "", "holds " + std::to_string(count) + " lines, the program reads the first ten");
   }
-  Add(name, lines, "damaged lines");
+  Add(lines, "damaged lines");
 }
 
 void Checker::CheckRecordFile(std::string_view name, std::string_view when_missing) {
-  LineFindings records;
+  LineFindings records{name, "record"};
   std::int64_t length = 0, number = 0;
   if (!Scan(name, when_missing, [&](std::string_view record) {
         length += static_cast<std::int64_t>(record.size());
         ++number;
-        if (record.size() < console::kRecordSize) return;  // cut short: said below
+        if (record.size() < console::kRecordSize) return true;  // cut short: said below
         const auto zeros = std::count(record.begin(), record.end(), '\0');
-        if (zeros == 0 || zeros == console::kRecordSize) return;
-        records.Add(
-            name, "record " + std::to_string(number),
-            "neither blank nor whole text: " + std::to_string(zeros) + " of its bytes are zero");
+        if (zeros != 0 && zeros != console::kRecordSize) {
+          records.Add(number, [&] {
+            return "neither blank nor whole text: " + std::to_string(zeros) +
+                   " of its bytes are zero";
+          });
+        }
+        return true;
       }))
     return;
   if (const std::int64_t rest = length % console::kRecordSize) {
@@ -364,7 +379,7 @@ void Checker::CheckRecordFile(std::string_view name, std::string_view when_missi
         "length " + std::to_string(length) + " is not a multiple of 256: record " +
             std::to_string(number) + " is cut short at " + std::to_string(rest) + " bytes");
   }
-  Add(name, records, "records neither blank nor whole text");
+  Add(records, "records neither blank nor whole text");
 }
 
 void Checker::CheckAcknowledgement() {
@@ -378,16 +393,17 @@ void Checker::CheckAcknowledgement() {
 }
 
 void Checker::CheckHistoryFile(std::string_view name) {
-  LineFindings lines;
+  LineFindings lines{name, "line"};
   std::int64_t count = 0, length = 0;
   std::string line;  // its first kMostHistoryLine bytes
   LineSplitter splitter;
   auto end = [&] {
-    const std::string where = "line " + std::to_string(++count);
+    ++count;
     if (length > kMostHistoryLine) {
-      lines.Add(name, where,
-                "has " + std::to_string(length) + " characters, at most " +
-                    std::to_string(kMostHistoryLine) + ": \"" + Excerpt(line, true) + "\"");
+      lines.Add(count, [&] {
+        return "has " + std::to_string(length) + " characters, at most " +
+               std::to_string(kMostHistoryLine) + ": \"" + Excerpt(line, true) + "\"";
+      });
     } else {
       const records::ScoreLine score = records::ScoreLineOf(line);
       switch (score.kind) {
@@ -395,10 +411,10 @@ void Checker::CheckHistoryFile(std::string_view name) {
         case records::ScoreLineKind::kScore:
           break;
         case records::ScoreLineKind::kNotANumber:
-          lines.Add(name, where, "\"" + Excerpt(score.item) + "\" is not a number");
+          lines.Add(count, [&] { return "\"" + Excerpt(score.item) + "\" is not a number"; });
           break;
         case records::ScoreLineKind::kOutOfRange:
-          lines.Add(name, where, Excerpt(score.item) + " is not from 0 to 1");
+          lines.Add(count, [&] { return Excerpt(score.item) + " is not from 0 to 1"; });
           break;
       }
     }
@@ -416,7 +432,7 @@ void Checker::CheckHistoryFile(std::string_view name) {
       }))
     return;
   splitter.Finish(end);
-  Add(name, lines, "damaged lines");
+  Add(lines, "damaged lines");
 }
 
 void Checker::CheckLeftovers() {
