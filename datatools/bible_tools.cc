@@ -150,8 +150,12 @@ std::optional<verses::VerseRecord> LookUpVerse(std::string_view reference, std::
                                       static_cast<std::size_t>(verses::kTopicWidth))
                     : std::string(topic);
   std::vector<std::string> reasons;
-  std::optional<verses::VerseRecord> verse = VerseOfRecord(
-      TableRecord{0, {stored_topic, stored_reference, StoredText(passage.verses)}, ""}, reasons);
+  TableRecord record{.field_count = 3};
+  for (std::string field : {stored_topic, stored_reference, StoredText(passage.verses)}) {
+    const auto characters = static_cast<std::int64_t>(CharacterCount(field));
+    record.fields.push_back({std::move(field), characters, false});
+  }
+  std::optional<verses::VerseRecord> verse = VerseOfRecord(record, reasons);
   problem->clear();
   for (const std::string& reason : reasons) *problem += (problem->empty() ? "" : "; ") + reason;
   return verse;

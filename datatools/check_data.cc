@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "console/dos/files.h"
+#include "console/pc/clock.h"
 #include "console/pc/cp437.h"
+#include "console/pc/numbers.h"
 #include "datatools/backups.h"
 #include "datatools/tool_support.h"
 #include "records/history_files.h"
@@ -17,8 +21,102 @@ namespace {
 
 // The acknowledgement screen's file (shell/title_screens.h, a layer above this one).
 constexpr std::string_view kAcknowledgementFile = "BV.DTA";
-// Beyond this many damaged records of one file, the rest are counted in one line.
-constexpr int kMostRecordFindings = 20;
+// Beyond this many damaged lines or records of one file, the rest are counted in one line.
+constexpr std::int64_t kMostLineFindings = 20;
+// The longest line of a history file its reader takes as one: a longer one goes on as the next.
+constexpr std::int64_t kMostHistoryLine = 255;
+
+// Splits a text into lines as the file layer's readers do (CR LF, LF or CR ends one), a block at
+// a time, holding none: `byte` gets each byte of a line, `end` each line's end. A last line
+// without an end counts (Finish); an empty text has no line.
+class LineSplitter {
+ public:
+  template <class Byte, class End>
+  void Feed(std::string_view text, Byte&& byte, End&& end) {
+    for (const char c : text) {
+      const bool lf_after_cr = c == '\n' && after_cr_;
+      after_cr_ = c == '\r';
+      if (lf_after_cr) continue;
+      open_ = c != '\r' && c != '\n';
+      if (open_) {
+        byte(c);
+      } else {
+        end();
+      }
+    }
+  }
+  template <class End>
+  void Finish(End&& end) {
+    if (open_) end();
+    open_ = false;
+  }
+
+ private:
+  bool after_cr_ = false;
+  bool open_ = false;  // a line has begun that no line end has closed
+};
+
+// One line of CURFILE.DTA a byte at a time: whether it is three fields in double quotes
+// separated by commas (the line SaveCurrentReview writes), and the length of each.
+class QuotedFields {
+ public:
+  void Put(char c) {
+    switch (phase_) {
+      case Phase::kOpen:
+        phase_ = c == '"' ? Phase::kInside : Phase::kBad;
+        break;
+      case Phase::kInside:
+        if (c != '"') {
+          ++lengths_[field_];
+        } else {
+          phase_ = field_ < 2 ? Phase::kComma : Phase::kDone;
+        }
+        break;
+      case Phase::kComma:
+        phase_ = c == ',' ? Phase::kOpen : Phase::kBad;
+        if (c == ',') ++field_;
+        break;
+      case Phase::kDone:
+      case Phase::kBad:
+        phase_ = Phase::kBad;
+        break;
+    }
+  }
+  bool Whole() const { return phase_ == Phase::kDone; }
+  std::int64_t Length(int field) const { return lengths_[field]; }
+
+ private:
+  enum class Phase { kOpen, kInside, kComma, kDone, kBad };
+  Phase phase_ = Phase::kOpen;
+  int field_ = 0;
+  std::int64_t lengths_[3] = {};
+};
+
+// The findings of a file's lines or records: the first kMostLineFindings of them, the rest only
+// counted. A finding's words are made only for those said.
+struct LineFindings {
+  LineFindings(std::string_view file, std::string_view unit) : file(file), unit(unit) {}
+
+  std::string_view file;
+  std::string_view unit;  // "line", "record"
+  std::vector<Finding> first;
+  std::int64_t count = 0;
+
+  template <class What>
+  void Add(std::int64_t number, What&& what) {
+    if (++count <= kMostLineFindings)
+      first.push_back(
+          {std::string(file), std::string(unit) + " " + std::to_string(number), what()});
+  }
+};
+
+// A number of PREVDATA as the screen shows it, without the blanks around it.
+std::string NumberText(double value) {
+  std::string text = console::PrintForm(static_cast<float>(value));
+  text.pop_back();
+  if (text.front() == ' ') text.erase(0, 1);
+  return text;
+}
 
 struct Checker {
   std::vector<Finding> findings;
@@ -27,32 +125,65 @@ struct Checker {
     findings.push_back({std::string(file), std::move(where), std::move(what)});
   }
 
-  // Reads a data file; a failure is a finding of its own. False when there is nothing to check.
-  bool Read(std::string_view name, std::string& bytes, std::string_view when_missing) {
-    console::Failure failure;
-    switch (ReadDataFile(name, bytes, &failure)) {
+  // The findings of the lines, then "N more WHAT" for those beyond them.
+  void Add(LineFindings& lines, std::string_view what) {
+    for (Finding& finding : lines.first) findings.push_back(std::move(finding));
+    if (lines.count > kMostLineFindings) {
+      Add(lines.file, "",
+          std::to_string(lines.count - kMostLineFindings) + " more " + std::string(what));
+    }
+  }
+
+  bool HasFinding(std::string_view file, std::string_view where) const {
+    return std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+      return finding.file == file && finding.where == where;
+    });
+  }
+
+  // Reads a data file a record at a time into `block`, while it asks for more; a failure is a
+  // finding of its own. False when the file is missing or could not be read.
+  bool Scan(std::string_view name, std::string_view when_missing,
+            const std::function<bool(std::string_view)>& block) {
+    DataFileReader file(name);
+    std::string bytes;
+    while (file.Next(bytes) && block(bytes)) {
+    }
+    switch (file.state()) {
       case DataFileRead::kRead:
         return true;
       case DataFileRead::kMissing:
         if (!when_missing.empty()) Add(name, "", "missing: " + std::string(when_missing));
         return false;
-      case DataFileRead::kFailed:
+      case DataFileRead::kFailed: {
+        console::Failure failure = file.failure();
         failure.file.clear();
         Add(name, "", FailureWords(failure));
         return false;
+      }
     }
     return false;
   }
 
-  // The end mark every text file the program closes gets.
-  TextData Text(std::string_view name, std::string_view bytes) {
-    TextData data = TextOf(bytes);
-    if (!data.end_mark)
+  // Reads a text data file: `text` gets the bytes before its first 0x1A, the end mark every
+  // text file the program closes gets, whose absence is the file's first finding. False when
+  // there is nothing to check.
+  bool ScanText(std::string_view name, std::string_view when_missing,
+                const std::function<void(std::string_view)>& text) {
+    bool end_mark = false;
+    if (!Scan(name, when_missing, [&](std::string_view bytes) {
+          const std::size_t mark = bytes.find(console::kEndOfFile);
+          end_mark = mark != std::string_view::npos;
+          text(bytes.substr(0, mark));
+          return !end_mark;
+        }))
+      return false;
+    if (!end_mark)
       Add(name, "", "no end-of-file byte 0x1A after the last line: the file may be cut short");
-    return data;
+    return true;
   }
 
   void CheckSettings(std::string& back_review_file);
+  void CheckItems(const shell::SettingsItems& items);
   void CheckCurrentFile();
   void CheckRecordFile(std::string_view name, std::string_view when_missing);
   void CheckAcknowledgement();
@@ -75,9 +206,7 @@ shell::SettingsItems UsableSettings() {
 
 void Checker::CheckSettings(std::string& back_review_file) {
   const std::string_view name = shell::kSettingsFile;
-  std::string bytes;
-  if (!Read(name, bytes, "the program cannot start without it")) return;
-  Text(name, bytes);
+  if (!ScanText(name, "the program cannot start without it", [](std::string_view) {})) return;
 
   // The items as the program's reader takes them.
   shell::SettingsItems items;
@@ -103,7 +232,24 @@ void Checker::CheckSettings(std::string& back_review_file) {
     Add(name, "", "holds " + std::to_string(10 - missing) + " items, the program needs ten");
     return;
   }
+  CheckItems(items);
+  if (!HasFinding(name, "item 5")) back_review_file = items.back_review_file;
+}
 
+// What a start refuses, item by item: a finding for each, and none for what it takes. The
+// start's own checks are run, so that the two agree whatever those checks become.
+void Checker::CheckItems(const shell::SettingsItems& items) {
+  const std::string_view name = shell::kSettingsFile;
+  // The date dialog sets the date typed with the working year: one the clock cannot hold ends
+  // the program there.
+  if (!console::IsClockYear(items.working_year)) {
+    Add(name, "item 1",
+        "working year \"" + Excerpt(items.working_year) + "\" is not from " +
+            std::to_string(console::kFirstClockYear) + " to " +
+            std::to_string(console::kLastClockYear) + ": a start refuses the date typed");
+  }
+
+  // The start's own check of each item.
   struct Item {
     int number;
     void (*take)(shell::SettingsItems& to, const shell::SettingsItems& from);
@@ -111,6 +257,7 @@ void Checker::CheckSettings(std::string& back_review_file) {
   static constexpr Item kCheckedItems[] = {
       {3, [](auto& to, const auto& from) { to.day = from.day; }},
       {4, [](auto& to, const auto& from) { to.start = from.start; }},
+      {5, [](auto& to, const auto& from) { to.back_review_file = from.back_review_file; }},
       {6, [](auto& to, const auto& from) { to.back_review_count = from.back_review_count; }},
       {7, [](auto& to, const auto& from) { to.current_colour = from.current_colour; }},
       {8, [](auto& to, const auto& from) { to.back_colour = from.back_colour; }},
@@ -126,128 +273,166 @@ void Checker::CheckSettings(std::string& back_review_file) {
       Add(name, "item " + std::to_string(item.number), failure.detail);
   }
 
-  // The back review file's name goes through the file layer as the program's would.
+  // A colour the start's own check leaves to its first use still meets the colour statement
+  // when the main menu is drawn with all four: foregrounds 0 to 31, backgrounds 0 to 7.
+  struct Colour {
+    int number;
+    double shell::SettingsItems::*value;
+    const char* name;
+    int most;
+  };
+  static constexpr Colour kColours[] = {
+      {7, &shell::SettingsItems::current_colour, "current review colour", 31},
+      {8, &shell::SettingsItems::back_colour, "back review colour", 31},
+      {9, &shell::SettingsItems::other_colour, "other colour", 31},
+      {10, &shell::SettingsItems::background_colour, "background colour", 7},
+  };
+  for (const Colour& colour : kColours) {
+    const std::string where = "item " + std::to_string(colour.number);
+    const double value = items.*colour.value;
+    if (!HasFinding(name, where) && !shell::RoundsWithin(value, 0, colour.most)) {
+      Add(name, where,
+          std::string(colour.name) + " " + NumberText(value) + " is not from 0 to " +
+              std::to_string(colour.most));
+    }
+  }
+
+  // The back review file's name goes through the file layer as the start's would.
+  if (HasFinding(name, "item 5")) return;
   FailureLog log;
   console::FileExists(items.back_review_file);
   for (const console::Failure& failure : log.failures()) {
     Add(name, "item 5",
-        "the back review file \"" + items.back_review_file +
+        "the back review file \"" + Excerpt(items.back_review_file) +
             "\": " + FailureWords({failure.error, 0, "", failure.detail}));
   }
-  if (log.failures().empty()) back_review_file = items.back_review_file;
-}
-
-// Three fields in double quotes, separated by commas: the line SaveCurrentReview writes.
-bool QuotedFields(std::string_view line, std::string_view (&fields)[3]) {
-  for (int i = 0; i < 3; ++i) {
-    if (line.empty() || line.front() != '"') return false;
-    const std::size_t close = line.find('"', 1);
-    if (close == std::string_view::npos) return false;
-    fields[i] = line.substr(1, close - 1);
-    line.remove_prefix(close + 1);
-    if (i < 2) {
-      if (line.empty() || line.front() != ',') return false;
-      line.remove_prefix(1);
-    }
-  }
-  return line.empty();
 }
 
 void Checker::CheckCurrentFile() {
   const std::string_view name = verses::kCurrentFile;
-  std::string bytes;
-  if (!Read(name, bytes, "the program ends when it loads the current review")) return;
-  const std::vector<std::string> lines = LinesOf(Text(name, bytes).text);
-  if (lines.empty()) return;  // no verses
-  constexpr std::size_t kSlots = 10;
-  if (lines.size() < kSlots) {
-    Add(name, "", "holds " + std::to_string(lines.size()) + " lines, the program writes ten");
-  } else if (lines.size() > kSlots) {
-    Add(name, "",
-        "holds " + std::to_string(lines.size()) + " lines, the program reads the first ten");
-  }
-  struct Width {
-    const char* field;
-    int most;
-  };
-  constexpr Width kWidths[] = {
-      {"topic", verses::kTopicWidth},
-      {"reference", verses::kReferenceWidth},
-      {"text", verses::kTextWidth},
-  };
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string where = "line " + std::to_string(i + 1);
-    std::string_view fields[3];
-    if (!QuotedFields(lines[i], fields)) {
-      Add(name, where, "not three fields in double quotes");
-      continue;
-    }
-    for (int f = 0; f < 3; ++f) {
-      if (fields[f].size() > static_cast<std::size_t>(kWidths[f].most)) {
-        Add(name, where,
-            std::string("the ") + kWidths[f].field + " has " + std::to_string(fields[f].size()) +
-                " characters, at most " + std::to_string(kWidths[f].most));
+  LineFindings lines{name, "line"};
+  std::int64_t count = 0;
+  LineSplitter splitter;
+  QuotedFields fields;
+  auto end = [&] {
+    ++count;
+    if (!fields.Whole()) {
+      lines.Add(count, [] { return "not three fields in double quotes"; });
+    } else {
+      struct Width {
+        const char* field;
+        int most;
+      };
+      constexpr Width kWidths[] = {
+          {"topic", verses::kTopicWidth},
+          {"reference", verses::kReferenceWidth},
+          {"text", verses::kTextWidth},
+      };
+      for (int f = 0; f < 3; ++f) {
+        if (fields.Length(f) > kWidths[f].most) {
+          lines.Add(count, [&] {
+            return std::string("the ") + kWidths[f].field + " has " +
+                   std::to_string(fields.Length(f)) + " characters, at most " +
+                   std::to_string(kWidths[f].most);
+          });
+        }
       }
     }
+    fields = {};
+  };
+  if (!ScanText(name, "the program ends when it loads the current review",
+                [&](std::string_view text) {
+                  splitter.Feed(
+                      text, [&](char c) { fields.Put(c); }, end);
+                }))
+    return;
+  splitter.Finish(end);
+  if (count == 0) return;  // no verses
+  constexpr std::int64_t kSlots = 10;
+  if (count < kSlots) {
+    Add(name, "", "holds " + std::to_string(count) + " lines, the program writes ten");
+  } else if (count > kSlots) {
+    Add(name, "", "holds " + std::to_string(count) + " lines, the program reads the first ten");
   }
+  Add(lines, "damaged lines");
 }
 
 void Checker::CheckRecordFile(std::string_view name, std::string_view when_missing) {
-  std::string bytes;
-  if (!Read(name, bytes, when_missing)) return;
-  const std::size_t whole = bytes.size() / console::kRecordSize;
-  if (const std::size_t rest = bytes.size() % console::kRecordSize) {
+  LineFindings records{name, "record"};
+  std::int64_t length = 0, number = 0;
+  if (!Scan(name, when_missing, [&](std::string_view record) {
+        length += static_cast<std::int64_t>(record.size());
+        ++number;
+        if (record.size() < console::kRecordSize) return true;  // cut short: said below
+        const auto zeros = std::count(record.begin(), record.end(), '\0');
+        if (zeros != 0 && zeros != console::kRecordSize) {
+          records.Add(number, [&] {
+            return "neither blank nor whole text: " + std::to_string(zeros) +
+                   " of its bytes are zero";
+          });
+        }
+        return true;
+      }))
+    return;
+  if (const std::int64_t rest = length % console::kRecordSize) {
     Add(name, "",
-        "length " + std::to_string(bytes.size()) + " is not a multiple of 256: record " +
-            std::to_string(whole + 1) + " is cut short at " + std::to_string(rest) + " bytes");
+        "length " + std::to_string(length) + " is not a multiple of 256: record " +
+            std::to_string(number) + " is cut short at " + std::to_string(rest) + " bytes");
   }
-  int damaged = 0;
-  for (std::size_t n = 0; n < whole; ++n) {
-    const std::string_view record =
-        std::string_view(bytes).substr(n * console::kRecordSize, console::kRecordSize);
-    const std::size_t zeros =
-        static_cast<std::size_t>(std::count(record.begin(), record.end(), '\0'));
-    if (zeros == 0 || zeros == record.size()) continue;
-    if (++damaged <= kMostRecordFindings) {
-      Add(name, "record " + std::to_string(n + 1),
-          "neither blank nor whole text: " + std::to_string(zeros) + " of its bytes are zero");
-    }
-  }
-  if (damaged > kMostRecordFindings) {
-    Add(name, "",
-        std::to_string(damaged - kMostRecordFindings) +
-            " more records neither blank nor whole text");
-  }
+  Add(records, "records neither blank nor whole text");
 }
 
 void Checker::CheckAcknowledgement() {
   const std::string_view name = kAcknowledgementFile;
-  std::string bytes;
-  if (!Read(name, bytes, "the program cannot start without it")) return;
-  const std::string text = Text(name, bytes).text;
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-    Add(name, "", "holds no heading for the acknowledgement screen");
+  bool heading = false;
+  if (!ScanText(name, "the program cannot start without it", [&](std::string_view text) {
+        heading = heading || text.find_first_not_of(" \t\r\n") != std::string_view::npos;
+      }))
+    return;
+  if (!heading) Add(name, "", "holds no heading for the acknowledgement screen");
 }
 
 void Checker::CheckHistoryFile(std::string_view name) {
-  std::string bytes;
-  if (!Read(name, bytes, "")) return;  // a missing history file is made afresh
-  const std::vector<std::string> lines = LinesOf(Text(name, bytes).text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const records::ScoreLine score = records::ScoreLineOf(lines[i]);
-    const std::string where = "line " + std::to_string(i + 1);
-    switch (score.kind) {
-      case records::ScoreLineKind::kBlank:  // the reader skips an empty line
-      case records::ScoreLineKind::kScore:
-        break;
-      case records::ScoreLineKind::kNotANumber:
-        Add(name, where, "\"" + std::string(score.item) + "\" is not a number");
-        break;
-      case records::ScoreLineKind::kOutOfRange:
-        Add(name, where, std::string(score.item) + " is not from 0 to 1");
-        break;
+  LineFindings lines{name, "line"};
+  std::int64_t count = 0, length = 0;
+  std::string line;  // its first kMostHistoryLine bytes
+  LineSplitter splitter;
+  auto end = [&] {
+    ++count;
+    if (length > kMostHistoryLine) {
+      lines.Add(count, [&] {
+        return "has " + std::to_string(length) + " characters, at most " +
+               std::to_string(kMostHistoryLine) + ": \"" + Excerpt(line, true) + "\"";
+      });
+    } else {
+      const records::ScoreLine score = records::ScoreLineOf(line);
+      switch (score.kind) {
+        case records::ScoreLineKind::kBlank:  // the reader skips an empty line
+        case records::ScoreLineKind::kScore:
+          break;
+        case records::ScoreLineKind::kNotANumber:
+          lines.Add(count, [&] { return "\"" + Excerpt(score.item) + "\" is not a number"; });
+          break;
+        case records::ScoreLineKind::kOutOfRange:
+          lines.Add(count, [&] { return Excerpt(score.item) + " is not from 0 to 1"; });
+          break;
+      }
     }
-  }
+    line.clear();
+    length = 0;
+  };
+  // A missing history file is made afresh.
+  if (!ScanText(name, "", [&](std::string_view text) {
+        splitter.Feed(
+            text,
+            [&](char c) {
+              if (++length <= kMostHistoryLine) line += c;
+            },
+            end);
+      }))
+    return;
+  splitter.Finish(end);
+  Add(lines, "damaged lines");
 }
 
 void Checker::CheckLeftovers() {

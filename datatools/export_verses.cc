@@ -13,25 +13,31 @@
 namespace datatools {
 namespace {
 
-verses::VerseRecord TrimmedVerse(const verses::VerseRecord& verse) {
-  return {std::string(Trimmed(verse.topic)), std::string(Trimmed(verse.reference)),
-          std::string(Trimmed(verse.text))};
+// The blanks at the end of a 256-byte record's fields are padding; those before a field's
+// first character are part of it.
+verses::VerseRecord UnpaddedVerse(const verses::VerseRecord& verse) {
+  return {std::string(WithoutPadding(verse.topic)), std::string(WithoutPadding(verse.reference)),
+          std::string(WithoutPadding(verse.text))};
 }
+
+// Lines gathered into writes of this size at least.
+constexpr std::size_t kWriteBytes = 64 * 1024;
 
 }  // namespace
 
-std::vector<ExportedVerse> VersesToExport() {
-  std::vector<ExportedVerse> found;
+void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take) {
   const std::string back_file = SettingsOrEnd().back_review_file;
   if (console::FileExists(back_file)) {
     console::RecordFile file(back_file);
     const std::int64_t length = file.Length();
     const std::int64_t records = (length + console::kRecordSize - 1) / console::kRecordSize;
+    std::string bytes;
     for (std::int64_t n = 1; n <= records; ++n) {
-      const verses::VerseRecord verse = verses::FromRecordBytes(file.Get(n));
-      const verses::VerseRecord trimmed = TrimmedVerse(verse);
-      if (verses::IsBlankRecord(verse) || trimmed == verses::VerseRecord{}) continue;
-      found.push_back({trimmed, false});
+      file.Get(n, bytes);
+      const verses::VerseRecord verse = verses::FromRecordBytes(bytes);
+      ExportedVerse exported{UnpaddedVerse(verse), false};
+      if (verses::IsBlankRecord(verse) || exported.verse == verses::VerseRecord{}) continue;
+      take(exported);
     }
     file.Close();
   }
@@ -41,34 +47,53 @@ std::vector<ExportedVerse> VersesToExport() {
     for (int slot = 10; slot >= 1; --slot) {
       const verses::VerseRecord& verse = verses::verse_table[slot];
       if (verses::IsEmptySlot(verse)) continue;
-      found.push_back({TrimmedVerse(verse), true});
+      take({UnpaddedVerse(verse), true});
     }
   }
-  return found;
 }
 
 int ExportVerses(const std::string& file, std::istream& /*in*/, std::ostream& out,
                  std::ostream& err) {
   shell::ResetRun();
   EndOnFailure();
-  std::vector<std::vector<std::string>> rows;
-  rows.emplace_back(std::begin(kHeader), std::end(kHeader));
-  const std::vector<ExportedVerse> found = VersesToExport();
-  for (const ExportedVerse& v : found) {
-    rows.push_back({ToUnicode(v.verse.topic), ToUnicode(v.verse.reference), ToUnicode(v.verse.text),
-                    v.current ? "current" : "back"});
+  const TextFormat format = FormatOf(file);
+  const bool standard_output = file == "-";
+  HostFileOutput output(file);
+  int error = standard_output ? 0 : output.Open();
+  std::string lines;
+  auto write = [&](std::string_view bytes) {
+    if (standard_output) {
+      out << bytes;
+    } else if (!error) {
+      error = output.Write(bytes);
+    }
+  };
+  auto row = [&](const std::vector<std::string>& fields) {
+    lines += FormatRow(fields, format);
+    if (lines.size() >= kWriteBytes) {
+      write(lines);
+      lines.clear();
+    }
+  };
+
+  row(std::vector<std::string>(std::begin(kHeader), std::end(kHeader)));
+  std::int64_t count = 0;
+  if (!error) {
+    ForEachVerseToExport([&](const ExportedVerse& v) {
+      row({ToUnicode(v.verse.topic), ToUnicode(v.verse.reference), ToUnicode(v.verse.text),
+           v.current ? "current" : "back"});
+      ++count;
+    });
   }
-  const std::string text = FormatTable(rows, FormatOf(file));
-  if (file == "-") {
-    out << text;
-    return 0;
-  }
-  if (const int error = WriteHostFile(file, text)) {
+  write(lines);
+  if (standard_output) return 0;
+  if (!error) error = output.Commit();
+  if (error) {
     console::ReportLine(err, file + ": " + SystemWords(error));
     return 1;
   }
-  out << console::VisibleText(std::to_string(found.size()) +
-                              (found.size() == 1 ? " verse" : " verses") + " written to " + file)
+  out << console::VisibleText(std::to_string(count) + (count == 1 ? " verse" : " verses") +
+                              " written to " + file)
       << '\n';
   return 0;
 }

@@ -1,7 +1,5 @@
 #include "datatools/import_verses.h"
 
-#include <iterator>
-
 #include "console/pc/cp437.h"
 #include "datatools/bible_tools.h"
 #include "datatools/tool_support.h"
@@ -14,7 +12,7 @@ namespace {
 
 struct FieldRule {
   const char* name;
-  std::size_t most;
+  std::int64_t most;
   bool may_be_empty;
 };
 
@@ -24,33 +22,157 @@ constexpr FieldRule kFieldRules[] = {
     {"text", verses::kTextWidth, true},
 };
 
+constexpr std::size_t kReadBytes = 64 * 1024;
+
 std::string HeaderText(TextFormat format) {
   const char* separator = format == TextFormat::kCsv ? "," : "<TAB>";
   return std::string("topic") + separator + "reference" + separator + "text" + separator + "review";
+}
+
+std::string LengthReason(const FieldRule& rule, std::int64_t characters) {
+  return std::string("the ") + rule.name + " has " + std::to_string(characters) +
+         " characters, at most " + std::to_string(rule.most);
+}
+
+// The verse fields of one record, or the reason the field is refused.
+std::optional<std::string> FieldOf(const TableField& field, const FieldRule& rule,
+                                   std::string& reason) {
+  if (field.cut) {
+    // Past what is held, a field is only counted: it is too long, unless its bytes are so many
+    // for its characters that some are no UTF-8.
+    reason = field.characters > rule.most
+                 ? LengthReason(rule, field.characters)
+                 : std::string("the ") + rule.name + " holds bytes that are not UTF-8";
+    return std::nullopt;
+  }
+  std::string fault;
+  const std::optional<std::string> bytes = FromUnicode(field.text, &fault);
+  if (!bytes) {
+    reason = std::string("the ") + rule.name + " " + fault;
+    return std::nullopt;
+  }
+  // Blanks at the end are the record's padding: stored or not, the record's bytes are the same.
+  std::string kept(WithoutPadding(*bytes));
+  if (kept.empty() && !rule.may_be_empty) {
+    reason = std::string("the ") + rule.name + " is empty";
+  } else if (static_cast<std::int64_t>(kept.size()) > rule.most) {
+    reason = LengthReason(rule, static_cast<std::int64_t>(kept.size()));
+  } else {
+    return kept;
+  }
+  return std::nullopt;
+}
+
+// The fourth field, where the verse was: empty, current or back, in any case.
+void CheckReview(const TableField& review, std::vector<std::string>& reasons) {
+  const std::string value = console::AsciiLower(Trimmed(review.text));
+  if (review.cut || (value != "" && value != "current" && value != "back"))
+    reasons.push_back("the review \"" + Excerpt(review.text, review.cut) +
+                      "\" is neither current nor back");
 }
 
 // The verse of a line of the table: looked up by its reference in the chosen Bible when its
 // text is empty, else VerseOfRecord's.
 std::optional<verses::VerseRecord> ImportedVerse(const TableRecord& record,
                                                  std::vector<std::string>& reasons) {
-  const bool verse_fields =
-      record.fault.empty() && record.fields.size() >= 3 && record.fields.size() <= 4;
-  if (!verse_fields || !Trimmed(record.fields[2]).empty() || Trimmed(record.fields[1]).empty())
-    return VerseOfRecord(record, reasons);
-  const std::string_view reference = Trimmed(record.fields[1]);
+  const bool looked_up = record.fault.empty() && record.field_count >= 3 &&
+                         record.field_count <= 4 && !record.fields[1].cut &&
+                         !Trimmed(record.fields[1].text).empty() && !record.fields[2].cut &&
+                         Trimmed(record.fields[2].text).empty();
+  if (!looked_up) return VerseOfRecord(record, reasons);
+  if (record.field_count == 4) CheckReview(record.fields[3], reasons);
+  if (!reasons.empty()) return std::nullopt;
+  const std::string_view reference = Trimmed(record.fields[1].text);
   std::string problem;
   std::optional<verses::VerseRecord> verse =
-      LookUpVerse(reference, Trimmed(record.fields[0]), &problem);
+      LookUpVerse(reference, Trimmed(record.fields[0].text), &problem);
   if (!verse) reasons.push_back(std::string(reference) + ": " + problem);
   return verse;
 }
 
+// An import: the records checked as they are read, each verse kept in a scratch file until
+// every line has been checked; a refused line said at once.
+class Import {
+ public:
+  Import(const std::string& file, std::ostream& err)
+      : shown_(file == "-" ? std::string("standard input") : file),
+        format_(FormatOf(file)),  // standard input ("-") is tab-separated
+        err_(err),
+        reader_(format_, [this](const TableRecord& record) { Take(record); }) {}
+
+  int Open() { return scratch_.Open("IMPORT"); }
+  void Feed(std::string_view bytes) { reader_.Feed(bytes); }
+
+  // After the last bytes: the number of refused lines, each said on `err`.
+  std::int64_t Finish() {
+    reader_.Finish();
+    if (!header_seen_) Refuse(1, {HeaderRefusal()});
+    return refused_;
+  }
+  int scratch_error() const { return scratch_error_; }
+  std::int64_t verses() const { return verses_; }
+  std::int64_t appended() const { return read_; }
+
+  // Gives the checked verses in file order.
+  bool NextVerse(verses::VerseRecord& verse) {
+    if (read_ == verses_) return false;
+    std::string bytes;
+    scratch_error_ = scratch_.ReadAt(read_ * console::kRecordSize, console::kRecordSize, bytes);
+    if (scratch_error_ || bytes.size() != console::kRecordSize) return false;
+    ++read_;
+    verse = verses::FromRecordBytes(bytes);
+    return true;
+  }
+
+ private:
+  std::string HeaderRefusal() const {
+    return "the first line must be the header " + HeaderText(format_);
+  }
+
+  void Take(const TableRecord& record) {
+    if (!header_seen_) {
+      header_seen_ = true;
+      if (!IsHeader(record)) Refuse(record.line, {HeaderRefusal()});
+      return;
+    }
+    std::vector<std::string> reasons;
+    const std::optional<verses::VerseRecord> verse = ImportedVerse(record, reasons);
+    if (!verse) {
+      Refuse(record.line, reasons);
+      return;
+    }
+    // Once a line is refused nothing will be written: the rest is only checked.
+    if (refused_ > 0 || scratch_error_) return;
+    scratch_error_ = scratch_.Append(verses::ToRecordBytes(*verse));
+    ++verses_;
+  }
+
+  void Refuse(std::int64_t line, const std::vector<std::string>& reasons) {
+    std::string said = shown_ + ":" + std::to_string(line) + ": ";
+    for (std::size_t r = 0; r < reasons.size(); ++r) said += (r > 0 ? "; " : "") + reasons[r];
+    console::ReportLine(err_, said);
+    ++refused_;
+  }
+
+  std::string shown_;
+  TextFormat format_;
+  std::ostream& err_;
+  TableReader reader_;
+  ScratchFile scratch_;
+  int scratch_error_ = 0;
+  bool header_seen_ = false;
+  std::int64_t refused_ = 0;
+  std::int64_t verses_ = 0;
+  std::int64_t read_ = 0;
+};
+
 }  // namespace
 
 bool IsHeader(const TableRecord& record) {
-  if (!record.fault.empty() || record.fields.size() < 3 || record.fields.size() > 4) return false;
+  if (!record.fault.empty() || record.field_count < 3 || record.field_count > 4) return false;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
-    if (console::AsciiLower(Trimmed(record.fields[i])) != kHeader[i]) return false;
+    const TableField& field = record.fields[i];
+    if (field.cut || console::AsciiLower(Trimmed(field.text)) != kHeader[i]) return false;
   }
   return true;
 }
@@ -61,81 +183,72 @@ std::optional<verses::VerseRecord> VerseOfRecord(const TableRecord& record,
     reasons.push_back(record.fault);
     return std::nullopt;
   }
-  if (record.fields.size() < 3 || record.fields.size() > 4) {
-    reasons.push_back(std::to_string(record.fields.size()) +
-                      (record.fields.size() == 1 ? " field" : " fields") +
+  if (record.field_count < 3 || record.field_count > 4) {
+    reasons.push_back(std::to_string(record.field_count) +
+                      (record.field_count == 1 ? " field" : " fields") +
                       ", a verse has three or four (topic, reference, text, review)");
     return std::nullopt;
   }
   std::string fields[3];
   for (int i = 0; i < 3; ++i) {
-    const FieldRule& rule = kFieldRules[i];
-    std::string fault;
-    const std::optional<std::string> bytes = FromUnicode(record.fields[i], &fault);
-    if (!bytes) {
-      reasons.push_back(std::string("the ") + rule.name + " " + fault);
-      continue;
-    }
-    fields[i] = std::string(Trimmed(*bytes));
-    if (fields[i].empty() && !rule.may_be_empty) {
-      reasons.push_back(std::string("the ") + rule.name + " is empty");
-    } else if (fields[i].size() > rule.most) {
-      reasons.push_back(std::string("the ") + rule.name + " has " +
-                        std::to_string(fields[i].size()) + " characters, at most " +
-                        std::to_string(rule.most));
+    std::string reason;
+    if (std::optional<std::string> field = FieldOf(record.fields[i], kFieldRules[i], reason)) {
+      fields[i] = std::move(*field);
+    } else {
+      reasons.push_back(reason);
     }
   }
+  if (record.field_count == 4) CheckReview(record.fields[3], reasons);
   if (!reasons.empty()) return std::nullopt;
   return verses::VerseRecord{fields[0], fields[1], fields[2]};
 }
 
 int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err) {
-  const bool standard_input = file == "-";
-  const std::string shown = standard_input ? std::string("standard input") : file;
-  std::string bytes;
-  if (standard_input) {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  Import import(file, err);
+  if (const int error = import.Open()) {
+    console::ReportLine(err,
+                        "cannot make a scratch file in the data directory: " + SystemWords(error));
+    return 1;
+  }
+  if (file == "-") {
+    std::string block(kReadBytes, '\0');
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+      import.Feed(std::string_view(block.data(), static_cast<std::size_t>(in.gcount())));
     if (in.bad()) {
       console::ReportLine(err, "cannot read standard input");
       return 1;
     }
-  } else if (const int error = ReadHostFile(file, bytes)) {
+  } else if (const int error =
+                 ReadHostFile(file, [&](std::string_view bytes) { import.Feed(bytes); })) {
     console::ReportLine(err, file + ": " + SystemWords(error));
     return 1;
   }
-  const TextFormat format = FormatOf(file);  // standard input ("-") is tab-separated
-  const std::vector<TableRecord> records = ParseTable(bytes, format);
-
-  std::vector<std::string> refusals;
-  std::vector<verses::VerseRecord> verses;
-  if (records.empty() || !IsHeader(records.front())) {
-    refusals.push_back(shown + ":" + std::to_string(records.empty() ? 1 : records.front().line) +
-                       ": the first line must be the header " + HeaderText(format));
+  if (const std::int64_t refused = import.Finish()) {
+    console::ReportLine(err, "nothing imported: " + std::to_string(refused) +
+                                 (refused == 1 ? " line" : " lines") + " refused");
+    return 1;
   }
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    std::vector<std::string> reasons;
-    if (const std::optional<verses::VerseRecord> verse = ImportedVerse(records[i], reasons)) {
-      verses.push_back(*verse);
-      continue;
-    }
-    std::string line = shown + ":" + std::to_string(records[i].line) + ": ";
-    for (std::size_t r = 0; r < reasons.size(); ++r) line += (r > 0 ? "; " : "") + reasons[r];
-    refusals.push_back(line);
-  }
-  if (!refusals.empty()) {
-    for (const std::string& refusal : refusals) console::ReportLine(err, refusal);
-    console::ReportLine(err, "nothing imported: " + std::to_string(refusals.size()) +
-                                 (refusals.size() == 1 ? " line" : " lines") + " refused");
+  if (const int error = import.scratch_error()) {
+    console::ReportLine(err, "nothing imported: the scratch file: " + SystemWords(error));
     return 1;
   }
 
   shell::ResetRun();
   EndOnFailure();
-  // Appended after the last record of the back review file PREVDATA names.
+  // Appended after the last record of the back review file PREVDATA names, in one opening.
   const std::string back_file = SettingsOrEnd().back_review_file;
-  if (!verses.empty()) verses::AppendBackRecords(back_file, verses);
-  out << console::VisibleText(std::to_string(verses.size()) +
-                              (verses.size() == 1 ? " verse" : " verses") + " added to " +
+  if (import.verses() > 0) {
+    verses::AppendBackRecords(back_file,
+                              [&](verses::VerseRecord& verse) { return import.NextVerse(verse); });
+  }
+  if (const int error = import.scratch_error()) {
+    console::ReportLine(err, std::to_string(import.appended()) + " of " +
+                                 std::to_string(import.verses()) + " verses added to " + back_file +
+                                 ": the scratch file: " + SystemWords(error));
+    return 1;
+  }
+  out << console::VisibleText(std::to_string(import.verses()) +
+                              (import.verses() == 1 ? " verse" : " verses") + " added to " +
                               back_file)
       << '\n';
   return 0;

@@ -18,16 +18,18 @@ bool IsHeader(const TableRecord& record);
 
 // The verse a record of the table gives, or nothing with every reason it is refused in
 // `reasons`: not three or four fields; a topic or reference empty or over 16 characters, a text
-// over 224; a character code page 437 does not have. Fields lose the blanks around them; a
-// double quote (straight or typographic) becomes an apostrophe. The fourth field (where the
-// verse was) is not used: every verse goes to the back review.
+// over 224; a character code page 437 does not have; a fourth field (where the verse was) that
+// is neither empty nor current nor back. A field keeps its blanks, except those at its end,
+// which are the padding of the record; a double quote (straight or typographic) becomes an
+// apostrophe. Every verse goes to the back review, whatever the fourth field says.
 std::optional<verses::VerseRecord> VerseOfRecord(const TableRecord& record,
                                                  std::vector<std::string>& reasons);
 
-// The tool: FILE ("-": standard input, tab-separated) checked line by line before anything is
-// written; on any refusal every refused line is said on `err` with its number and reasons, and
-// nothing is written (status 1). Otherwise the verses are appended to the back review file in
-// file order, and `out` says how many went to which file (status 0).
+// The tool: FILE ("-": standard input, tab-separated) read a block at a time and checked line
+// by line before anything is written, each refused line said on `err` with its number and
+// reasons as it is found; the verses wait in a scratch file of the data directory meanwhile. On
+// any refusal nothing is written (status 1). Otherwise the verses are appended to the back
+// review file in file order, in one call, and `out` says how many went to which file (status 0).
 // A line whose text is empty is looked up by its reference (LookUpVerse).
 int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err);
 

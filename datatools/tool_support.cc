@@ -14,6 +14,9 @@ namespace {
 
 console::Env& TheEnv() { return console::machine().env; }
 
+// The bytes a host file is read and written in at a time.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
 }  // namespace
 
 std::string FailureWords(const console::Failure& failure) {
@@ -22,6 +25,11 @@ std::string FailureWords(const console::Failure& failure) {
   words += console::ErrorWords(failure.error);
   if (!failure.detail.empty()) words += "; " + failure.detail;
   return words;
+}
+
+std::string Excerpt(std::string_view item, bool cut) {
+  if (item.size() <= kShownCharacters && !cut) return std::string(item);
+  return std::string(item.substr(0, kShownCharacters)) + "...";
 }
 
 void EndOnFailure() {
@@ -46,90 +54,156 @@ FailureLog::FailureLog() : before_(console::machine().error_handler) {
 
 FailureLog::~FailureLog() { console::OnError(std::move(before_)); }
 
-DataFileRead ReadDataFile(std::string_view name, std::string& bytes, console::Failure* failure) {
-  bytes.clear();
-  FailureLog log;
-  auto failed = [&] {
-    if (log.failures().empty()) return false;
-    if (failure != nullptr) *failure = log.failures().front();
-    bytes.clear();
-    return true;
-  };
+DataFileReader::DataFileReader(std::string_view name) {
   const bool exists = console::FileExists(name);
-  if (failed()) return DataFileRead::kFailed;
-  if (!exists) return DataFileRead::kMissing;
+  if (Failed()) return;
+  if (!exists) {
+    state_ = DataFileRead::kMissing;
+    return;
+  }
   // A record file opens an existing file for reading (and writing where it may), so the file
   // layer's names, drives, links and refusals all hold; nothing is written to it.
-  console::RecordFile file(name);
-  const std::int64_t length = file.IsOpen() ? file.Length() : 0;
-  bytes.reserve(static_cast<std::size_t>(length));
-  for (std::int64_t n = 1; static_cast<std::int64_t>(bytes.size()) < length && !failed(); ++n)
-    bytes += file.Get(n);
-  file.Close();
-  if (failed()) return DataFileRead::kFailed;
-  bytes.resize(static_cast<std::size_t>(length));
-  return DataFileRead::kRead;
+  file_ = std::make_unique<console::RecordFile>(name);
+  if (file_->IsOpen()) length_ = file_->Length();
+  Failed();
 }
 
-TextData TextOf(std::string_view bytes) {
-  const std::size_t mark = bytes.find(console::kEndOfFile);
-  if (mark == std::string_view::npos) return {std::string(bytes), false};
-  return {std::string(bytes.substr(0, mark)), true};
+DataFileReader::~DataFileReader() {
+  if (file_) file_->Close();
 }
 
-std::vector<std::string> LinesOf(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+bool DataFileReader::Failed() {
+  if (log_.failures().empty()) return false;
+  state_ = DataFileRead::kFailed;
+  return true;
+}
+
+bool DataFileReader::Next(std::string& block) {
+  if (state_ != DataFileRead::kRead || !file_ || record_ * console::kRecordSize >= length_)
+    return false;
+  file_->Get(++record_, block);
+  if (Failed()) return false;
+  const std::int64_t rest = length_ - (record_ - 1) * console::kRecordSize;
+  if (rest < console::kRecordSize) block.resize(static_cast<std::size_t>(rest));
+  return true;
+}
+
+int ReadHostFile(const std::string& path, const std::function<void(std::string_view)>& block) {
+  console::Env& env = TheEnv();
+  console::Env::Handle handle;
+  if (const int error = env.Open(path, console::Env::OpenMode::kRead, handle)) return error;
+  int error = 0;
+  std::string chunk;
+  for (std::int64_t at = 0;; at += static_cast<std::int64_t>(chunk.size())) {
+    if ((error = env.ReadAt(handle, at, kBlockBytes, chunk)) || chunk.empty()) break;
+    block(chunk);
   }
-  return lines;
+  env.Close(handle);
+  return error;
 }
 
-int ReadHostFile(const std::string& path, std::string& bytes) {
-  return console::ReadWholeFile(TheEnv(), path, bytes);
+HostFileOutput::HostFileOutput(std::string path) : path_(std::move(path)) {}
+
+HostFileOutput::~HostFileOutput() {
+  if (!open_) return;
+  TheEnv().Close(handle_);
+  if (!temporary_.empty()) TheEnv().Remove(temporary_);
 }
 
-int WriteHostFile(const std::string& path, std::string_view bytes) {
+int HostFileOutput::Open() {
   console::Env& env = TheEnv();
   console::FileInfo info;
-  const int state = env.Stat(path, info);
+  const int state = env.Stat(path_, info);
   if (state == 0 && info.kind != console::FileKind::kRegular) {
-    if (info.kind == console::FileKind::kDirectory) return EISDIR;
-    console::Env::Handle handle;
-    if (const int error = env.Open(path, console::Env::OpenMode::kAppend, handle)) return error;
-    const int error = env.Append(handle, bytes);
-    env.Close(handle);
-    return error;
+    if (info.kind == console::FileKind::kDirectory) return error_ = EISDIR;
+    if ((error_ = env.Open(path_, console::Env::OpenMode::kAppend, handle_))) return error_;
+    open_ = true;
+    return 0;
   }
-  if (state != 0 && state != ENOENT) return state;
-  const std::string directory = console::DirectoryOf(path);
-  const std::string base = path.substr(path.rfind('/') + 1, 200);
-  const std::string temporary =
-      directory + "/." + base + ".kolvandra-" + std::to_string(env.ProcessId());
-  console::Env::Handle handle;
-  int error = env.Open(temporary, console::Env::OpenMode::kCreateNew, handle);
-  if (error == EEXIST && env.Remove(temporary) == 0)
-    error = env.Open(temporary, console::Env::OpenMode::kCreateNew, handle);
-  if (error) return error;
-  error = env.WriteAt(handle, 0, bytes);
-  if (!error && state == 0) error = env.SetMode(handle, info.mode);
-  if (!error) error = env.Sync(handle);
-  env.Close(handle);
-  if (!error) error = env.Rename(temporary, path);
-  if (error) {
-    env.Remove(temporary);
-    return error;
+  if (state != 0 && state != ENOENT) return error_ = state;
+  keep_mode_ = state == 0;
+  mode_ = info.mode;
+  const std::string directory = console::DirectoryOf(path_);
+  const std::string base = path_.substr(path_.rfind('/') + 1, 200);
+  temporary_ = directory + "/." + base + ".kolvandra-" + std::to_string(env.ProcessId());
+  error_ = env.Open(temporary_, console::Env::OpenMode::kCreateNew, handle_);
+  if (error_ == EEXIST && env.Remove(temporary_) == 0)
+    error_ = env.Open(temporary_, console::Env::OpenMode::kCreateNew, handle_);
+  open_ = error_ == 0;
+  return error_;
+}
+
+int HostFileOutput::Write(std::string_view bytes) {
+  if (error_) return error_;
+  pending_ += bytes;
+  return pending_.size() >= kBlockBytes ? Flush() : 0;
+}
+
+int HostFileOutput::Flush() {
+  if (error_ || pending_.empty()) return error_;
+  console::Env& env = TheEnv();
+  error_ =
+      temporary_.empty() ? env.Append(handle_, pending_) : env.WriteAt(handle_, written_, pending_);
+  written_ += static_cast<std::int64_t>(pending_.size());
+  pending_.clear();
+  return error_;
+}
+
+int HostFileOutput::Commit() {
+  if (Flush()) return error_;
+  console::Env& env = TheEnv();
+  if (temporary_.empty()) {
+    env.Close(handle_);
+    open_ = false;
+    return 0;
   }
-  env.SyncDirectory(directory);
+  if (keep_mode_) error_ = env.SetMode(handle_, mode_);
+  if (!error_) error_ = env.Sync(handle_);
+  env.Close(handle_);
+  open_ = false;
+  if (!error_) error_ = env.Rename(temporary_, path_);
+  if (error_) {
+    env.Remove(temporary_);
+    return error_;
+  }
+  env.SyncDirectory(console::DirectoryOf(path_));
   return 0;
+}
+
+ScratchFile::~ScratchFile() {
+  if (!open_) return;
+  TheEnv().Close(handle_);
+  TheEnv().Remove(path_);
+}
+
+int ScratchFile::Open(std::string_view name) {
+  console::Env& env = TheEnv();
+  console::Machine& m = console::machine();
+  path_ = console::TemporaryPath(env, m.data_directory, name, ++m.temporary_counter);
+  // Read back as well as written. A file of the name can only be the leftover of a process of
+  // the same number long gone.
+  env.Remove(path_);
+  const int error = env.Open(path_, console::Env::OpenMode::kReadWrite, handle_);
+  open_ = error == 0;
+  return error;
+}
+
+int ScratchFile::Append(std::string_view bytes) {
+  pending_ += bytes;
+  return pending_.size() >= kBlockBytes ? Flush() : 0;
+}
+
+int ScratchFile::Flush() {
+  if (pending_.empty()) return 0;
+  const int error = TheEnv().WriteAt(handle_, written_, pending_);
+  written_ += static_cast<std::int64_t>(pending_.size());
+  pending_.clear();
+  return error;
+}
+
+int ScratchFile::ReadAt(std::int64_t offset, std::size_t size, std::string& out) {
+  if (const int error = Flush()) return error;
+  return TheEnv().ReadAt(handle_, offset, size, out);
 }
 
 std::string SystemWords(int error) { return TheEnv().ErrorText(error); }

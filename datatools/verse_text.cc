@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "console/pc/cp437.h"
 
@@ -10,8 +11,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A blank that begins a field is part of it; quoted, no reader takes it for space around it.
 bool NeedsQuotes(std::string_view field) {
-  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+  return field.find_first_of(",\"\r\n") != std::string_view::npos || field.starts_with(' ');
 }
 
 // The next UTF-8 character of `text` from `at` (moved past it), or nothing for bytes that are
@@ -49,64 +51,13 @@ std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
   return value;
 }
 
-// One tab-separated line's fields.
-std::vector<std::string> SplitTabs(std::string_view line) {
-  std::vector<std::string> fields;
-  for (std::size_t start = 0;;) {
-    const std::size_t tab = line.find('\t', start);
-    fields.emplace_back(line.substr(start, tab - start));
-    if (tab == std::string_view::npos) return fields;
-    start = tab + 1;
+// The byte whose glyph `character` is among 01-1F and 7F, which typing never gives.
+std::optional<std::uint8_t> ControlByteOfGlyph(char32_t character) {
+  for (int byte = 1; byte <= 0x7F; byte = byte == 0x1F ? 0x7F : byte + 1) {
+    if (console::Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == character)
+      return static_cast<std::uint8_t>(byte);
   }
-}
-
-// Reads one CSV record from `at` (moved past its line end); `lines` counts the line ends inside
-// it and after it.
-TableRecord ReadCsvRecord(std::string_view text, std::size_t& at, int& lines) {
-  TableRecord record;
-  std::string field;
-  bool quoted = false;      // inside a quoted field
-  bool was_quoted = false;  // the field began with a quote, which has closed
-  for (;;) {
-    if (at >= text.size()) {
-      if (quoted && record.fault.empty()) record.fault = "a quoted field is not closed";
-      record.fields.push_back(std::move(field));
-      return record;
-    }
-    const char c = text[at++];
-    if (quoted) {
-      if (c == '"') {
-        if (at < text.size() && text[at] == '"') {
-          field += '"';
-          ++at;
-        } else {
-          quoted = false;
-          was_quoted = true;
-        }
-      } else {
-        if (c == '\n') ++lines;
-        field += c;
-      }
-      continue;
-    }
-    if (c == ',') {
-      record.fields.push_back(std::move(field));
-      field.clear();
-      was_quoted = false;
-    } else if (c == '\n' || (c == '\r' && at < text.size() && text[at] == '\n')) {
-      if (c == '\r') ++at;
-      ++lines;
-      record.fields.push_back(std::move(field));
-      return record;
-    } else if (c == '"' && field.empty() && !was_quoted) {
-      quoted = true;
-    } else {
-      if (was_quoted && record.fault.empty())
-        record.fault =
-            "text after the closing quote of field " + std::to_string(record.fields.size() + 1);
-      field += c;
-    }
-  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -117,52 +68,136 @@ TextFormat FormatOf(std::string_view file) {
   return extension == ".csv" ? TextFormat::kCsv : TextFormat::kTabs;
 }
 
-std::string FormatTable(const std::vector<std::vector<std::string>>& rows, TextFormat format) {
-  std::string text;
-  for (const std::vector<std::string>& row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) text += format == TextFormat::kCsv ? ',' : '\t';
-      if (format == TextFormat::kCsv && NeedsQuotes(row[i])) {
-        text += '"';
-        for (const char c : row[i]) text += c == '"' ? std::string("\"\"") : std::string(1, c);
-        text += '"';
-      } else {
-        text += row[i];
-      }
+std::string FormatRow(std::span<const std::string> row, TextFormat format) {
+  std::string line;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) line += format == TextFormat::kCsv ? ',' : '\t';
+    if (format == TextFormat::kCsv && NeedsQuotes(row[i])) {
+      line += '"';
+      for (const char c : row[i]) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+      line += '"';
+    } else {
+      line += row[i];
     }
-    text += format == TextFormat::kCsv ? "\r\n" : "\n";
   }
-  return text;
+  return line + (format == TextFormat::kCsv ? "\r\n" : "\n");
+}
+
+TableReader::TableReader(TextFormat format, Sink sink) : format_(format), sink_(std::move(sink)) {}
+
+void TableReader::Feed(std::string_view bytes) {
+  // A byte order mark may come in pieces; bytes that turn out not to be one are read as text.
+  while (at_start_ && !bytes.empty()) {
+    if (bytes.front() != kByteOrderMark[mark_matched_]) {
+      at_start_ = false;
+      const std::string_view begun = kByteOrderMark.substr(0, mark_matched_);
+      mark_matched_ = 0;
+      Feed(begun);
+      break;
+    }
+    bytes.remove_prefix(1);
+    if (++mark_matched_ == kByteOrderMark.size()) at_start_ = false;
+  }
+  if (at_start_) return;
+  for (const char c : bytes) {
+    // CR, LF and CR LF each end one line.
+    const bool lf_after_cr = c == '\n' && after_cr_;
+    after_cr_ = c == '\r';
+    const bool line_end = (c == '\r' || c == '\n') && !lf_after_cr;
+    Byte(c, line_end);
+    if (line_end) ++line_;
+  }
+}
+
+void TableReader::Byte(char c, bool line_end) {
+  if (!in_record_) {
+    if (c == '\r' || c == '\n') return;  // an empty line, or the LF of a CR LF
+    in_record_ = true;
+    record_.line = line_;
+  }
+  if (format_ == TextFormat::kCsv) {
+    if (quote_pending_) {
+      quote_pending_ = false;
+      if (c == '"') {
+        Add('"');
+        return;
+      }
+      quoted_ = false;
+      was_quoted_ = true;
+    }
+    if (quoted_) {
+      if (c == '"') {
+        quote_pending_ = true;
+      } else {
+        Add(c);
+      }
+      return;
+    }
+    if (c == '"' && field_.text.empty() && !was_quoted_) {
+      quoted_ = true;
+      return;
+    }
+  }
+  if (c == (format_ == TextFormat::kCsv ? ',' : '\t')) {
+    EndField();
+  } else if (line_end) {
+    EndField();
+    EndRecord();
+  } else {
+    if (was_quoted_ && record_.fault.empty())
+      record_.fault =
+          "text after the closing quote of field " + std::to_string(record_.field_count + 1);
+    Add(c);
+  }
+}
+
+void TableReader::Add(char c) {
+  if (field_.text.size() < kHeldFieldBytes) {
+    field_.text += c;
+  } else if (c != ' ') {
+    field_.cut = true;
+  }
+  if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {  // not a continuation byte
+    ++characters_;
+    trailing_blanks_ = c == ' ' ? trailing_blanks_ + 1 : 0;
+  }
+}
+
+void TableReader::EndField() {
+  field_.characters = characters_ - trailing_blanks_;
+  if (record_.fields.size() < kHeldFields) record_.fields.push_back(std::move(field_));
+  ++record_.field_count;
+  field_ = {};
+  characters_ = trailing_blanks_ = 0;
+  was_quoted_ = false;
+}
+
+void TableReader::EndRecord() {
+  sink_(record_);
+  record_ = {};
+  in_record_ = false;
+}
+
+void TableReader::Finish() {
+  if (at_start_) {
+    at_start_ = false;
+    Feed(kByteOrderMark.substr(0, std::exchange(mark_matched_, 0)));
+  }
+  if (quote_pending_) {
+    quote_pending_ = quoted_ = false;
+    was_quoted_ = true;
+  }
+  if (!in_record_) return;
+  if (quoted_ && record_.fault.empty()) record_.fault = "a quoted field is not closed";
+  EndField();
+  EndRecord();
 }
 
 std::vector<TableRecord> ParseTable(std::string_view text, TextFormat format) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<TableRecord> records;
-  int line = 1;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    // An empty line holds no record.
-    if (text[at] == '\n' || text.substr(at, 2) == "\r\n") {
-      at += text[at] == '\n' ? 1 : 2;
-      ++line;
-      continue;
-    }
-    if (format == TextFormat::kTabs) {
-      std::size_t end = text.find('\n', at);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view content = text.substr(at, end - at);
-      if (content.ends_with('\r')) content.remove_suffix(1);
-      records.push_back(TableRecord{line, SplitTabs(content), ""});
-      at = end + 1;
-      ++line;
-    } else {
-      int lines = 0;
-      TableRecord record = ReadCsvRecord(text, at, lines);
-      record.line = line;
-      records.push_back(std::move(record));
-      line += lines;
-    }
-  }
+  TableReader reader(format, [&](const TableRecord& record) { records.push_back(record); });
+  reader.Feed(text);
+  reader.Finish();
   return records;
 }
 
@@ -179,7 +214,8 @@ std::optional<std::string> FromUnicode(std::string_view utf8, std::string* fault
       *fault = std::string("holds the byte ") + hex + ", which is not UTF-8";
       return std::nullopt;
     }
-    const std::optional<std::uint8_t> byte = console::TypedToCp437(*character);
+    std::optional<std::uint8_t> byte = console::TypedToCp437(*character);
+    if (!byte) byte = ControlByteOfGlyph(*character);
     if (!byte) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*character));
@@ -196,6 +232,11 @@ std::string_view Trimmed(std::string_view field) {
   const std::size_t first = field.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
   return field.substr(first, field.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string_view WithoutPadding(std::string_view field) {
+  const std::size_t last = field.find_last_not_of(std::string_view(" \0", 2));
+  return field.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 }  // namespace datatools

@@ -204,6 +204,80 @@ TEST_F(CheckDataTest, MendedTemporaryOfAProgramStillRunningIsNoLeftover) {
             "finish; the next start clears it\n");
 }
 
+// Every value of PREVDATA that a start refuses has a finding, and no other value has one. The
+// start types its date, so that the working year is used, and reaches the main menu, which is
+// drawn with all four colours. A missing back review file is a finding of its own, not PREVDATA's.
+TEST_F(CheckDataTest, AFindingForEverySettingTheStartRefusesAndForNoOther) {
+  struct Case {
+    int item;
+    std::string value;
+    std::string finding;  // "" when the start takes the value
+  };
+  const std::vector<Case> cases = {
+      {1, "\"1980\"", ""},
+      {1, "\"2099\"", ""},
+      {1, "\"1979\"",
+       "item 1: working year \"1979\" is not from 1980 to 2099: a start refuses the date typed"},
+      {1, "\"2100\"",
+       "item 1: working year \"2100\" is not from 1980 to 2099: a start refuses the date typed"},
+      {1, "\"\"",
+       "item 1: working year \"\" is not from 1980 to 2099: a start refuses the date typed"},
+      {1, "\"87\"",
+       "item 1: working year \"87\" is not from 1980 to 2099: a start refuses the date typed"},
+      {2, "\"99\"", ""},
+      {3, "\"\"", ""},
+      {3, "\"99999\"", "item 3: last day \"99999\" is too large"},
+      {4, "2.4", ""},
+      {4, "0", "item 4: back review start 0 is below 1"},
+      {4, "-3", "item 4: back review start -3 is below 1"},
+      {4, "16777217", "item 4: back review start 1.677722E+07 is too large"},
+      {5, "\"OTHER.DTA\"", ""},
+      {5, "\"BACK/REV\"", "item 5: the back review file \"BACK/REV\": bad file name"},
+      {5, "\"\"", "item 5: the back review file \"\": bad file name"},
+      {5, "\"prevdata\"",
+       "item 5: the back review file \"prevdata\" is one of the program's own files"},
+      {5, "\"MONTHCUR\"",
+       "item 5: the back review file \"MONTHCUR\" is one of the program's own files"},
+      {6, "40", ""},
+      {6, "0.5", ""},
+      {6, "0", "item 6: back review count 0 is not from 1 to 40"},
+      {6, "41", "item 6: back review count 41 is not from 1 to 40"},
+      {7, "31.4", ""},
+      {7, "31.6", "item 7: current review colour 31.6 is not from 0 to 31"},
+      {7, "-1", "item 7: current review colour -1 is not from 0 to 31"},
+      {8, "32", "item 8: back review colour 32 is not from 0 to 31"},
+      {9, "15", ""},
+      {9, "16", "item 9: other colour 16 is not from 0 to 15"},
+      {9, "32", "item 9: other colour 32 is not from 0 to 15"},
+      {10, "7", ""},
+      {10, "-0.5", "item 10: background colour -.5 is not from 0 to 7"},
+      {10, "8", "item 10: background colour 8 is not from 0 to 7"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> items = {"\"2026\"", "\"01\"", "\"01\"", "1",  "\"BACKREVW.DTA\"",
+                                      "5",        "14",     "11",     "15", "1"};
+    items[static_cast<std::size_t>(c.item - 1)] = c.value;
+    std::string line;
+    for (const std::string& item : items) line += (line.empty() ? "" : ",") + item;
+    const std::string trace = "item " + std::to_string(c.item) + " " + c.value;
+
+    console::UseTestEnv(nullptr);
+    SetUp();
+    data().Write("PREVDATA", TextFileBytes({line}));
+    std::string prevdata_findings;
+    const std::string out = RunTool(&CheckData).out;
+    for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+      if (out.compare(at, 10, "PREVDATA: ") == 0) prevdata_findings += out.substr(at, end + 1 - at);
+    }
+    EXPECT_EQ(prevdata_findings, c.finding.empty() ? "" : "PREVDATA: " + c.finding + "\n") << trace;
+
+    // The title screens, N and a date typed, not the month's last day, then F10 at the menu.
+    NewRun().Type("  N").Type("01-01\r").Type("x").Press(console::FKey(10));
+    const console::ProgramEnd end = RunProgram();
+    EXPECT_EQ(end.status, c.finding.empty() ? 0 : 1) << trace << ": " << end.message;
+  }
+}
+
 TEST_F(CheckDataTest, ManyDamagedRecordsAreCountedAfterTheFirstTwenty) {
   std::string torn = verses::ToRecordBytes({"T", "R", "X"});
   torn[200] = '\0';
@@ -219,6 +293,42 @@ TEST_F(CheckDataTest, ManyDamagedRecordsAreCountedAfterTheFirstTwenty) {
   EXPECT_EQ(lines[19],
             "BACKREVW.DTA: record 20: neither blank nor whole text: 1 of its bytes are zero");
   EXPECT_EQ(lines[20], "BACKREVW.DTA: 5 more records neither blank nor whole text");
+}
+
+}  // namespace
+}  // namespace datatools
+
+namespace datatools {
+namespace {
+
+TEST_F(CheckDataTest, ManyDamagedLinesAreCountedAfterTheFirstTwenty) {
+  data().Write("MONTHCUR", TextFileBytes(std::vector<std::string>(25, "x")));
+  const ToolRun run = RunTool(&CheckData);
+  std::string expected;
+  for (int n = 1; n <= 20; ++n)
+    expected += "MONTHCUR: line " + std::to_string(n) + ": \"x\" is not a number\n";
+  EXPECT_EQ(run.out, expected + "MONTHCUR: 5 more damaged lines\n");
+}
+
+// A line of any length is read a block at a time and reported by its number, what it shows of it
+// cut to 80 characters.
+TEST_F(CheckDataTest, LongLinesAreReportedByNumberAndCutTo80Characters) {
+  const std::string digits(100000, '1');
+  const std::string letters(200, 'a');
+  data().Write("MONTHCUR", TextFileBytes({".5", digits, letters, std::string(255, '2')}));
+  data().Write("CURFILE.DTA",
+               CurrentFileBytes({{"T", "R", std::string(1000000, 'x')}, {"T", "R", "X"}}));
+  const ToolRun run = RunTool(&CheckData);
+  EXPECT_EQ(run.out,
+            "CURFILE.DTA: line 1: the text has 1000000 characters, at most 224\n"
+            "MONTHCUR: line 2: has 100000 characters, at most 255: \"" +
+                std::string(80, '1') +
+                "...\"\n"
+                "MONTHCUR: line 3: \"" +
+                std::string(80, 'a') +
+                "...\" is not a number\n"
+                "MONTHCUR: line 4: " +
+                std::string(80, '2') + "... is not from 0 to 1\n");
 }
 
 }  // namespace

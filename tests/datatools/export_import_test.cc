@@ -126,21 +126,75 @@ TEST_F(ExportImportTest, AnExportImportedIntoAnEmptyDirectoryGivesTheSameVerses)
 
 TEST_F(ExportImportTest, ImportAppendsInFileOrder) {
   data().Write("BACKREVW.DTA", kBlankRecord + RecordsOf({{"Old", "Ref 1", "kept"}}));
+  // Blanks before a field's first character are part of it; those at its end are the record's
+  // padding, even beyond the field's width.
   const std::string input =
       "\xEF\xBB\xBFTopic\tReference\tText\n"
       "  Peace \tJohn 14:27\t Peace I leave with you, \"my peace\" \n"
       "\n"
       "Caf\xC3\xA9\tRef 2\t\u201CTypographic\u201D and \u2018single\u2019\tcurrent\n"
-      "Sixteen chars ok\t16 chars here ok\tx\n";
+      "Sixteen chars ok   \t16 chars here ok\tx\tBACK\n"
+      "T\tR\tX\t\n";
   const ToolRun run = RunTool(&ImportVerses, "-", input);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "3 verses added to BACKREVW.DTA\n");
-  EXPECT_EQ(data().Read("BACKREVW.DTA"),
-            kBlankRecord + RecordsOf({{"Old", "Ref 1", "kept"},
-                                      {"Peace", "John 14:27", "Peace I leave with you, 'my peace'"},
-                                      {"Caf\x82", "Ref 2", "'Typographic' and 'single'"},
-                                      {"Sixteen chars ok", "16 chars here ok", "x"}}));
+  EXPECT_EQ(run.out, "4 verses added to BACKREVW.DTA\n");
+  EXPECT_EQ(
+      data().Read("BACKREVW.DTA"),
+      kBlankRecord + RecordsOf({{"Old", "Ref 1", "kept"},
+                                {"  Peace", "John 14:27", " Peace I leave with you, 'my peace'"},
+                                {"Caf\x82", "Ref 2", "'Typographic' and 'single'"},
+                                {"Sixteen chars ok", "16 chars here ok", "x"},
+                                {"T", "R", "X"}}));
+  // The verses waited in a scratch file, which is gone.
+  EXPECT_EQ(data().Names(), (std::vector<std::string>{"BACKREVW.DTA", "BV.DTA", "CURFILE.DTA",
+                                                      "HVR.DTA", "PREVDATA"}));
+}
+
+// Every byte 01-FF in each field, the control bytes' glyphs among them, comes back from an
+// export imported into an empty directory, blanks before a field's text too. The double quote is
+// the one exception: no field of the program holds one, and import makes it an apostrophe.
+TEST_F(ExportImportTest, EveryByteComesBackThroughExportAndImport) {
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  std::vector<VerseRecord> verses = {{"  Two", " One", "   Three blanks"}};
+  for (std::size_t at = 0; at < every.size(); at += 16) {
+    verses.push_back({every.substr(at, 16), "R", "X"});
+    verses.push_back({"T", every.substr(at, 16), "X"});
+  }
+  verses.push_back({"T", "R", every.substr(0, 224)});
+  verses.push_back({"T", "R", every.substr(224)});
+  data().Write("BACKREVW.DTA", RecordsOf(verses));
+  data().Write("CURFILE.DTA", "");
+  std::string expected = RecordsOf(verses);
+  for (char& c : expected) c = c == '"' ? '\'' : c;
+
+  data().env().MakeDirectories("/out");
+  for (const std::string format : {"tsv", "csv"}) {
+    const std::string file = "/out/verses." + format;
+    ASSERT_EQ(RunTool(&ExportVerses, file).status, 0) << file;
+    const std::string fresh = "/fresh-" + format;
+    for (const char* name : {"PREVDATA", "HVR.DTA", "BV.DTA", "CURFILE.DTA"})
+      data().env().Put(fresh + "/" + name, data().Read(name));
+    console::machine().data_directory = fresh;
+    const ToolRun imported = RunTool(&ImportVerses, file);
+    EXPECT_EQ(imported.status, 0) << file << ": " << imported.err;
+    EXPECT_EQ(data().env().Get(fresh + "/BACKREVW.DTA"), expected) << file;
+    console::machine().data_directory = data().path();
+  }
+}
+
+// Lines ended by CR alone, as old Macintosh programs write them, are lines.
+TEST_F(ExportImportTest, ImportReadsLinesEndedByCrAlone) {
+  data().env().Put("/in/mac.csv", "topic,reference,text\rT1,R1,\"a, b\"\r\rT2,R2,X2\r");
+  data().env().Put("/in/mac.tsv", "topic\treference\ttext\rT3\tR3\tX3");
+  for (const char* file : {"/in/mac.csv", "/in/mac.tsv"}) {
+    const ToolRun run = RunTool(&ImportVerses, file);
+    EXPECT_EQ(run.status, 0) << file << ": " << run.err;
+  }
+  EXPECT_EQ(
+      data().Read("BACKREVW.DTA"),
+      kBlankRecord + RecordsOf({{"T1", "R1", "a, b"}, {"T2", "R2", "X2"}, {"T3", "R3", "X3"}}));
 }
 
 TEST_F(ExportImportTest, ImportGoesToTheBackReviewOnItsDrive) {
@@ -203,6 +257,21 @@ TEST_F(ExportImportTest, ImportRefusesEveryUnsoundLineAndWritesNothing) {
            {"bytes that are not UTF-8",
             header + "T\xE9\tR\tX\n",
             {"standard input:2: the topic holds the byte 0xE9, which is not UTF-8"}},
+           {"a review neither current nor back",
+            header + "T\tR\tX\tlater\n",
+            {"standard input:2: the review \"later\" is neither current nor back"}},
+           // A line of any length is read a field's first bytes at a time; the rest is counted.
+           {"a text of a million characters",
+            header + "T\tR\t" + std::string(1000000, 'x') + "\n",
+            {"standard input:2: the text has 1000000 characters, at most 224"}},
+           {"a line of a million tabs",
+            header + std::string(1000000, '\t') + "\n",
+            {"standard input:2: 1000001 fields, a verse has three or four (topic, reference, "
+             "text, review)"}},
+           {"a long review",
+            header + "T\tR\tX\t" + std::string(2000, 'b') + "\n",
+            {"standard input:2: the review \"" + std::string(80, 'b') +
+             "...\" is neither current nor back"}},
            {"every reason of a line, and every refused line",
             header + "T\tR\tX\n\t\t" + long_text + "\nok\tok\tok\n\u263A\tR\n",
             {"standard input:3: the topic is empty; the reference is empty; the text has 225 "

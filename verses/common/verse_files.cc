@@ -69,12 +69,21 @@ void AppendBackRecord(const VerseRecord& verse) {
 }
 
 void AppendBackRecords(std::string_view file_name, std::span<const VerseRecord> verses) {
+  std::size_t i = 0;
+  AppendBackRecords(file_name, [&](VerseRecord& verse) {
+    if (i == verses.size()) return false;
+    verse = verses[i++];
+    return true;
+  });
+}
+
+void AppendBackRecords(std::string_view file_name, const std::function<bool(VerseRecord&)>& next) {
   console::RecordFile file(file_name);
   if (!file.IsOpen()) return;
   // The record number is taken from the file itself at every append.
   const std::int64_t last = CountOfLength(file.Length());
-  for (std::size_t i = 0; i < verses.size(); ++i)
-    file.Put(last + 1 + static_cast<std::int64_t>(i), ToRecordBytes(verses[i]));
+  VerseRecord verse;
+  for (std::int64_t n = last + 1; next(verse); ++n) file.Put(n, ToRecordBytes(verse));
   file.Close();
 }
 

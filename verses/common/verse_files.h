@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -26,6 +27,9 @@ void AppendBackRecord(const VerseRecord& verse);
 // Appends the verses as the records after the last of the record file `file` (created if
 // missing), in one opening of it; the last record is found from the file's length as above.
 void AppendBackRecords(std::string_view file, std::span<const VerseRecord> verses);
+// The same for the verses that `next` gives one at a time, until it returns false: for more
+// verses than are held in memory at once.
+void AppendBackRecords(std::string_view file, const std::function<bool(VerseRecord&)>& next);
 // Record n of a 256-byte record file (created empty if missing); a blank record past its end.
 VerseRecord ReadBackRecord(std::string_view file, std::int64_t n);
 // The file's length over 256, rounded half away from zero (the file is created if missing).
