@@ -311,6 +311,21 @@ TEST_F(DateDialogTest, MissedDaysAreOfferedOnlyWhenTheDayNumbersDifferByMoreThan
   }
 }
 
+TEST_F(DateDialogTest, ACopyOfTheInstalledFilesOffersNoZeroScoresOnAnyDay) {
+  // Only the day numbers are compared: no day is more than one after the installed 31st.
+  for (const std::string today :
+       {"01-01-2026", "01-02-2026", "01-03-2026", "02-28-2027", "07-15-2026", "12-31-2030"}) {
+    SCOPED_TRACE(today);
+    console::Headless& script = NewRun();
+    data().CopyInstalledFiles();
+    SetDate(today);
+    bool offered = true;
+    script.Type("  Y").Then([&] { offered = Shows("ZERO figured in"); });
+    EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+    EXPECT_FALSE(offered);
+  }
+}
+
 TEST(ClockYearTest, TheYearsOfThePcClock) {
   EXPECT_TRUE(console::IsClockYear("1980"));
   EXPECT_TRUE(console::IsClockYear("2099"));
