@@ -226,13 +226,20 @@ int RunOnTerminal(Machine& m, Terminal& terminal, void (*program)(), const std::
 }
 
 // The end of the run for the printer: a command's pipe is closed, and a command that failed
-// still ends the run with its message.
+// still ends the run with its message. Lines lost to a printer that could not be started are
+// counted on standard error last.
 int FinishPrinter(Machine& m, int status) {
+  if (!m.printer) return status;
   try {
-    if (m.printer) m.printer->Finish();
+    m.printer->Finish();
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
     if (status == 0) status = end.status;
+  }
+  if (const int lost = m.printer->lost_lines(); lost > 0) {
+    ReportLine(std::cerr, std::to_string(lost) +
+                              (lost == 1 ? " printed line was" : " printed lines were") +
+                              " lost: " + m.printer->lost_reason());
   }
   return status;
 }
