@@ -54,6 +54,15 @@ void ClearLeftoverInstalls(Env& env, const std::string& parent) {
   }
 }
 
+// Where a symbolic link (or a chain of them) leads: a directory named through a link is made
+// there, never in the link's place.
+std::string WhereLinkLeads(Env& env, std::string path) {
+  std::string target;
+  for (int hop = 0; hop < 40 && env.ReadLink(path, target) == 0; ++hop)
+    path = target.starts_with('/') ? target : DirectoryOf(path) + "/" + target;
+  return path;
+}
+
 }  // namespace
 
 bool IsNewDataDirectory(Env& env, const std::string& directory) {
@@ -79,8 +88,9 @@ std::string InstalledDataDirectory(Env& env, const std::string& executable,
   return "";
 }
 
-bool InstallDataDirectory(Env& env, const std::string& target, const std::string& source, int year,
+bool InstallDataDirectory(Env& env, const std::string& named, const std::string& source, int year,
                           int month, int day, std::string* problem) {
+  const std::string target = WhereLinkLeads(env, named);
   FileInfo prevdata;
   const int looked = source.empty() ? ENOENT : env.Stat(source + "/PREVDATA", prevdata);
   if (looked != 0 && looked != ENOENT) {

@@ -11,9 +11,10 @@ data="$KV_WORK/data"
 kv_make_data_dir "$data"
 
 echo "--dir naming a directory that does not exist yet, or an empty one, is set up as on a first run"
-mkdir "$KV_WORK/empty"
+mkdir "$KV_WORK/empty" "$KV_WORK/elsewhere"
 "$KV_BIN" --dir "$KV_WORK/empty" --check >/dev/null 2>&1  # finds no PREVDATA, leaves its lock file
-for new in "$KV_WORK/new/sub" "$KV_WORK/empty"; do
+ln -s elsewhere "$KV_WORK/link"  # filled where it leads; the link stays
+for new in "$KV_WORK/new/sub" "$KV_WORK/empty" "$KV_WORK/link"; do
   kv_start --dir "$new" --mono
   kv_through_to_menu
   kv_keys F10
@@ -26,6 +27,7 @@ for new in "$KV_WORK/new/sub" "$KV_WORK/empty"; do
     kv_fail "$new: PREVDATA does not carry today: $(head -c 40 "$new/PREVDATA")"
   ls -A "$(dirname "$new")" | grep -q kolvandra-new && kv_fail "$new: a temporary directory was left"
 done
+[ -L "$KV_WORK/link" ] && [ -f "$KV_WORK/elsewhere/PREVDATA" ] || kv_fail "the link was replaced"
 
 echo "a directory with files but no PREVDATA is left as it is and says how to begin a new one"
 mkdir -p "$KV_WORK/notes" "$KV_WORK/lost"
