@@ -150,7 +150,8 @@ std::optional<verses::VerseRecord> LookUpVerse(std::string_view reference, std::
                                       static_cast<std::size_t>(verses::kTopicWidth))
                     : std::string(topic);
   std::vector<std::string> reasons;
-  TableRecord record{.field_count = 3};
+  TableRecord record;
+  record.field_count = 3;
   for (std::string field : {stored_topic, stored_reference, StoredText(passage.verses)}) {
     const auto characters = static_cast<std::int64_t>(CharacterCount(field));
     record.fields.push_back({std::move(field), characters, false});

@@ -118,6 +118,12 @@ std::string NumberText(double value) {
   return text;
 }
 
+// Whether `value` rounds, as the colour statement rounds it, to a whole number from 0 to `most`.
+bool RoundsWithin(double value, int most) {
+  const double rounded = console::RoundHalfAway(value);
+  return rounded >= 0 && rounded <= most;
+}
+
 struct Checker {
   std::vector<Finding> findings;
 
@@ -290,7 +296,7 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
   for (const Colour& colour : kColours) {
     const std::string where = "item " + std::to_string(colour.number);
     const double value = items.*colour.value;
-    if (!HasFinding(name, where) && !shell::RoundsWithin(value, 0, colour.most)) {
+    if (!HasFinding(name, where) && !RoundsWithin(value, colour.most)) {
       Add(name, where,
           std::string(colour.name) + " " + NumberText(value) + " is not from 0 to " +
               std::to_string(colour.most));

@@ -65,8 +65,9 @@ float AskBackground() {
   }
 }
 
-// A foreground is compared as it is applied, rounded: it must be a colour of the palette and
-// must not be the background, or the text of its screens could not be seen.
+// A foreground must be a colour of the palette and must not be the background. Deliberately
+// compared as applied, rounded, not as stored: 3.4 on a background of 3 would differ as stored
+// yet draw invisible text on every screen of its review.
 bool UsableForeground(double value, float background) {
   const double rounded = console::RoundHalfAway(value);
   return rounded >= 0 && rounded <= 15 && rounded != shell::Rounded(background);

@@ -207,7 +207,8 @@ void WordSearch() {
   const bool print_all = printer_key == "P" || printer_key == "p";
   FoldToCapitals(key);
 
-  // Every record the file held when the search starts, the newest one included.
+  // Every record the file held when the search starts. Deliberately the newest one included:
+  // records 1 to back_review_last alone would never find the verse moved there last.
   const std::int64_t last = shell::program.back_review_last + 1;
   bool end = false;
   bool searching_shown = false;

@@ -20,8 +20,8 @@ void AppendZeros(std::string_view name, int count) {
   file.Close();
 }
 
-// The day of the month as a whole number: its leading digits, none giving 0. (Start-up has
-// refused a last day beyond the PC's whole numbers; the bound keeps the conversion in range.)
+// The day of the month as a whole number: its leading digits, none giving 0. (A last day read
+// from PREVDATA may be any number; the bound keeps the conversion in range.)
 long long DayNumber(std::string_view text) {
   const double day = console::RoundHalfAway(console::Val(text));
   return static_cast<long long>(day < -1e9 ? -1e9 : day > 1e9 ? 1e9 : day);

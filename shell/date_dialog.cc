@@ -18,7 +18,7 @@ bool IsYes(const console::Key& key) { return key == "Y" || key == "y"; }
 // The day-of-month numbers are compared as whole numbers (the leading digits; none gives 0).
 double DayNumber(std::string_view text) { return console::RoundHalfAway(console::Val(text)); }
 
-// Steps 5 to 8: asks for the month and day until a line forms a date, and sets the date.
+// Asks for the month and day until the line has five characters, and sets the date from it.
 void TypeDate() {
   for (;;) {
     console::Print(console::Tab{1 + program.left_margin},
@@ -42,15 +42,10 @@ void TypeDate() {
                         ": answer Y to take the year of the system date");
       continue;
     }
-    // A line that forms no date is asked for again like one of the wrong length, before the
-    // clock is set.
-    if (!FormsDate(line, settings.working_year)) {
-      console::SetLocation(kLocDateDialog);
-      console::Beep();
-      continue;
-    }
     program.today_month = line.substr(0, 2);
     program.today_day = line.substr(3, 2);
+    // A month and day that form no date with the year: setting the clock fails (error 5,
+    // naming the date) and the program ends.
     console::SetDate(program.today_month + "-" + program.today_day + "-" + settings.working_year);
     console::SetLocation(kLocDateDialog);
     return;
@@ -58,13 +53,6 @@ void TypeDate() {
 }
 
 }  // namespace
-
-bool FormsDate(std::string_view line, std::string_view year) {
-  if (line.size() != 5) return false;
-  std::string date(line);
-  date[2] = '-';
-  return console::IsClockDate(date + "-" + std::string(year));
-}
 
 void DateDialog() {
   console::SetLocation(kLocDateDialog);

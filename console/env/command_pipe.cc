@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string>
 
 #include "console/env/end_signal.h"
 
@@ -30,6 +33,23 @@ int OpenProcessDescriptor(pid_t pid) {
 #endif
 }
 
+// The last line of text in the file `fd`, blanks and line ends around it dropped; a long line
+// is cut to its end.
+std::string LastLine(int fd) {
+  constexpr std::size_t kTail = 512;
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || info.st_size <= 0) return "";
+  const auto size = static_cast<std::size_t>(info.st_size);
+  std::string tail(std::min(size, kTail), '\0');
+  const ssize_t n = pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size()));
+  tail.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::size_t last = tail.find_last_not_of(" \t\r\n");
+  if (last == std::string::npos) return "";
+  tail.resize(last + 1);
+  const std::size_t start = tail.find_last_of("\r\n");
+  return start == std::string::npos ? tail : tail.substr(start + 1);
+}
+
 }  // namespace
 
 CommandPipe::~CommandPipe() {
@@ -44,7 +64,9 @@ int CommandPipe::Start(const std::string& command) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  // Its standard error goes to a file in memory, read for its last line once it has ended.
+  errors_ = memfd_create("kolvandra-printer-errors", MFD_CLOEXEC);
+  posix_spawn_file_actions_adddup2(&actions, errors_ >= 0 ? errors_ : 1, 2);
   posix_spawnattr_init(&attributes);
   // SIGPIPE is ignored in this program; the command gets the usual signal behaviour back.
   sigset_t defaults, mask;
@@ -63,6 +85,7 @@ int CommandPipe::Start(const std::string& command) {
   if (result != 0) {
     close(fds[0]);
     close(fds[1]);
+    CloseAll();
     return result;
   }
   // Only this end waits without blocking; the read end is shared with the command's input.
@@ -170,7 +193,7 @@ void CommandPipe::Terminate() {
 }
 
 void CommandPipe::CloseAll() {
-  for (int* fd : {&fd_, &reader_, &pidfd_}) {
+  for (int* fd : {&fd_, &reader_, &pidfd_, &errors_}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }
@@ -191,6 +214,7 @@ CommandPipe::End CommandPipe::Stop() {
   }
   int unread = 0;
   if (reader_ >= 0 && ioctl(reader_, FIONREAD, &unread) != 0) unread = 0;
+  end.said = LastLine(errors_);
   CloseAll();
   if (end.timed_out) return end;
   end.exited = WIFEXITED(status_);

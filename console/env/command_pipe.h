@@ -1,5 +1,6 @@
-// A command run through /bin/sh, its standard input a pipe from the program and its output
-// discarded (it would land on the full screen): the printer's command.
+// A command run through /bin/sh, its standard input a pipe from the program, its output
+// discarded and its standard error kept aside (either would land on the full screen): the
+// printer's command.
 //
 // The pipe's read end stays open here as well: what the command did not read stays in the pipe
 // to be counted once it has ended, and no write finds the pipe closed just because the command
@@ -29,6 +30,7 @@ class CommandPipe {
     bool unread = false;       // input was left in the pipe
     bool timed_out = false;    // it did not end within the timeout and was stopped
     bool interrupted = false;  // an end signal came first; it was left to end by itself
+    std::string said;          // the last line it wrote on its standard error, if any
   };
 
   // Starts the command; 0 or the errno of the failure.
@@ -61,6 +63,7 @@ class CommandPipe {
   int fd_ = -1;      // the pipe's write end, while a command runs
   int reader_ = -1;  // its read end, the command's input
   int pidfd_ = -1;   // the command as a descriptor that polls readable when it ends
+  int errors_ = -1;  // a file in memory that is the command's standard error
   int pid_ = -1;     // the command until it has been waited for
   int status_ = 0;   // its wait status once it has ended
 };

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/launcher/data_directory.h"
+
 namespace console {
 namespace {
 
@@ -52,7 +54,29 @@ void ClearLeftoverInstalls(Env& env, const std::string& parent) {
   }
 }
 
+// Where a symbolic link (or a chain of them) leads: a directory named through a link is made
+// there, never in the link's place.
+std::string WhereLinkLeads(Env& env, std::string path) {
+  std::string target;
+  for (int hop = 0; hop < 40 && env.ReadLink(path, target) == 0; ++hop)
+    path = target.starts_with('/') ? target : DirectoryOf(path) + "/" + target;
+  return path;
+}
+
 }  // namespace
+
+bool IsNewDataDirectory(Env& env, const std::string& directory) {
+  FileInfo info;
+  const int state = env.Stat(directory, info);
+  if (state == ENOENT) return true;
+  if (state != 0 || info.kind != FileKind::kDirectory) return false;
+  std::vector<std::string> names;
+  if (env.List(directory, names) != 0) return false;
+  for (const std::string& name : names) {
+    if (name != kLockFileName) return false;
+  }
+  return true;
+}
 
 std::string InstalledDataDirectory(Env& env, const std::string& executable,
                                    const std::string& configured) {
@@ -64,8 +88,9 @@ std::string InstalledDataDirectory(Env& env, const std::string& executable,
   return "";
 }
 
-bool InstallDataDirectory(Env& env, const std::string& target, const std::string& source, int year,
+bool InstallDataDirectory(Env& env, const std::string& named, const std::string& source, int year,
                           int month, int day, std::string* problem) {
+  const std::string target = WhereLinkLeads(env, named);
   FileInfo prevdata;
   const int looked = source.empty() ? ENOENT : env.Stat(source + "/PREVDATA", prevdata);
   if (looked != 0 && looked != ENOENT) {
@@ -102,13 +127,16 @@ bool InstallDataDirectory(Env& env, const std::string& target, const std::string
   }
   ok = ok && env.SyncDirectory(temporary) == 0;
   if (ok) {
-    if (env.Rename(temporary, target) == 0) {
+    // An empty directory is replaced whole. The lock file an earlier run left in it is no
+    // content: it goes only while the directory holds nothing else.
+    const auto replace = [&] { return env.Rename(temporary, target) == 0; };
+    if (replace() || (IsNewDataDirectory(env, target) &&
+                      env.Remove(target + "/" + std::string(kLockFileName)) == 0 && replace())) {
       env.SyncDirectory(parent);
       return true;
     }
     // Another first run may have made it meanwhile: use that one.
-    FileInfo info;
-    ok = env.Stat(target, info) == 0 && info.kind == FileKind::kDirectory;
+    ok = HoldsPrevdata(env, target);
   }
   RemoveTree(env, temporary);
   if (!ok) *problem = "cannot fill the data directory " + target;

@@ -13,13 +13,17 @@ namespace console {
 std::string InstalledDataDirectory(Env& env, const std::string& executable,
                                    const std::string& configured);
 
-// Makes the per-user data directory `target` on the first run, from the installed files in
-// `source`: filled in a hidden sibling directory that is renamed into place, so an interrupted
-// first run leaves nothing half-made (and the leftovers of one are cleared here). Its PREVDATA
-// carries the given date as the last run, so the first start offers no zero scores for missed
-// days. False, with `problem` saying why, when it cannot be made; another first run that made it
-// meanwhile is not a problem.
-bool InstallDataDirectory(Env& env, const std::string& target, const std::string& source, int year,
+// Whether `directory` is one a first run makes: it does not exist, or it is an empty directory
+// (a lock file left by an earlier run on it aside).
+bool IsNewDataDirectory(Env& env, const std::string& directory);
+
+// Makes the data directory `named` (where it leads, when it is a symbolic link) on the first run,
+// from the installed files in `source`: filled in a hidden sibling directory that is renamed into
+// place (over an empty directory), so an interrupted first run leaves nothing half-made (and the
+// leftovers of one are cleared here). Its PREVDATA carries the given date as the last run, so the
+// first start offers no zero scores for missed days. False, with `problem` saying why, when it
+// cannot be made; another first run that made it meanwhile is not a problem.
+bool InstallDataDirectory(Env& env, const std::string& named, const std::string& source, int year,
                           int month, int day, std::string* problem);
 
 // PREVDATA's bytes with its first three items (year, month, day of the last run) replaced by the

@@ -130,10 +130,21 @@ bool Writes(const LaunchOptions& options) {
          options.tool == DataTool::kAdd;
 }
 
+// Whether the directory holds PREVDATA, in any case of its letters, as the program opens it.
+bool HoldsSettings(Env& env, const std::string& directory) {
+  std::vector<std::string> names;
+  if (env.List(directory, names) != 0) return true;  // the program's own opening says why
+  for (const std::string& name : names) {
+    if (AsciiUpper(name) == "PREVDATA") return true;
+  }
+  return false;
+}
+
 // The data directory by the rules of the command line and the environment; the per-user default
-// is made and filled on the first run.
+// is made and filled on the first run, and so is a directory named that does not exist yet or is
+// empty. `hint` says how to begin a new one when a directory named holds files but no PREVDATA.
 Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& today,
-                         const char* argv0, std::string& directory) {
+                         const char* argv0, std::string& directory, std::string& hint) {
   FileInfo info;
   const bool here = env.Stat("PREVDATA", info) == 0 && info.kind == FileKind::kRegular;
   const DataDirectoryChoice choice =
@@ -142,12 +153,16 @@ Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& 
     ReportLine(std::cerr, "no data directory: use --dir DIR or set KOLVANDRA_DIR");
     return 1;
   }
+  // Taken first: a first run may replace an empty directory that is the current one.
+  directory = Absolute(choice.path);
   const int state = env.Stat(choice.path, info);
-  if (choice.is_default && state == ENOENT && Writes(options)) {
+  // The default is made only when it does not exist; a directory named is also set up when empty.
+  const bool is_new = choice.is_default ? state == ENOENT : IsNewDataDirectory(env, directory);
+  if (Writes(options) && is_new) {
     const std::string source =
         InstalledDataDirectory(env, Executable(env, argv0), KOLVANDRA_SHARE_DIR);
     std::string problem;
-    if (!InstallDataDirectory(env, choice.path, source, today.tm_year + 1900, today.tm_mon + 1,
+    if (!InstallDataDirectory(env, directory, source, today.tm_year + 1900, today.tm_mon + 1,
                               today.tm_mday, &problem)) {
       ReportLine(std::cerr, problem);
       return 1;
@@ -157,8 +172,10 @@ Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& 
     ReportLine(std::cerr, "no data directory " + choice.path +
                               (choice.is_default ? " (the program's first run makes it)" : ""));
     return 1;
+  } else if (!choice.is_default && !HoldsSettings(env, directory)) {
+    hint = directory + " has no PREVDATA; to begin a new data directory, name one that does not " +
+           "exist yet";
   }
-  directory = Absolute(choice.path);
   return std::nullopt;
 }
 
@@ -213,13 +230,15 @@ int RunDataTool(const LaunchOptions& options, const DataTools& tools, const Open
 }
 
 // Runs the program on the terminal until it ends; the terminal is restored whatever the way out.
-int RunOnTerminal(Machine& m, Terminal& terminal, void (*program)()) {
+// `hint`, when there is one, is added to the line of an end through the error handler.
+int RunOnTerminal(Machine& m, Terminal& terminal, void (*program)(), const std::string& hint) {
   m.backend = &terminal;
   int status = 0;
   try {
     program();
-  } catch (const ProgramEnd& end) {
+  } catch (ProgramEnd& end) {
     terminal.Restore();
+    if (end.status == 1 && !hint.empty()) end.message += "; " + hint;
     ReportEnd(end);
     status = end.status;
   } catch (const std::exception& exception) {
@@ -233,13 +252,20 @@ int RunOnTerminal(Machine& m, Terminal& terminal, void (*program)()) {
 }
 
 // The end of the run for the printer: a command's pipe is closed, and a command that failed
-// still ends the run with its message.
+// still ends the run with its message. Lines lost to a printer that could not be started are
+// counted on standard error last.
 int FinishPrinter(Machine& m, int status) {
+  if (!m.printer) return status;
   try {
-    if (m.printer) m.printer->Finish();
+    m.printer->Finish();
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
     if (status == 0) status = end.status;
+  }
+  if (const int lost = m.printer->lost_lines(); lost > 0) {
+    ReportLine(std::cerr, std::to_string(lost) +
+                              (lost == 1 ? " printed line was" : " printed lines were") +
+                              " lost: " + m.printer->lost_reason());
   }
   return status;
 }
@@ -259,10 +285,11 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
   m.MakeCurrent();
   // Held until the process ends.
   Env::Handle lock = -1;
+  std::string hint;
   const OpenDirectory open = [&]() -> Step {
     std::string directory;
     if (Step end =
-            SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory))
+            SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory, hint))
       return end;
     PrepareMachine(m, options, directory, today);
     return OpenDataDirectory(Writes(options), tools.backup, BackupName(today), lock, std::cerr);
@@ -285,7 +312,7 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
                     (options.display == Display::kAuto &&
                      (Variable("NO_COLOR").has_value() || terminal->Colours() < 8));
   m.equipment_byte = mono ? 0x30 : 0x00;
-  return FinishPrinter(m, RunOnTerminal(m, *terminal, program));
+  return FinishPrinter(m, RunOnTerminal(m, *terminal, program, hint));
 }
 
 }  // namespace console

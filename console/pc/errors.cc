@@ -23,7 +23,7 @@ constexpr ErrorName kErrorNames[] = {
     {kIllegalFunctionCall, "illegal function call"},
     {6, "overflow"},
     {7, "out of memory"},
-    {9, "subscript out of range"},
+    {kSubscriptOutOfRange, "subscript out of range"},
     {11, "division by zero"},
     {13, "type mismatch"},
     {14, "out of string space"},

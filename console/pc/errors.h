@@ -13,6 +13,7 @@
 namespace console {
 
 inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kSubscriptOutOfRange = 9;
 inline constexpr int kDeviceTimeout = 24;
 inline constexpr int kDeviceFault = 25;
 inline constexpr int kOutOfPaper = 27;

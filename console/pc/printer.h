@@ -2,7 +2,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/pc/print_item.h"
 
@@ -27,6 +29,22 @@ class PrinterSink {
   // The end of the program: a pipe is closed, and a command that ended with a non-zero status or
   // left lines unread is reported through Fail() as at a line, so it may end the program.
   virtual void Finish() {}
+
+  // The lines lost to a printer that could not be opened or started (error 24, the program going
+  // on), and why the last of them were.
+  int lost_lines() const { return lost_lines_; }
+  const std::string& lost_reason() const { return lost_reason_; }
+
+ protected:
+  void Lost(int lines, std::string reason) {
+    if (lines <= 0) return;
+    lost_lines_ += lines;
+    lost_reason_ = std::move(reason);
+  }
+
+ private:
+  int lost_lines_ = 0;
+  std::string lost_reason_;
 };
 
 }  // namespace console

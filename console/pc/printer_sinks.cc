@@ -50,7 +50,7 @@ class FileSink : public PrinterSink {
     for (;;) {
       Env::Handle file;
       if (const int error = env.Open(path, Env::OpenMode::kAppend, file)) {
-        if (Fail(kDeviceTimeout, name, path + ": " + env.ErrorText(error)) == Resume::kNext) return;
+        if (Skipped(name, path + ": " + env.ErrorText(error))) return;
         continue;
       }
       const int error = env.Append(file, line);
@@ -58,7 +58,7 @@ class FileSink : public PrinterSink {
       if (error == 0) return;
       if (error == EINTR) EndForSignal();
       if (error == ETIMEDOUT) {
-        if (Fail(kDeviceTimeout, name, path + ": takes nothing") == Resume::kNext) return;
+        if (Skipped(name, path + ": takes nothing")) return;
         continue;
       }
       if (Fail(WriteError(error), name, path + ": " + env.ErrorText(error)) == Resume::kNext)
@@ -67,6 +67,13 @@ class FileSink : public PrinterSink {
   }
 
  private:
+  // A printer that does not answer (24): true when the program goes on without the line.
+  bool Skipped(const std::string& name, const std::string& detail) {
+    if (Fail(kDeviceTimeout, name, detail) != Resume::kNext) return false;
+    Lost(1, detail);
+    return true;
+  }
+
   std::string path_;
 };
 
@@ -75,8 +82,9 @@ class FileSink : public PrinterSink {
 // one job per page run.
 //
 // The command is judged by how it ended, never by when: the shell's status 126 or 127 (not found,
-// cannot be executed) is a printer that cannot be started (24); any other non-zero status, an end
-// while lines are still coming, or input left unread is a device fault (25).
+// cannot be executed) is a printer that cannot be started (24), and every line of its job is lost;
+// any other non-zero status, an end while lines are still coming, or input left unread is a device
+// fault (25). What the command last said on its standard error is part of the report.
 class PipeSink : public PrinterSink {
  public:
   PipeSink(std::string_view target, std::chrono::milliseconds timeout)
@@ -87,19 +95,25 @@ class PipeSink : public PrinterSink {
     for (;;) {
       if (!pipe_.Running()) {
         if (const int error = pipe_.Start(command_)) {
-          if (Fail(kDeviceTimeout, target_,
-                   command_ + ": cannot be started (" + machine().env.ErrorText(error) + ")") ==
-              Resume::kNext)
+          const std::string detail =
+              command_ + ": cannot be started (" + machine().env.ErrorText(error) + ")";
+          if (Fail(kDeviceTimeout, target_, detail) == Resume::kNext) {
+            Lost(1, detail);
             return;
+          }
           continue;
         }
+        job_lines_ = 0;
       }
       // On a fault the command is stopped: the line is tried again, or the next line, with the
       // command started afresh.
       const std::optional<Fault> fault = Write(encoded);
       if (!fault) break;
-      if (Fail(fault->error, target_, fault->detail) == Resume::kNext) return;
+      const bool next = Fail(fault->error, target_, fault->detail) == Resume::kNext;
+      LoseJob(*fault, next ? 1 : 0);
+      if (next) return;
     }
+    ++job_lines_;
     if (IsFormFeed(bytes)) EndJob();
   }
 
@@ -125,16 +139,26 @@ class PipeSink : public PrinterSink {
   // The printer's error for a command that ended as `end` says, or none when it did its work;
   // `early` when it ended before its input did.
   std::optional<Fault> Judge(const CommandPipe::End& end, bool early) const {
+    const std::string said = end.said.empty() ? "" : ", saying \"" + end.said + "\"";
     if (end.exited) {
       const std::string code = std::to_string(end.code);
       if (end.code == 126 || end.code == 127)
-        return Fault{kDeviceTimeout, command_ + ": cannot be started (status " + code + ")"};
-      if (end.code != 0) return Fault{kDeviceFault, command_ + ": ended with status " + code};
+        return Fault{kDeviceTimeout, command_ + ": cannot be started (status " + code + ")" + said};
+      if (end.code != 0)
+        return Fault{kDeviceFault, command_ + ": ended with status " + code + said};
     } else if (end.signal != 0) {
-      return Fault{kDeviceFault, command_ + ": ended by signal " + std::to_string(end.signal)};
+      return Fault{kDeviceFault,
+                   command_ + ": ended by signal " + std::to_string(end.signal) + said};
     }
-    if (early) return Fault{kDeviceFault, command_ + ": closed its input early"};
+    if (early) return Fault{kDeviceFault, command_ + ": closed its input early" + said};
     return std::nullopt;
+  }
+
+  // After a fault the command is stopped: a printer that could not be started (24) has lost the
+  // lines of its job so far, and `current` more.
+  void LoseJob(const Fault& fault, int current) {
+    if (fault.error == kDeviceTimeout) Lost(job_lines_ + current, fault.detail);
+    job_lines_ = 0;
   }
 
   // The end of a print job: the command sees the end of its input and is judged. The job's
@@ -143,12 +167,14 @@ class PipeSink : public PrinterSink {
     if (!pipe_.Running()) return;
     const CommandPipe::End end = pipe_.Stop();
     if (end.interrupted) EndForSignal();
-    if (end.timed_out) {
-      Fail(kDeviceTimeout, target_, command_ + ": did not end within " + Seconds() + " (stopped)");
-      return;
-    }
-    if (const std::optional<Fault> fault = Judge(end, end.unread))
+    const std::optional<Fault> fault =
+        end.timed_out
+            ? Fault{kDeviceTimeout, command_ + ": did not end within " + Seconds() + " (stopped)"}
+            : Judge(end, end.unread);
+    if (fault) {
       Fail(fault->error, target_, fault->detail);
+      LoseJob(*fault, 0);
+    }
   }
 
   std::string Seconds() const {
@@ -161,6 +187,7 @@ class PipeSink : public PrinterSink {
   std::string command_;
   std::chrono::milliseconds timeout_;
   CommandPipe pipe_;
+  int job_lines_ = 0;  // the lines of the running command's job
 };
 
 }  // namespace

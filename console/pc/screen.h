@@ -3,6 +3,7 @@
 // Rows and columns count from 1. Texts are bytes of code page 437.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 
@@ -12,7 +13,9 @@ namespace console {
 
 inline constexpr int kRows = 25;
 inline constexpr int kMaxColumns = 80;
-inline constexpr int kKeep = -1;  // leave this value of a statement unchanged
+// Leaves this value of a statement unchanged. No colour, row or column a program computes is
+// this value, so -1 is refused as the PC refused it.
+inline constexpr int kKeep = INT_MIN;
 
 enum class Cursor { kKeep, kHide, kShow };
 

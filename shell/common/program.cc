@@ -1,7 +1,8 @@
 #include "shell/common/program.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "console/pc/errors.h"
 
 namespace shell {
 
@@ -14,12 +15,15 @@ void ResetRun() { run_state = RunState{}; }
 namespace verses {
 
 VerseRecord& VerseTable::operator[](int slot) {
-  if (slot < 0 || slot > kSpareSlot) {
-    // A slot outside the table is a fault in the program itself, not in its data.
-    std::fprintf(stderr, "kolvandra: verse table slot %d does not exist\n", slot);
-    std::abort();
-  }
-  return slots_[static_cast<std::size_t>(slot)];
+  if (slot >= 0 && slot <= kSpareSlot) return slots_[static_cast<std::size_t>(slot)];
+  // A slice longer than the table (a back review count above 40 read from PREVDATA) is a
+  // subscript out of range: error 9 through the handler, which ends the program.
+  console::Fail(console::kSubscriptOutOfRange, {},
+                "verse table slot " + std::to_string(slot) + " does not exist");
+  // Should a handler let the program go on, the record goes to a scratch slot and is lost.
+  static VerseRecord scratch;
+  scratch = VerseRecord{};
+  return scratch;
 }
 
 void VerseTable::Clear() {

@@ -19,7 +19,7 @@ struct Settings {
   std::string last_day;      // "09"
   std::int64_t back_review_start = 0;
   std::string back_review_file;  // "BACKREVW.DTA" or "B:BACKREVW.DTA" ...
-  int back_review_count = 0;     // 1 to 40
+  int back_review_count = 0;     // F7 takes 1 to 40
   float current_colour = 0;
   float back_colour = 0;
   int other_colour = 0;
@@ -61,7 +61,7 @@ inline constexpr int kLastSlot = 40;
 inline constexpr int kSpareSlot = 41;
 class VerseTable {
  public:
-  // Slots 0 to 41; any other slot number is a fault of the program (it aborts).
+  // Slots 0 to 41; any other slot number is error 9 (subscript out of range).
   VerseRecord& operator[](int slot);
   void Clear();  // every field of every slot empty
 

@@ -56,12 +56,12 @@ void MenuItemColour(int n) {
 }
 
 int Rounded(float colour) {
-  // Held within the range of int so that no setting converts out of range; the colour
-  // operation refuses anything outside its own range.
+  // Held within the range of int so that no setting converts out of range (and never
+  // console::kKeep); the colour operation refuses anything outside its own range.
   const double rounded = console::RoundHalfAway(colour);
   if (std::isnan(rounded)) return 0;
   if (rounded > INT_MAX) return INT_MAX;
-  if (rounded < INT_MIN) return INT_MIN;
+  if (rounded < -INT_MAX) return -INT_MAX;
   return static_cast<int>(rounded);
 }
 

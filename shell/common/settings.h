@@ -30,16 +30,16 @@ struct SettingsItems {
 // Reads the ten items of PREVDATA. Returns false, reading nothing, when the file holds no data
 // (empty, or only the end-of-file byte). Fewer than ten items end in error 62.
 bool ReadSettingsItems(SettingsItems& items);
-// Refuses values the program cannot use: error 5 at kLocCheckSettings, naming PREVDATA and the
-// item; a back review file that names one of the program's own files is a bad file name (64). A
-// refused item (should the handler let the program go on) is not stored by StoreSettingsItems.
+// Refuses a back review file that names one of the program's own files: a bad file name (64) at
+// kLocCheckSettings, naming PREVDATA. Every other value is taken as read.
 void CheckSettingsItems(const SettingsItems& items);
 // Whether a name without a drive names one of the program's own files in the data directory
 // (PREVDATA, CURFILE.DTA, HVR.DTA, BV.DTA or a history file), in any case of its letters.
 bool NamesOwnFile(std::string_view name);
-// Puts the checked items into `settings`, except items 2, 3 and 4 (the month and day of the last
-// run and the start record), which go to `month`, `day` and `start`: start-up reads them as the
-// last run, F7 as today's values it writes back unchanged.
+// Puts the items into `settings`, except items 2, 3 and 4 (the month and day of the last run and
+// the start record), which go to `month`, `day` and `start`: start-up reads them as the last run,
+// F7 as today's values it writes back unchanged. Whole-number items are rounded half away from
+// zero and held within +-16777216.
 void StoreSettingsItems(const SettingsItems& items, std::string& month, std::string& day,
                         std::int64_t& start);
 
@@ -51,8 +51,5 @@ void ReadSettings();
 void WriteSettings();
 // Today's back review start (back to 1 near the end of the file) and the start for the next run.
 void RotateBackReview();
-
-// Whether `value` (as read from a file) rounds to a whole number from `low` to `high`.
-bool RoundsWithin(double value, double low, double high);
 
 }  // namespace shell

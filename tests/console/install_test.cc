@@ -95,6 +95,44 @@ TEST(InstalledData, FirstRunFillsTheDirectoryWithTodayAsTheLastRun) {
   EXPECT_EQ(env.Names("/home/u/.local/share"), std::vector<std::string>{"kolvandra"});
 }
 
+TEST(InstalledData, ANewDataDirectoryIsMissingOrEmpty) {
+  MemoryEnv env;
+  env.MakeDirectories("/d/empty");
+  env.Put("/d/locked/.kolvandra.lock", "");  // left by a data tool run on the empty directory
+  env.Put("/d/notes/notes.txt", "mine");
+  env.Put("/d/hidden/.profile", "");
+  env.Put("/d/file", "");
+  struct Case {
+    const char* directory;
+    bool is_new;
+  };
+  for (const Case& c : {Case{"/d/missing", true}, Case{"/d/missing/below", true},
+                        Case{"/d/empty", true}, Case{"/d/locked", true}, Case{"/d/notes", false},
+                        Case{"/d/hidden", false}, Case{"/d/file", false}}) {
+    EXPECT_EQ(IsNewDataDirectory(env, c.directory), c.is_new) << c.directory;
+  }
+}
+
+TEST(InstalledData, AnEmptyDirectoryIsFilledAsOnTheFirstRun) {
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "with a lock file" : "empty");
+    MemoryEnv env;
+    PutInstalledFiles(env, "/usr/share/kolvandra");
+    env.MakeDirectories("/home/u/verses");
+    if (locked) env.Put("/home/u/verses/.kolvandra.lock", "");
+    std::string problem;
+    ASSERT_TRUE(
+        InstallDataDirectory(env, "/home/u/verses", "/usr/share/kolvandra", 2026, 12, 21, &problem))
+        << problem;
+    EXPECT_EQ(
+        env.Names("/home/u/verses"),
+        (std::vector<std::string>{"BACKREVW.DTA", "BV.DTA", "CURFILE.DTA", "HVR.DTA", "PREVDATA"}));
+    EXPECT_EQ(env.Get("/home/u/verses/PREVDATA"),
+              "\"2026\",\"12\",\"21\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a");
+    EXPECT_EQ(env.Names("/home/u"), std::vector<std::string>{"verses"});
+  }
+}
+
 TEST(InstalledData, FirstRunClearsTheLeftoversOfAnInterruptedOne) {
   MemoryEnv env;
   PutInstalledFiles(env, "/usr/share/kolvandra");
@@ -150,9 +188,21 @@ TEST(InstalledData, FirstRunFailures) {
     PutInstalledFiles(env, "/usr/share/kolvandra");
     env.MakeDirectories("/h");
     env.FailNext("rename", EEXIST, 1);
-    env.MakeDirectories("/h/k");
+    env.Put("/h/k/PREVDATA", "theirs");
     std::string problem;
     EXPECT_TRUE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
+    EXPECT_EQ(env.Names("/h"), std::vector<std::string>{"k"});
+    EXPECT_EQ(env.Get("/h/k/PREVDATA"), "theirs");
+  }
+  {
+    // An empty directory that cannot be replaced (a mount point) stays as it was.
+    MemoryEnv env;
+    PutInstalledFiles(env, "/usr/share/kolvandra");
+    env.MakeDirectories("/h/k");
+    env.FailNext("rename", EBUSY, 2);
+    std::string problem;
+    EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
+    EXPECT_EQ(problem, "cannot fill the data directory /h/k");
     EXPECT_EQ(env.Names("/h"), std::vector<std::string>{"k"});
     EXPECT_TRUE(env.Names("/h/k").empty());
   }

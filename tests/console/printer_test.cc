@@ -234,9 +234,12 @@ TEST_F(PrinterSinkTest, MendedCommandOutcomeIsTheSameInEveryRun) {
     std::string detail;
   };
   const Case cases[] = {
-      {"no_such_command", kDeviceTimeout, "no_such_command: cannot be started (status 127)"},
+      {"no_such_command", kDeviceTimeout,
+       "no_such_command: cannot be started (status 127), saying \"sh: 1: no_such_command: not "
+       "found\""},
       {"'" + script.string() + "'", kDeviceTimeout,
-       "'" + script.string() + "': cannot be started (status 126)"},
+       "'" + script.string() + "': cannot be started (status 126), saying \"sh: 1: " +
+           script.string() + ": Permission denied\""},
       {"cat >/dev/null; exit 3", kDeviceFault, "cat >/dev/null; exit 3: ended with status 3"},
       {"head -c 1 >/dev/null", kDeviceFault, "head -c 1 >/dev/null: closed its input early"},
       {"cat >'" + out.string() + "'", 0, ""},
@@ -288,7 +291,8 @@ TEST_F(PrinterSinkTest, CommandFoundEndedIsReportedAtTheNextLineAndStartedAfresh
   };
   const Case cases[] = {
       {"read line; no_such_command", kDeviceTimeout,
-       "read line; no_such_command: cannot be started (status 127)"},
+       "read line; no_such_command: cannot be started (status 127), saying \"sh: 1: "
+       "no_such_command: not found\""},
       {"read line; exit 3", kDeviceFault, "read line; exit 3: ended with status 3"},
       {"read line", kDeviceFault, "read line: closed its input early"},
   };
@@ -308,6 +312,70 @@ TEST_F(PrinterSinkTest, CommandFoundEndedIsReportedAtTheNextLineAndStartedAfresh
     // The second job's command was a new one: the first had been waited for.
     sink->Finish();  // nothing is running any more
     EXPECT_EQ(failures_.size(), 2u);
+  }
+}
+
+// What a failing command writes on its standard error never reaches the screen: its last line
+// is part of the report.
+TEST_F(PrinterSinkTest, TheLastLineACommandSaysIsPartOfItsFault) {
+  struct Case {
+    std::string command;
+    std::string said;  // "" for nothing said
+  };
+  const Case cases[] = {
+      {"cat >/dev/null; echo 'lp: Error - no default destination' >&2; exit 1",
+       "lp: Error - no default destination"},
+      {"cat >/dev/null; printf 'first\\nlast  \\n\\n' >&2; exit 1", "last"},
+      {"cat >/dev/null; echo 'no line end' | tr -d '\\n' >&2; exit 1", "no line end"},
+      // More than a pipe holds, said while it still reads: it is not kept waiting.
+      {"(head -c 300000 /dev/zero | tr '\\0' x; echo) >&2; cat >/dev/null; echo done >&2; exit 1",
+       "done"},
+      {"cat >/dev/null; exit 1", ""},
+  };
+  const fs::path own = dir_ / "own-stderr";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    failures_.clear();
+    // The program's own standard error (the terminal) is watched for anything of the command's.
+    const int saved = dup(2);
+    const int file = open(own.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    auto sink = MakePrinterSink("|" + c.command);
+    sink->Line("a line");
+    sink->Finish();
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    EXPECT_EQ(Contents(own), "");
+    ASSERT_EQ(Errors(), std::vector<int>{kDeviceFault});
+    EXPECT_EQ(failures_[0].detail, c.command + ": ended with status 1" +
+                                       (c.said.empty() ? "" : ", saying \"" + c.said + "\""));
+  }
+}
+
+TEST_F(PrinterSinkTest, LinesLostToAPrinterThatCannotBeStartedAreCounted) {
+  struct Case {
+    std::string target;
+    int lost;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"|no_such_command", 7,
+       "no_such_command: cannot be started (status 127), saying \"sh: 1: no_such_command: not "
+       "found\""},
+      {"|sleep 0.2; exit 126", 7, "sleep 0.2; exit 126: cannot be started (status 126)"},
+      {(dir_ / "no-such-directory" / "out.txt").string(), 7,
+       (dir_ / "no-such-directory" / "out.txt").string() + ": No such file or directory"},
+      {"|cat >/dev/null", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    failures_.clear();
+    auto sink = MakePrinterSink(c.target);
+    for (const char* line : {"one", "two", "\f", "three", "four", "five", "\f"}) sink->Line(line);
+    sink->Finish();
+    EXPECT_EQ(sink->lost_lines(), c.lost);
+    EXPECT_EQ(sink->lost_reason(), c.reason);
   }
 }
 

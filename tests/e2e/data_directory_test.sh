@@ -1,12 +1,50 @@
 #!/bin/bash
-# The data directory with the real binary: one program at a time (a second copy and a data tool
-# are refused while one runs, naming its process), nine starts leave seven backups, the newest
-# holding the files as they were before the last start; the data tools on hand-made directories;
-# a standard-error line that repeats PREVDATA shows its bytes as text; no HOME.
+# The data directory with the real binary: a --dir that does not exist yet or is empty is set up
+# as on a first run, one with files but no PREVDATA says how to begin a new one; one program at a
+# time (a second copy and a data tool are refused while one runs, naming its process), nine starts
+# leave seven backups, the newest holding the files as they were before the last start; the data
+# tools on hand-made directories; a standard-error line that repeats PREVDATA shows its bytes as
+# text; no HOME.
 source "$(dirname "$0")/lib.sh"
 kv_init "$@"
 data="$KV_WORK/data"
 kv_make_data_dir "$data"
+
+echo "--dir naming a directory that does not exist yet, or an empty one, is set up as on a first run"
+mkdir "$KV_WORK/empty" "$KV_WORK/elsewhere"
+"$KV_BIN" --dir "$KV_WORK/empty" --check >/dev/null 2>&1  # finds no PREVDATA, leaves its lock file
+ln -s elsewhere "$KV_WORK/link"  # filled where it leads; the link stays
+for new in "$KV_WORK/new/sub" "$KV_WORK/empty" "$KV_WORK/link"; do
+  kv_start --dir "$new" --mono
+  kv_through_to_menu
+  kv_keys F10
+  kv_expect_exit 0
+  [ -s "$KV_WORK/stderr" ] && kv_fail "$new: unexpected standard error"
+  for f in PREVDATA CURFILE.DTA BV.DTA BACKREVW.DTA HVR.DTA; do
+    cmp -s "$KV_DATA_SOURCE/$f" "$new/$f" || [ "$f" = PREVDATA ] || kv_fail "$new: $f not installed"
+  done
+  head -c 17 "$new/PREVDATA" | grep -qF "$(date +'"%Y","%m","%d"')" ||
+    kv_fail "$new: PREVDATA does not carry today: $(head -c 40 "$new/PREVDATA")"
+  ls -A "$(dirname "$new")" | grep -q kolvandra-new && kv_fail "$new: a temporary directory was left"
+done
+[ -L "$KV_WORK/link" ] && [ -f "$KV_WORK/elsewhere/PREVDATA" ] || kv_fail "the link was replaced"
+
+echo "a directory with files but no PREVDATA is left as it is and says how to begin a new one"
+mkdir -p "$KV_WORK/notes" "$KV_WORK/lost"
+echo "my notes" >"$KV_WORK/notes/notes.txt"
+cp "$KV_DATA_SOURCE"/* "$KV_WORK/lost/" && rm "$KV_WORK/lost/PREVDATA"
+for case in "notes BV.DTA 1020" "lost PREVDATA 1060"; do
+  set -- $case
+  kv_start --dir "$KV_WORK/$1" --mono
+  kv_wait_for "WELCOME TO"
+  kv_keys Space
+  [ "$1" = lost ] && kv_wait_for "Press any key to continue" && kv_keys Space
+  kv_expect_exit 1
+  [ "$(cat "$KV_WORK/stderr")" = "kolvandra: KOLVANDRA overlay file not found.  Program aborted.  $2: file not found (error 53 at location $3); $KV_WORK/$1 has no PREVDATA; to begin a new data directory, name one that does not exist yet" ] ||
+    kv_fail "$1: standard error: $(cat "$KV_WORK/stderr")"
+  [ -e "$KV_WORK/$1/PREVDATA" ] && kv_fail "$1: PREVDATA was made"
+done
+[ "$(cat "$KV_WORK/notes/notes.txt")" = "my notes" ] || kv_fail "the notes were changed"
 
 echo "a second copy and a data tool are refused while the program runs"
 kv_start --dir "$data" --mono

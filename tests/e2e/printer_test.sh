@@ -1,7 +1,7 @@
 #!/bin/bash
 # A printer command in a real run: one that fails is reported when its pipe is closed at the end
-# of the run (status 1, the line on standard error), one the shell cannot start loses its lines
-# and the program goes on to its normal end.
+# of the run (status 1, the line on standard error, with the last line the command said there),
+# one the shell cannot start loses its lines, counted on standard error at the normal end.
 source "$(dirname "$0")/lib.sh"
 kv_init "$@"
 
@@ -31,5 +31,21 @@ kv_wait_for "F10) QUIT"
 kv_keys F10
 kv_expect_exit 0
 kv_expect_restored
-[ -s "$KV_WORK/stderr" ] && kv_fail "unexpected standard error: $(cat "$KV_WORK/stderr")"
+# At the end, standard error counts the lines lost (two screens of 25) and says why.
+[ "$(cat "$KV_WORK/stderr")" = 'kolvandra: 50 printed lines were lost: no_such_command: cannot be started (status 127), saying "sh: 1: no_such_command: not found"' ] ||
+  kv_fail "standard error: $(cat "$KV_WORK/stderr")"
+kv_cleanup
+
+kv_init "$@"
+echo "what a failing command says on its standard error is on the program's, never on the screen"
+kv_make_data_dir "$KV_WORK/data"
+kv_start --dir "$KV_WORK/data" --mono --printer "|cat >/dev/null; echo 'lp: Error - no default destination' >&2; exit 1"
+kv_through_to_menu
+kv_keys F12
+kv_keys F10
+kv_expect_exit 1
+kv_expect_restored
+kv_screen | grep -q "no default destination" && kv_fail "the command wrote on the screen"
+grep -qx "kolvandra: |cat >/dev/null; echo 'lp: Error - no default destination' >&2; exit 1: device fault; .*: ended with status 1, saying \"lp: Error - no default destination\" (error 25 at location [0-9]*)" "$KV_WORK/stderr" ||
+  kv_fail "standard error: $(cat "$KV_WORK/stderr")"
 echo "PASS"

@@ -145,8 +145,7 @@ std::optional<console::ProgramEnd> Ending(const std::function<void()>& body) {
   return std::nullopt;
 }
 
-void RequireUsableOrNamed(const console::ProgramEnd& end,
-                          std::initializer_list<std::string> names) {
+void RequireUsableOrHandled(const console::ProgramEnd& end) {
   if (end.status == 0 || end.status == kKeysEnded) return;
   if (end.status != 1) Fault("the program ended with an unexpected status", end.message);
   // The handler leaves its message or the two numbers on an 80-column screen in grey.
@@ -156,6 +155,12 @@ void RequireUsableOrNamed(const console::ProgramEnd& end,
   if (end.message.find("(error ") == std::string::npos ||
       end.message.find(" at location ") == std::string::npos)
     Fault("the standard-error line does not give the error and the location", end.message);
+}
+
+void RequireUsableOrNamed(const console::ProgramEnd& end,
+                          std::initializer_list<std::string> names) {
+  RequireUsableOrHandled(end);
+  if (end.status == 0 || end.status == kKeysEnded) return;
   for (const std::string& name : names) {
     if (!name.empty() && end.message.find(name + ": ") != std::string::npos) return;
   }

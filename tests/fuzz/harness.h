@@ -105,6 +105,9 @@ std::optional<console::ProgramEnd> Ending(const std::function<void()>& body);
 // of the script, or through the error handler — status 1, the handler's screen (80 columns,
 // grey) and a standard-error line that names one of `names`. Anything else is a fault.
 void RequireUsableOrNamed(const console::ProgramEnd& end, std::initializer_list<std::string> names);
+// The same without the names: a value taken from a file that fails where it is used (a colour
+// statement, the verse table) names no file.
+void RequireUsableOrHandled(const console::ProgramEnd& end);
 
 // Whether `text` is a text file as the program writes it: lines of items ended by CR LF, then one
 // 0x1A, nothing after it. `lines` gets the number of lines.

@@ -1,9 +1,10 @@
 // PREVDATA, any bytes: read and checked by the real start-up, rewritten by it, read again by the
 // next start and by F7.
 //
-// A file the program can use gives a normal start, and the file it writes back gives a normal
-// start again; one it cannot use ends through the error handler with a line that names PREVDATA
-// (or the back review file it names).
+// Start-up takes every value it can read; a file it cannot read ends through the error handler
+// with a line that names PREVDATA (or the back review file it names), and a value a screen
+// cannot use ends the program at that screen, through the error handler. The file start-up
+// writes back gives the same start again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,20 @@
 #include "shell/common/program.h"
 #include "shell/common/settings.h"
 #include "tests/fuzz/harness.h"
+
+namespace {
+
+// A failure that names no file is a value start-up took and a screen could not use.
+void RequireTakenOrNamed(const console::ProgramEnd& end) {
+  if (end.message.starts_with("illegal function call; ") ||
+      end.message.starts_with("subscript out of range; ")) {
+    fuzz::RequireUsableOrHandled(end);
+  } else {
+    fuzz::RequireUsableOrNamed(end, {"PREVDATA", shell::settings.back_review_file});
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -24,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Process first(*env);
     first.keys().Type(fuzz::kKeysToMenu).Press(console::FKey(10));
     const console::ProgramEnd end = first.Run();
-    fuzz::RequireUsableOrNamed(end, {"PREVDATA", shell::settings.back_review_file});
+    RequireTakenOrNamed(end);
     if (end.status != 0) return 0;
   }
 
   // What start-up wrote is one line of ten items, read back as a normal start, after which every
-  // screen and printout that takes its colours from the settings works: the menu, a drill, the
-  // profile, the misses and the printouts of a verse.
+  // screen and printout that takes its colours from the settings works or fails through the
+  // handler: the menu, a drill, the profile, the misses and the printouts of a verse.
   const std::string written = fuzz::ReadData(*env, "PREVDATA");
   int lines = 0;
   fuzz::Require(fuzz::WellFormedTextFile(written, lines) && lines == 1,
@@ -46,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     second.keys().Press(console::FKey(9)).Type("GOD\rV\r ");
     second.keys().Press(console::FKey(10));
     const console::ProgramEnd end = second.Run();
-    if (end.status != 0 && end.status != fuzz::kKeysEnded)
-      fuzz::Fault("the start after a normal one is not normal", end.message);
+    RequireTakenOrNamed(end);
   }
 
   // F7 reads PREVDATA afresh: the same bytes again, put there behind the running program's back.
@@ -60,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .Press(console::FKey(7))
         .Type("N");
     const console::ProgramEnd end = third.Run();
-    fuzz::RequireUsableOrNamed(end, {"PREVDATA", shell::settings.back_review_file});
+    RequireTakenOrNamed(end);
   }
   return 0;
 }

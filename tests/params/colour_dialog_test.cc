@@ -83,6 +83,7 @@ TEST_F(ColourDialogTest, RefusedAnswersBeepAndAreAskedAgain) {
       {"background 0, 8 and a text refused", {"0", "8", "blue", "3", "4", "5", "6"}, 3, "4,5,6,3"},
       {"background 6.6 is within 1 to 7", {"7.4", "6.6", "15", "14", "1"}, 1, "15,14,1,6.6"},
       {"foreground equal to the background", {"7", "7", "15", "7", "14", "7", "1"}, 3, "15,14,1,7"},
+      // Deliberate: as stored it would pass, and its text would be invisible.
       {"3.4 on background 3 is refused as it is applied",
        {"3", "3.4", "2.6", "14", "2.6", "1", "2.6", "1"},
        4,

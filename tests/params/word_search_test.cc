@@ -101,7 +101,8 @@ TEST_F(WordSearchTest, DialogScreensAndAFieldKeyNotOffered) {
 }
 
 TEST_F(WordSearchTest, EveryRecordIsExaminedOnceAcrossTheBlockEdges) {
-  // An empty key matches every record; printing them all shows each one examined.
+  // An empty key matches every record; printing them all shows each one examined. Deliberately
+  // the newest record too, which a search up to back_review_last would never find.
   for (int n : {40, 41, 46, 80, 81}) {
     SCOPED_TRACE(std::to_string(n) + " records");
     SetUp();

@@ -36,18 +36,4 @@ TEST_F(DamagedSettingsTest, MendedBackReviewNameWithADoubleQuoteIsABadFileName) 
   EXPECT_FALSE(data().Exists("AB9.\"3"));
 }
 
-// Mended: printing shows the other colour blinking, as that colour plus 16, so a value of 16 to 31
-// passed start-up and then ended every printout with error 5. Like the colour dialog, start-up
-// takes 0 to 15 only.
-TEST_F(DamagedSettingsTest, MendedOtherColourOf16To31IsRefusedAtStartUp) {
-  for (const std::string other : {"16", "20", "31", "15.5"}) {
-    SCOPED_TRACE(other);
-    const console::ProgramEnd end =
-        RunWithPrevdata("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11," + other + ",1");
-    EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message, "PREVDATA: illegal function call; other colour " + other +
-                               " is not from 0 to 15 (error 5 at location 1065)");
-  }
-}
-
 }  // namespace

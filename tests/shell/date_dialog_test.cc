@@ -116,22 +116,12 @@ TEST_F(DateDialogTest, FortyColumnTypedPathFollowsThePrintRules) {
   RunProgram();
 }
 
-TEST_F(DateDialogTest, LinesOfTheWrongLengthOrThatFormNoDateAreAskedAgain) {
+TEST_F(DateDialogTest, LinesOfTheWrongLengthAreAskedAgain) {
   // A refused line beeps and asks again below; the last line is a date and is taken.
-  struct Case {
-    std::string refused;
-    std::string year;
-  };
-  const std::vector<Case> cases = {
-      {"5-9", "2026"},   {"05-09 ", "2026"}, {"", "2026"},      {"13-01", "2026"},
-      {"00-10", "2026"}, {"02-30", "2026"},  {"02-29", "2026"}, {"04-31", "2026"},
-      {"ab-cd", "2026"}, {"0a-12", "2026"},  {"05-00", "2026"}, {" 5- 9", "2026"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("'" + c.refused + "'");
+  for (const std::string refused : {"5-9", "05-09 ", "", " 5-9", "2026-05-09"}) {
+    SCOPED_TRACE("'" + refused + "'");
     console::Headless& script = NewRun();
-    data().Write("PREVDATA", Prevdata(c.year, "01"));
-    script.Type("  N").Type(c.refused + "\r");
+    script.Type("  N").Type(refused + "\r");
     int beeps_after_refusal = -1;
     script.Then([&] {
       beeps_after_refusal = script.beeps;
@@ -142,7 +132,34 @@ TEST_F(DateDialogTest, LinesOfTheWrongLengthOrThatFormNoDateAreAskedAgain) {
     EXPECT_EQ(beeps_after_refusal, 1);
     EXPECT_EQ(script.beeps, 1);
     EXPECT_EQ(data().Read("PREVDATA"),
-              TextFileBytes({"\"" + c.year + "\",\"03\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+              TextFileBytes({"\"2026\",\"03\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+  }
+}
+
+TEST_F(DateDialogTest, AFiveCharacterLineThatFormsNoDateEndsWithError5) {
+  for (const std::string typed :
+       {"13-45", "02-30", "02-29", "04-31", "ab-cd", "00-00", "0a-12", "05-00", " 5- 9", "12/32"}) {
+    SCOPED_TRACE("'" + typed + "'");
+    console::Headless& script = NewRun();
+    UseMono();  // the 80-column screen is not cleared for the numbers
+    // A line of the wrong length is refused first, with a beep.
+    script.Type("  N5-9\r" + typed + "\r");
+    const console::ProgramEnd end = RunProgram();
+    EXPECT_EQ(end.status, 1);
+    std::string date = typed + "-2026";
+    date[2] = '-';
+    EXPECT_EQ(end.message,
+              "illegal function call; impossible date \"" + date + "\" (error 5 at location 1105)");
+    EXPECT_EQ(script.beeps, 1);
+    // The two numbers stand where the cursor was: on the row after the line typed.
+    int typed_row = 0;
+    for (int row = 1; row <= 25; ++row)
+      if (console::RowText(row) == Spaces(19) + typed) typed_row = row;
+    ASSERT_NE(typed_row, 0);
+    EXPECT_EQ(console::RowText(typed_row + 1), " 1105 " + Spaces(8) + " 5");
+    EXPECT_EQ(console::Date(), "01-02-2026");
+    EXPECT_EQ(data().Read("PREVDATA"),
+              TextFileBytes({std::string(test_support::kDefaultPrevdataLine)}));
   }
 }
 
@@ -294,16 +311,27 @@ TEST_F(DateDialogTest, MissedDaysAreOfferedOnlyWhenTheDayNumbersDifferByMoreThan
   }
 }
 
-TEST(FormsDateTest, ClockYearsAndDates) {
+TEST_F(DateDialogTest, ACopyOfTheInstalledFilesOffersNoZeroScoresOnAnyDay) {
+  // Only the day numbers are compared: no day is more than one after the installed 31st.
+  for (const std::string today :
+       {"01-01-2026", "01-02-2026", "01-03-2026", "02-28-2027", "07-15-2026", "12-31-2030"}) {
+    SCOPED_TRACE(today);
+    console::Headless& script = NewRun();
+    data().CopyInstalledFiles();
+    SetDate(today);
+    bool offered = true;
+    script.Type("  Y").Then([&] { offered = Shows("ZERO figured in"); });
+    EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+    EXPECT_FALSE(offered);
+  }
+}
+
+TEST(ClockYearTest, TheYearsOfThePcClock) {
   EXPECT_TRUE(console::IsClockYear("1980"));
   EXPECT_TRUE(console::IsClockYear("2099"));
   EXPECT_FALSE(console::IsClockYear("1979"));
   EXPECT_FALSE(console::IsClockYear("+198"));
   EXPECT_FALSE(console::IsClockYear("19800"));
-  EXPECT_FALSE(shell::FormsDate("02-28", "2100"));  // no clock year
-  EXPECT_TRUE(shell::FormsDate("02.28", "1981"));
-  EXPECT_FALSE(shell::FormsDate("02-29", "1981"));
-  EXPECT_TRUE(shell::FormsDate("02-29", "1984"));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(RoundedTest, HalfAwayFromZeroAndWithinRange) {
   EXPECT_EQ(shell::Rounded(-2.5f), -3);
   EXPECT_EQ(shell::Rounded(0.0f), 0);
   EXPECT_EQ(shell::Rounded(1e30f), INT_MAX);
-  EXPECT_EQ(shell::Rounded(-1e30f), INT_MIN);
+  EXPECT_EQ(shell::Rounded(-1e30f), -INT_MAX);  // never console::kKeep
 }
 
 }  // namespace

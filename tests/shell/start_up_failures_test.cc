@@ -12,6 +12,7 @@
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
+#include "verses/common/verse_record.h"
 
 namespace {
 
@@ -90,36 +91,74 @@ TEST_F(StartUpFailuresTest, EmptyPrevdataLeavesNoBackReviewFileToOpen) {
   EXPECT_NE(end.message.find("at location 1070)"), std::string::npos) << end.message;
 }
 
-TEST_F(StartUpFailuresTest, UnusablePrevdataValuesEndWithErrorFiveNamingTheItem) {
+TEST_F(StartUpFailuresTest, StartUpTakesWhatTheRotationTakes) {
+  // The back review file holds one record: a start goes back to 1 when 0 - start <= count - 3.
   struct Case {
-    std::string items;  // items 3 to 10 of PREVDATA
-    std::string detail;
+    std::string items;    // items 4 to 10 of PREVDATA
+    std::string written;  // the same items as start-up writes them back
   };
   const std::vector<Case> cases = {
-      {"\"01\",1,\"BACKREVW.DTA\",0,14,11,15,1", "back review count 0 is not from 1 to 40"},
-      {"\"01\",1,\"BACKREVW.DTA\",41,14,11,15,1", "back review count 41 is not from 1 to 40"},
-      {"\"01\",1,\"BACKREVW.DTA\",40.5,14,11,15,1", "back review count 40.5 is not from 1 to 40"},
-      {"\"01\",0,\"BACKREVW.DTA\",5,14,11,15,1", "back review start 0 is below 1"},
-      {"\"01\",-7,\"BACKREVW.DTA\",5,14,11,15,1", "back review start -7 is below 1"},
-      {"\"01\",1E30,\"BACKREVW.DTA\",5,14,11,15,1", "back review start 1E+30 is too large"},
-      {"\"01\",1,\"BACKREVW.DTA\",5,32,11,15,1", "current review colour 32 is not from 0 to 31"},
-      {"\"01\",1,\"BACKREVW.DTA\",5,14,-1,15,1", "back review colour -1 is not from 0 to 31"},
-      // Printing blinks it as itself plus 16, so it must be one of the sixteen colours.
-      {"\"01\",1,\"BACKREVW.DTA\",5,14,11,15.5,1", "other colour 15.5 is not from 0 to 15"},
-      {"\"01\",1,\"BACKREVW.DTA\",5,14,11,16,1", "other colour 16 is not from 0 to 15"},
-      {"\"01\",1,\"BACKREVW.DTA\",5,14,11,15,7.5", "background colour 7.5 is not from 0 to 7"},
-      {"\"01\",1,\"BACKREVW.DTA\",5,14,11,15,-.5", "background colour -.5 is not from 0 to 7"},
-      {"\"99999\",1,\"BACKREVW.DTA\",5,14,11,15,1", "last day \"99999\" is too large"},
+      {"0,\"BACKREVW.DTA\",5,14,11,15,1", "6,\"BACKREVW.DTA\",5,14,11,15,1"},
+      {"-7,\"BACKREVW.DTA\",5,14,11,15,1", "-2,\"BACKREVW.DTA\",5,14,11,15,1"},
+      {"1E30,\"BACKREVW.DTA\",5,14,11,15,1", "6,\"BACKREVW.DTA\",5,14,11,15,1"},
+      // Whole numbers are held within +-16777216.
+      {"-1E30,\"BACKREVW.DTA\",5,14,11,15,1", "-16777211,\"BACKREVW.DTA\",5,14,11,15,1"},
+      {"1,\"BACKREVW.DTA\",0,14,11,15,1", "1,\"BACKREVW.DTA\",0,14,11,15,1"},
+      {"1,\"BACKREVW.DTA\",-3,14,11,15,1", "-2,\"BACKREVW.DTA\",-3,14,11,15,1"},
+      {"1,\"BACKREVW.DTA\",40.5,14,11,15,1", "42,\"BACKREVW.DTA\",41,14,11,15,1"},
+      {"1,\"BACKREVW.DTA\",1E30,14,11,15,1", "16777217,\"BACKREVW.DTA\",16777216,14,11,15,1"},
+      // The menu shows an other colour of 16 to 31 blinking.
+      {"1,\"BACKREVW.DTA\",5,14,11,15.5,1", "6,\"BACKREVW.DTA\",5,14,11,16,1"},
+      {"1,\"BACKREVW.DTA\",5,31,0,31,1", "6,\"BACKREVW.DTA\",5,31,0,31,1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.items);
-    const std::string prevdata = "\"2026\",\"01\"," + c.items;
-    const console::ProgramEnd end = RunWithPrevdata(prevdata);
+    EXPECT_EQ(RunWithPrevdata("\"2026\",\"01\",\"01\"," + c.items).status, 0);
+    EXPECT_EQ(data().Read("PREVDATA"), TextFileBytes({"\"2026\",\"01\",\"02\"," + c.written}));
+  }
+  // A last day beyond any day number offers no zero scores.
+  EXPECT_EQ(RunWithPrevdata("\"2026\",\"01\",\"99999\",1,\"BACKREVW.DTA\",5,14,11,15,1").status, 0);
+}
+
+TEST_F(StartUpFailuresTest, ValuesThatCannotBeUsedFailWhereTheyAreFirstUsed) {
+  struct Case {
+    std::string items;      // items 6 to 10 of PREVDATA
+    std::vector<int> keys;  // function keys at the main menu
+    std::string message;
+  };
+  const std::string kIllegal = "illegal function call; ";
+  const std::vector<Case> cases = {
+      // The main menu's colour statements.
+      {"5,14,11,15,8", {}, kIllegal + "background 8 is not 0 to 7 (error 5 at location 1200)"},
+      {"5,14,11,15,7.5", {}, kIllegal + "background 8 is not 0 to 7 (error 5 at location 1200)"},
+      {"5,14,11,15,-.5", {}, kIllegal + "background -1 is not 0 to 7 (error 5 at location 1200)"},
+      {"5,32,11,15,1", {}, kIllegal + "foreground 32 is not 0 to 31 (error 5 at location 1200)"},
+      {"5,14,-1,15,1", {}, kIllegal + "foreground -1 is not 0 to 31 (error 5 at location 1200)"},
+      {"5,14,11,32,1", {}, kIllegal + "foreground 32 is not 0 to 31 (error 5 at location 1200)"},
+      // The printing notice shows the other colour blinking, as itself plus 16.
+      {"5,14,11,16,1",
+       {8, 1},
+       kIllegal + "foreground 32 is not 0 to 31 (error 5 at location 2010)"},
+      // A slice longer than the verse table.
+      {"41,14,11,15,1",
+       {3},
+       "subscript out of range; verse table slot 42 does not exist (error 9 at location 2040)"},
+  };
+  std::string back_review;
+  for (int n = 1; n <= 45; ++n) back_review += verses::ToRecordBytes(test_support::Verse(n));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    data().Write("BACKREVW.DTA", back_review);
+    data().Write("CURFILE.DTA", test_support::CurrentFileBytes({test_support::Verse(1)}));
+    data().Write("PREVDATA",
+                 TextFileBytes({"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\"," + c.items}));
+    console::Headless& script = NewRun().Type(kKeysToMenu);
+    for (int key : c.keys) script.Press(console::FKey(key));
+    const console::ProgramEnd end = RunProgram();
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(data().Read("PREVDATA"), TextFileBytes({prevdata}));  // not rewritten
-    EXPECT_EQ(end.message,
-              "PREVDATA: illegal function call; " + c.detail + " (error 5 at location 1065)");
-    EXPECT_NE(console::RowText(23).find(" 1065 " + Spaces(12) + " 5"), std::string::npos);
+    EXPECT_EQ(end.message, c.message);
+    // Start-up took the values: PREVDATA carries today's date.
+    EXPECT_EQ(data().Read("PREVDATA").substr(0, 16), "\"2026\",\"01\",\"02\"");
   }
 }
 
@@ -194,7 +233,7 @@ TEST_F(StartUpFailuresTest, MendedHistoryValuesTheProgramNeverWritesEndWithError
   }
   // Scores from 0 to 1, blanks around them and blank lines are what the program reads.
   for (const char* name : {"MONTHBAK", "YEARCUR", "YEARBAK"}) data().Write(name, TextFileBytes({}));
-  data().Write("MONTHCUR", TextFileBytes({" .5 ", "", "0", "1"}));
+  data().Write("MONTHCUR", TextFileBytes({" .5 ", {}, "0", "1"}));
   EXPECT_EQ(RunWithPrevdata(std::string(test_support::kDefaultPrevdataLine)).status, 0);
   EXPECT_EQ(records::score_summary.month_current, 0.5f);
 }

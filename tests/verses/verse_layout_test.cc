@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/pc/errors.h"
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_record.h"
 
@@ -121,15 +122,26 @@ TEST(VerseRecordForm, EmptySlots) {
   EXPECT_FALSE(IsBlankRecord({"Love", "", ""}));  // blank means a reference starting with 0
 }
 
-TEST(VerseTableDeathTest, SlotsOutsideZeroToFortyOneAbort) {
+TEST(VerseTable, SlotsOutsideZeroToFortyOneAreSubscriptsOutOfRange) {
   VerseTable table;
   table[0].topic = "first";
   table[kSpareSlot].topic = "spare";
   EXPECT_EQ(table[kSpareSlot].topic, "spare");
   table.Clear();
   EXPECT_EQ(table[0], VerseRecord{});
-  EXPECT_DEATH(table[kSpareSlot + 1], "slot 42");
-  EXPECT_DEATH(table[-1], "slot -1");
+  std::vector<console::Failure> failures;
+  console::OnError([&](const console::Failure& failure) {
+    failures.push_back(failure);
+    return console::Resume::kNext;
+  });
+  table[kSpareSlot + 1].topic = "lost";
+  table[-1].topic = "lost";
+  console::OnError(nullptr);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].error, console::kSubscriptOutOfRange);
+  EXPECT_EQ(failures[0].detail, "verse table slot 42 does not exist");
+  EXPECT_EQ(failures[1].detail, "verse table slot -1 does not exist");
+  for (int slot = 0; slot <= kSpareSlot; ++slot) EXPECT_EQ(table[slot], VerseRecord{});
 }
 
 }  // namespace
