@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "console/dos/journal.h"
 #include "console/pc/cp437.h"
 #include "datatools/tool_support.h"
 #include "shell/common/program.h"
@@ -116,7 +117,10 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
   EndOnFailure();
   // Appended after the last record of the back review file PREVDATA names.
   const std::string back_file = SettingsOrEnd().back_review_file;
+  // All of them or none: a crash leaves nothing imported, and running it again duplicates none.
+  console::Journal import;
   if (!verses.empty()) verses::AppendBackRecords(back_file, verses);
+  import.Commit();
   out << console::VisibleText(std::to_string(verses.size()) +
                               (verses.size() == 1 ? " verse" : " verses") + " added to " +
                               back_file)

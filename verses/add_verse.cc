@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/dos/journal.h"
 #include "console/pc/console.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
@@ -142,12 +143,14 @@ Entry EnterVerse() {
 }
 
 // The new verse becomes line 1 of CURFILE.DTA; a verse pushed out of line 10 goes to the end
-// of the back review file first, so that a failure between the two writes can leave a verse
-// twice but never lose one.
+// of the back review file first, so that no failure between the two writes can lose it. The two
+// are one operation, so that none leaves it in both files either.
 void Accept() {
   const VerseRecord& oldest = verse_table[kCurrentSlots];
+  console::Journal push;
   if (!oldest.topic.empty()) AppendBackRecord(oldest);
   SaveCurrentReview(0);
+  push.Commit();
   console::Print();
 }
 

@@ -301,8 +301,8 @@ TEST_F(FilesTest, ProgramEndingMidWriteKeepsTheOldFile) {
     EXPECT_EQ(end.status, 1);
   }
   EXPECT_EQ(Bytes("PREVDATA"), "old\r\n\x1A");
-  // What an append wrote stays, and the file keeps an end mark.
-  EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n.25\r\n\x1A");
+  // An append not yet made is dropped: the file holds what it held before.
+  EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n\x1A");
   EXPECT_EQ(data_.Names(), (std::vector<std::string>{"MONTHCUR", "PREVDATA"}));
 }
 

@@ -286,23 +286,40 @@ TEST_F(CallOrderTest, ARewriteFlushesTheNewFileThenRenamesThenFlushesTheDirector
   EXPECT_EQ(Bytes("PREVDATA"), "\"new\"\r\n\x1A");
 }
 
-TEST_F(CallOrderTest, AnAppendAndARecordWriteAreFlushedWhenClosed) {
+// An append is undone after a crash unless it was flushed whole: what undoes it is in the journal,
+// flushed with its name, before the file changes, and the journal goes once the file is flushed.
+TEST_F(CallOrderTest, AnAppendAndARecordWriteAreJournalledAndFlushedWhenClosed) {
   Put("MONTHCUR", ".5\r\n\x1A");
+  const std::vector<std::string> journal = {
+      "open .kolvandra-journal", "ftruncate .kolvandra-journal", "write .kolvandra-journal",
+      "fsync .kolvandra-journal", "fsync-dir directory"};
+  const std::vector<std::string> journal_gone = {"unlink .kolvandra-journal",
+                                                 "fsync-dir directory"};
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
   {
     TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(1);
   }
   // The new lines and the end mark in one write.
-  EXPECT_EQ(calls_, (std::vector<std::string>{"open MONTHCUR", "write MONTHCUR",
-                                              "ftruncate MONTHCUR", "fsync MONTHCUR"}));
+  EXPECT_EQ(calls_, join({{"open MONTHCUR"},
+                          journal,
+                          {"write MONTHCUR", "ftruncate MONTHCUR", "fsync MONTHCUR"},
+                          journal_gone}));
   calls_.clear();
   {
     RecordFile file("BACKREVW.DTA");
     file.Put(1, Record('v'));
   }
   // A file the program makes is flushed from its directory before anything is put in it.
-  EXPECT_EQ(calls_, (std::vector<std::string>{"open BACKREVW.DTA", "fsync-dir directory",
-                                              "write BACKREVW.DTA", "fsync BACKREVW.DTA"}));
+  EXPECT_EQ(calls_, join({{"open BACKREVW.DTA", "fsync-dir directory"},
+                          journal,
+                          {"write BACKREVW.DTA", "fsync BACKREVW.DTA"},
+                          journal_gone}));
+  EXPECT_FALSE(fs::exists(dir_ / ".kolvandra-journal"));
 }
 
 }  // namespace
