@@ -1,6 +1,8 @@
 // The file layer on the real file system: symbolic links, permission bits, the mode of new
 // files, and the order of the calls behind a rewrite.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -112,6 +114,40 @@ TEST_F(PosixFilesTest, RewriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {
     for (const auto& [name, target] : c.links) fs::remove(dir_ / name);
     fs::remove(dir_ / c.file);
   }
+}
+
+// The kernel cuts a write short where it reaches the process's file size limit, as a full disk
+// does where the space ends: it writes what fits, and the next write fails (EFBIG, a device
+// error here). An append cut short so is undone at once, on the real file.
+TEST_F(PosixFilesTest, AnAppendTheKernelCutsShortIsUndoneAtOnce) {
+  std::string month;
+  while (month.size() < 4090) month += ".5\r\n";
+  month += '\x1A';
+  Put("MONTHCUR", month);
+  const std::string back(16 * 256, 'r');
+  Put("BACKREVW.DTA", back);
+  struct sigaction ignore = {}, old_action = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old_action);
+  rlimit old_limit = {};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  auto limit = [&](rlim_t bytes) {
+    const rlimit cut = {bytes, old_limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+  };
+  limit(month.size() + 3);  // three bytes of ".6666667\r\n" fit where the end mark stood
+  {
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
+    file.Write(2.f / 3);
+  }
+  limit(back.size() + 100);
+  RecordFile("BACKREVW.DTA").Put(17, std::string(256, 'v'));
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  sigaction(SIGXFSZ, &old_action, nullptr);
+  EXPECT_EQ(Bytes("MONTHCUR"), month);
+  EXPECT_EQ(Bytes("BACKREVW.DTA"), back);
+  EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kDeviceIoError}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"BACKREVW.DTA", "MONTHCUR"}));
 }
 
 TEST_F(PosixFilesTest, LinksThatNeverEndAreADeviceError) {
