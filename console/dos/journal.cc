@@ -15,6 +15,7 @@ namespace console {
 
 struct JournalState {
   Env::Handle handle = -1;
+  bool made = false;          // the journal file is there (and not removed yet)
   std::int64_t size = 0;      // of the journal file as written
   bool name_flushed = false;  // its directory flushed since it was made
   std::vector<Undo> undos;    // in the order of the changes
@@ -169,13 +170,13 @@ Journal::~Journal() {
   Env& env = TheEnv();
   if (state_->handle >= 0) env.Close(state_->handle);
   std::string failed;
-  if (!state_->undos.empty() && UndoAll(env, state_->undos, failed) == 0) RemoveJournal(env);
+  if (state_->made && UndoAll(env, state_->undos, failed) == 0) RemoveJournal(env);
   machine().journal = nullptr;
   delete state_;
 }
 
 void Journal::Commit() {
-  if (state_ == nullptr || state_->undos.empty()) return;
+  if (state_ == nullptr || !state_->made) return;
   Env& env = TheEnv();
   env.Close(state_->handle);
   state_->handle = -1;
@@ -185,6 +186,7 @@ void Journal::Commit() {
     return error == ENOENT ? 0 : error;
   });
   if (!removed) return;
+  state_->made = false;
   state_->undos.clear();
   FlushDirectoryOf(kJournalName, path);
 }
@@ -198,6 +200,7 @@ bool NoteChange(std::string_view name, Undo undo) {
   if (state.handle < 0) {
     const bool opened = Attempt(name, true, [&] {
       if (const int error = env.Open(path, Env::OpenMode::kReadWrite, state.handle)) return error;
+      state.made = true;
       state.size = 0;
       return env.Truncate(state.handle, 0);
     });

@@ -262,11 +262,12 @@ check_import() {
 
 # --- The sweep
 
-# kill_points TRACE WINDOW: "call n" for each kill point of the traced run: with WINDOW=op the
-# calls from the first on the journal to the last (the operation), each that changes or flushes a
-# file, of a run of writes to one file only the first and the last; with WINDOW=all every call.
+# kill_points TRACE WINDOW FILES: "call n" for each kill point of the traced run: with WINDOW=op
+# the calls from the first that changes one of FILES (a regular expression; backups aside) or the
+# journal to the last (the operation), each that changes or flushes a file, of a run of writes to one file only
+# the first and the last; with WINDOW=all every call.
 kill_points() {
-  awk -v window="$2" '
+  awk -v window="$2" -v files="($3|\\.kolvandra-journal)" '
     {
       if (!match($0, /^[0-9]+ +[a-z0-9_]+\(/)) next
       call = $2; sub(/\(.*/, "", call)
@@ -276,7 +277,8 @@ kill_points() {
       else match($0, /"[^"]*"/)
       target = substr($0, RSTART + 1, RLENGTH - 2)
       k++; calls[k] = call; number[k] = n; file[k] = target; text[k] = $0
-      if (target ~ /\.kolvandra-journal$/ && $0 !~ /O_RDONLY/) { if (!first) first = k; last = k }
+      changes = call != "openat" || $0 ~ /O_CREAT/
+      if (changes && target ~ files && target !~ /\/backups\//) { if (!first) first = k; last = k }
     }
     END {
       if (window == "all") { for (i = 1; i <= k; i++) print calls[i], number[i]; exit }
@@ -293,10 +295,10 @@ kill_points() {
     }' "$1"
 }
 
-# sweep NAME DRIVE CHECK [WINDOW]: the operation once traced, then killed at each point, each run
-# followed by the restart and the checks.
+# sweep NAME DRIVE CHECK FILES [WINDOW]: the operation once traced, then killed at each point (see
+# kill_points), each run followed by the restart and the checks.
 sweep() {
-  local name=$1 drive=$2 check=$3 window=${4:-op} runner=run_program setup=${2/drive_/setup_}
+  local name=$1 drive=$2 check=$3 files=$4 window=${5:-op} runner=run_program setup=${2/drive_/setup_}
   [ "$drive" = drive_import ] && runner=""
   declare -F "$setup" >/dev/null || setup=:
   fresh_data
@@ -322,22 +324,23 @@ sweep() {
     restart
     "$check"
     points=$((points + 1))
-  done < <(kill_points "$KV_WORK/trace" "$window")
+  done < <(kill_points "$KV_WORK/trace" "$window" "$files")
   [ $points -gt 0 ] || kv_fail "$name: no kill point found"
   echo "$name: killed at $points points, each time nothing lost, nothing twice"
 }
 
 make_fixture
 expected_files
+verse_files='(BACKREVW|CURFILE)\.DTA'
 if [ "$ALL" = --all ]; then
-  sweep "F1 accepting the eleventh verse" drive_push check_push all
-  sweep "F1 accepting a verse" drive_verse_added check_verse_added all
-  sweep "a current review on the year's last day" drive_year_fold check_year_fold all
-  sweep "a back review on the month's last day" drive_month_fold check_month_fold all
-  sweep "F7 settings" drive_settings check_settings all
-  sweep "--import of 30 lines" drive_import check_import all
+  sweep "F1 accepting the eleventh verse" drive_push check_push "$verse_files" all
+  sweep "F1 accepting a verse" drive_verse_added check_verse_added "$verse_files" all
+  sweep "a current review on the year's last day" drive_year_fold check_year_fold YEARCUR all
+  sweep "a back review on the month's last day" drive_month_fold check_month_fold YEARBAK all
+  sweep "F7 settings" drive_settings check_settings PREVDATA all
+  sweep "--import of 30 lines" drive_import check_import BACKREVW all
 else
-  sweep "F1 accepting the eleventh verse" drive_push check_push
-  sweep "a month and year fold" drive_year_fold check_year_fold
-  sweep "--import of 30 lines" drive_import check_import
+  sweep "F1 accepting the eleventh verse" drive_push check_push "$verse_files"
+  sweep "a month and year fold" drive_year_fold check_year_fold '(MONTH|YEAR)CUR'
+  sweep "--import of 30 lines" drive_import check_import BACKREVW
 fi
