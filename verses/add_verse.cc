@@ -1,5 +1,6 @@
 // F1: adding a verse to the current review, typed or taken from the seed set with "NEXT".
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -147,10 +148,13 @@ Entry EnterVerse() {
 // are one operation, so that none leaves it in both files either.
 void Accept() {
   const VerseRecord& oldest = verse_table[kCurrentSlots];
-  console::Journal push;
-  if (!oldest.topic.empty()) AppendBackRecord(oldest);
+  std::optional<console::Journal> push;
+  if (!oldest.topic.empty()) {
+    push.emplace();
+    AppendBackRecord(oldest);
+  }
   SaveCurrentReview(0);
-  push.Commit();
+  if (push) push->Commit();
   console::Print();
 }
 

@@ -70,7 +70,7 @@ std::vector<Undo> Decode(std::string_view journal) {
     if (line_end == std::string_view::npos || line_end == at) break;
     const std::string_view line = journal.substr(at, line_end - at);
     const char kind = line[0];
-    std::int64_t n[5];
+    std::int64_t n[4];
     const std::size_t last_blank = line.rfind(' ');
     if ((kind != 'C' && kind != 'R' && kind != 'M') || last_blank == 0 ||
         !Numbers(line.substr(1, last_blank - 1), n, 4))
@@ -78,10 +78,11 @@ std::vector<Undo> Decode(std::string_view journal) {
     std::uint64_t checksum = 0;
     const auto [stop, error] = std::from_chars(line.data() + last_blank + 1, line.end(), checksum);
     if (error != std::errc{} || stop != line.end()) break;
-    const std::size_t body = line_end + 1;
-    const auto path_size = static_cast<std::size_t>(n[2]),
-               bytes_size = static_cast<std::size_t>(n[3]);
-    if (body > journal.size() || journal.size() - body < path_size + bytes_size + 1 ||
+    // The path, the bytes and the closing line end are all there.
+    const std::size_t body = line_end + 1, rest = journal.size() - body;
+    const auto path_size = static_cast<std::size_t>(n[2]);
+    const auto bytes_size = static_cast<std::size_t>(n[3]);
+    if (path_size >= rest || bytes_size >= rest - path_size ||
         journal[body + path_size + bytes_size] != '\n')
       break;
     Undo undo{static_cast<Undo::Kind>(kind), std::string(journal.substr(body, path_size)), n[0],
