@@ -162,8 +162,8 @@ int RemoveJournal(Env& env) {
 Journal::Journal() {
   Machine& m = machine();
   if (m.journal != nullptr) return;
-  state_ = new JournalState;
-  m.journal = state_;
+  state_ = std::make_unique<JournalState>();
+  m.journal = state_.get();
 }
 
 Journal::~Journal() {
@@ -173,7 +173,6 @@ Journal::~Journal() {
   std::string failed;
   if (state_->made && UndoAll(env, state_->undos, failed) == 0) RemoveJournal(env);
   machine().journal = nullptr;
-  delete state_;
 }
 
 void Journal::Commit() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,7 @@ class Journal {
   void Commit();
 
  private:
-  JournalState* state_ = nullptr;  // null when joined to another
+  std::unique_ptr<JournalState> state_;  // null when joined to another
 };
 
 // At start, after the lock and before anything else is read or written: undoes the operation a

@@ -180,7 +180,8 @@ run_program() {
 }
 
 drive_import() {
-  ("$STRACE" -f -qq "$@" "$PROGRAM" --dir "$data" --import "$KV_WORK/import.tsv") >/dev/null 2>&1
+  # In a shell of its own, which says nothing of the kill.
+  ("$STRACE" -f -qq "$@" "$PROGRAM" --dir "$data" --import "$KV_WORK/import.tsv"; exit $?) >/dev/null 2>&1
 }
 
 # --- The checks after a restart

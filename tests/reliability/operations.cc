@@ -68,6 +68,14 @@ void FreshMachine(const std::string& directory, const Names& files, const std::s
   for (const auto& [name, bytes] : files) env.Put(directory + "/" + name, bytes);
 }
 
+// The data directory with the installed files, the tests' PREVDATA and `files` over them.
+void FreshDataDirectory(const Names& files, const std::string& date) {
+  Names all = test_support::InstalledFiles();
+  all["PREVDATA"] = test_support::TextFileBytes({std::string(test_support::kDefaultPrevdataLine)});
+  for (const auto& [name, bytes] : files) all[name] = bytes;
+  FreshMachine(kData, all, date);
+}
+
 console::Headless& Keyboard() {
   return dynamic_cast<console::Headless&>(*console::machine().backend);
 }
@@ -167,11 +175,7 @@ Operation ProgramOperation(ProgramSpec spec) {
   operation.policy = shared->policy;
   operation.roots = {kData};
   operation.prepare = [shared] {
-    Names files = test_support::InstalledFiles();
-    files["PREVDATA"] =
-        test_support::TextFileBytes({std::string(test_support::kDefaultPrevdataLine)});
-    for (const auto& [name, bytes] : shared->files) files[name] = bytes;
-    FreshMachine(kData, files, shared->date);
+    FreshDataDirectory(shared->files, shared->date);
     for (const std::string& directory : shared->directories)
       console::TestMemoryEnv().MakeDirectories(kData + "/" + directory);
   };
@@ -200,11 +204,7 @@ Operation ToolOperation(const std::string& name, const Names& files,
   operation.policy = Policy::kTool;
   operation.roots = {kData};
   operation.prepare = [files] {
-    Names all = test_support::InstalledFiles();
-    all["PREVDATA"] =
-        test_support::TextFileBytes({std::string(test_support::kDefaultPrevdataLine)});
-    for (const auto& [file, bytes] : files) all[file] = bytes;
-    FreshMachine(kData, all, std::string(test_support::kDefaultDate));
+    FreshDataDirectory(files, std::string(test_support::kDefaultDate));
   };
   operation.run = [tool](const std::function<void()>& begin, const std::function<void()>& end) {
     std::ostringstream err;
@@ -366,12 +366,14 @@ std::vector<Operation> MakeOperations() {
         spec.printer_file = true;
       });
 
-  // The data tools, each run on the files the program's operations start on.
+  // A data tool: its name, the files it starts on, its run, what must hold of the files, and the
+  // file whose flush saves what it adds.
   auto tool = [&operations](const std::string& name, const Names& files,
-                            std::function<int(std::ostream & err)> run, Invariant invariant) {
+                            std::function<int(std::ostream & err)> run, Invariant invariant,
+                            const std::string& saved_by) {
     Operation operation = ToolOperation(name, files, std::move(run));
     operation.invariant = std::move(invariant);
-    operation.saved_after = SavedWith(kData + "/BACKREVW.DTA");
+    operation.saved_after = SavedWith(kData + "/" + saved_by);
     operations.push_back(std::move(operation));
   };
   std::string imported;
@@ -388,7 +390,7 @@ std::vector<Operation> MakeOperations() {
         std::ostringstream out;
         return datatools::ImportVerses("-", in, out, err);
       },
-      ImportedWholeOrNot(imported));
+      ImportedWholeOrNot(imported), "BACKREVW.DTA");
 
   // The first run: the per-user data directory made from the installed files.
   Operation install;
