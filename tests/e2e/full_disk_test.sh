@@ -14,7 +14,8 @@ disk="$KV_WORK/disk"
 data="$disk/data"
 mkdir -p "$disk"
 mount -t tmpfs -o size=256k tmpfs "$disk" || kv_fail "cannot mount a tmpfs on $disk"
-trap 'umount "$disk" 2>/dev/null; kv_cleanup' EXIT
+# The program ends with the tmux server first, so that nothing holds the disk when it goes.
+trap 'kv_tmux kill-server 2>/dev/null; umount "$disk" 2>/dev/null || umount -l "$disk"; kv_cleanup' EXIT
 kv_make_data_dir "$data"
 
 # leave_free PAGES: fills the disk up, then frees that many pages of 4 KB.
