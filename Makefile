@@ -2,7 +2,7 @@
 # Each installs what is missing on a fresh Debian machine, then builds with CMake.
 
 PACKAGES := cmake g++ make libncurses-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev tmux clang-format groff-base
+            libbenchmark-dev tmux clang-format groff-base strace
 # The Bibles of --lookup and --add: the SWORD library, and the King James module the tests read.
 PACKAGES += pkg-config libsword-dev sword-text-kjv
 # What `make deb` needs besides: dpkg-shlibdeps computes the package's dependencies, and CPack
@@ -12,7 +12,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 SOURCES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null || find . -name '*.cc' -o -name '*.h')
 
-.PHONY: setup build run test format bench tidy deb clean
+.PHONY: setup build run test crash format bench tidy deb clean
 
 setup:
 	@missing=""; for p in $(PACKAGES); do \
@@ -42,6 +42,12 @@ test: build format
 	cmake --build build-asan -j $(JOBS)
 	cd build && ctest -j $(JOBS) --output-on-failure
 	cd build-asan && ctest -j $(JOBS) --output-on-failure
+
+# The longer crash sweep on the real kernel: every operation that writes, killed by strace before
+# each call of the whole run that can change a file, each run followed by a restart and the checks
+# (make test runs the three operations that change more than one file, at their own calls).
+crash: build
+	bash tests/e2e/crash_test.sh build/kolvandra --all
 
 # Every source file as .clang-format lays it out.
 format: setup

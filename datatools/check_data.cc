@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/dos/files.h"
+#include "console/dos/journal.h"
 #include "console/pc/clock.h"
 #include "console/pc/cp437.h"
 #include "console/pc/numbers.h"
@@ -442,6 +443,9 @@ void Checker::CheckHistoryFile(std::string_view name) {
 }
 
 void Checker::CheckLeftovers() {
+  // What the files hold may then be halfway through that operation.
+  if (console::JournalLeft())
+    Add(console::kJournalName, "", "an operation that a crash cut short; the next start undoes it");
   for (const console::LeftoverTemporary& leftover : console::LeftoverTemporaries()) {
     Add(leftover.shown, "",
         "a leftover temporary file of a rewrite that did not finish; the next start clears it");

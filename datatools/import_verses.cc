@@ -1,5 +1,6 @@
 #include "datatools/import_verses.h"
 
+#include "console/dos/journal.h"
 #include "console/pc/cp437.h"
 #include "datatools/bible_tools.h"
 #include "datatools/tool_support.h"
@@ -111,7 +112,6 @@ class Import {
   }
   int scratch_error() const { return scratch_error_; }
   std::int64_t verses() const { return verses_; }
-  std::int64_t appended() const { return read_; }
 
   // Gives the checked verses in file order.
   bool NextVerse(verses::VerseRecord& verse) {
@@ -237,16 +237,19 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
   EndOnFailure();
   // Appended after the last record of the back review file PREVDATA names, in one opening.
   const std::string back_file = SettingsOrEnd().back_review_file;
+  // All of them or none: a crash leaves nothing imported, and running it again duplicates none;
+  // a scratch file that cannot be read back to its end leaves nothing appended either (the
+  // journal, not committed, undoes the append as the tool ends).
+  console::Journal operation;
   if (import.verses() > 0) {
     verses::AppendBackRecords(back_file,
                               [&](verses::VerseRecord& verse) { return import.NextVerse(verse); });
   }
   if (const int error = import.scratch_error()) {
-    console::ReportLine(err, std::to_string(import.appended()) + " of " +
-                                 std::to_string(import.verses()) + " verses added to " + back_file +
-                                 ": the scratch file: " + SystemWords(error));
+    console::ReportLine(err, "nothing imported: the scratch file: " + SystemWords(error));
     return 1;
   }
+  operation.Commit();
   out << console::VisibleText(std::to_string(import.verses()) +
                               (import.verses() == 1 ? " verse" : " verses") + " added to " +
                               back_file)

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/dos/files.h"
+#include "console/dos/journal.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "shell/common/locations.h"
@@ -42,11 +43,13 @@ void RecordReviewResult(const ReviewResult& result) {
 
   if (shell::program.month_ends_today) {
     // The month's average reaches the year file before the month file goes, so that a failure
-    // between the two can never lose the month.
+    // between the two can never lose the month; one operation, so that none counts it twice.
+    console::Journal fold;
     console::SetLocation(shell::kLocFoldMonth);
     AppendScore(year_file, month_score);
     console::SetLocation(shell::kLocDeleteMonth);
     console::Kill(month_file);
+    fold.Commit();
   }
 
   console::SetLocation(shell::kLocCreateYear);

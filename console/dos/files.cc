@@ -14,6 +14,7 @@
 
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
+#include "console/dos/journal.h"
 #include "console/pc/machine.h"
 
 namespace console {
@@ -63,15 +64,29 @@ void ClearLeftoverTemporaries() {
 }
 
 // A symbolic link stays and the file it leads to goes, so that the file made again in its place
-// (a history file begun afresh) is made where the link leads.
+// (a history file begun afresh) is made where the link leads. In an operation the file is noted
+// first, so that it can be brought back.
 void Kill(std::string_view name) {
   DiskPath where;
   if (!ResolveName(name, where)) return;
   Env& env = TheEnv();
   std::string target;
-  const bool removed = Attempt(name, true, [&] {
+  const bool found = Attempt(name, true, [&] {
     if (const int error = FindEntry(where)) return error;
-    if (const int error = ResolveLink(env, where.path, target)) return error;
+    return ResolveLink(env, where.path, target);
+  });
+  if (!found) return;
+  if (InJournal()) {
+    Undo undo{Undo::Kind::kRestore, target, 0, 0, {}};
+    const bool read = Attempt(name, false, [&] {
+      FileInfo info;
+      const int error = env.Stat(target, info);
+      undo.offset = info.mode;
+      return error ? error : ReadWholeFile(env, target, undo.bytes);
+    });
+    if (!read || !NoteChange(name, std::move(undo))) return;
+  }
+  const bool removed = Attempt(name, true, [&] {
     ++machine().write_generation;
     return env.Remove(target);
   });

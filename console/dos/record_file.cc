@@ -9,6 +9,7 @@
 
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
+#include "console/dos/journal.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 
@@ -28,6 +29,11 @@ struct RecordFile::Impl {
   bool read_only = false;
   bool written = false;
   int exceptions_at_open = 0;
+  // Writing: the file's length as far as this file knows it (-1: not measured), and the
+  // operation the writes belong to (their own unless one was open), with the length noted in it.
+  std::int64_t length = -1;
+  std::unique_ptr<Journal> journal;
+  std::int64_t noted_length = -1;
 
   // Read-ahead: records first .. first + kReadAheadRecords - 1 as read (shorter at the end).
   std::string block;
@@ -57,10 +63,10 @@ RecordFile::~RecordFile() noexcept(false) {
     Close();
     return;
   }
-  Env& env = TheEnv();
-  if (f.written) env.Sync(f.handle);  // nothing may be reported while unwinding
-  env.Close(f.handle);
+  // Nothing may be reported while unwinding; what was written is undone.
+  TheEnv().Close(f.handle);
   f.open = false;
+  f.journal.reset();
 }
 
 bool RecordFile::IsOpen() const { return impl_->open; }
@@ -120,21 +126,42 @@ void RecordFile::Put(std::int64_t n, std::string_view data) {
   }
   std::string record(data.substr(0, kRecordSize));
   record.resize(kRecordSize, '\0');
+  Env& env = TheEnv();
+  const std::int64_t offset = (n - 1) * kRecordSize;
+  if (f.length < 0 && !Attempt(f.name, false, [&] { return env.Size(f.handle, f.length); })) return;
+  // The bytes the record writes over, for undoing it.
+  std::string over;
+  if (offset < f.length &&
+      !Attempt(f.name, false, [&] { return env.ReadAt(f.handle, offset, kRecordSize, over); }))
+    return;
+  if (!f.journal) f.journal = std::make_unique<Journal>();
+  if (f.noted_length < 0 || offset < f.noted_length) {
+    if (!NoteChange(f.name, {Undo::Kind::kCut, f.where.path, f.length, offset, over})) return;
+    if (f.noted_length < 0) f.noted_length = f.length;
+  }
+  // A record that fails (a disk that filled up during it wrote a part) is undone before the
+  // handler hears of it.
   const bool written = Attempt(f.name, true, [&] {
     ++machine().write_generation;
-    return TheEnv().WriteAt(f.handle, (n - 1) * kRecordSize, record);
+    const int error = env.WriteAt(f.handle, offset, record);
+    if (error) CutBack(env, f.handle, f.length, offset, over);
+    return error;
   });
-  if (written) f.written = true;
+  if (!written) return;
+  f.written = true;
+  f.length = std::max(f.length, offset + kRecordSize);
 }
 
 void RecordFile::Close() {
   Impl& f = *impl_;
   if (!f.open) return;
-  if (f.written) Attempt(f.name, true, [&] { return TheEnv().Sync(f.handle); });
+  const bool flushed = f.written && Attempt(f.name, true, [&] { return TheEnv().Sync(f.handle); });
   TheEnv().Close(f.handle);
   f.handle = -1;
   f.open = false;
   f.block_first = 0;
+  if (flushed) f.journal->Commit();
+  f.journal.reset();
 }
 
 }  // namespace console

@@ -12,6 +12,7 @@
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
 #include "console/dos/files.h"
+#include "console/dos/journal.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "console/pc/numbers.h"
@@ -43,19 +44,24 @@ struct TextFile::Impl {
   bool at_end = false;             // nothing of the file is beyond the window
 
   // Output and append.
-  std::string target;          // output: the file replaced, where the entry's links lead
-  std::string temporary;       // output: the file being written in its place, in its directory
+  std::string target;     // output: the file replaced, where the entry's links lead
+  std::string temporary;  // output: the file being written in its place, in its directory
+  bool replaces = false;  // output: there is an old file, with these permission bits
+  std::uint32_t old_mode = 0;
   std::int64_t offset = 0;     // where the next byte goes
   bool broken = false;         // output: a line was lost, so the old file must stay
+  std::int64_t size = 0;       // append: the file's length, and its bytes from `offset` on
+  std::string tail;            //   (the end mark and what follows it), for undoing the append
   bool end_last_line = false;  // append: the file's last line has no CR LF yet
   std::string appended;        // append: the new lines, written with the end mark at the close
-  bool marked = false;         // append: they and the end mark are written
 
   void OpenInput();
   void OpenOutput();
   void OpenAppend();
   void Abandon();
   bool WriteOrGiveUp(std::string_view bytes);
+  bool NoteRewrite();
+  void CloseAppend();
   bool Fill();
   int Peek();
   bool ReadItem(std::string& item);
@@ -110,7 +116,6 @@ void TextFile::Impl::OpenOutput() {
   // Keeps the temporary's name within the system's 255 bytes whatever the target is called.
   constexpr std::size_t kMaxNameInTemporary = 200;
   FileInfo old;
-  bool replaces = false;
   const bool found = Attempt(name, true, [&] {
     EntryStat seen;
     if (const int error = FindEntry(where, &seen)) return error;
@@ -121,6 +126,7 @@ void TextFile::Impl::OpenOutput() {
     return seen.error == ENOENT ? 0 : seen.error;
   });
   if (!found) return;
+  old_mode = old.mode;
   if (replaces && old.kind != FileKind::kRegular) {
     Fail(kDeviceIoError, name, target + " is not a regular file");
     return;
@@ -156,6 +162,8 @@ void TextFile::Impl::OpenAppend() {
     if ((error = env.ReadAt(handle, start, kBlockSize, block))) return error;
     const std::size_t mark = block.find(kEndOfFile);
     offset = mark == std::string::npos ? size : start + static_cast<std::int64_t>(mark);
+    this->size = std::min(size, start + static_cast<std::int64_t>(block.size()));
+    tail = block.substr(static_cast<std::size_t>(std::min(this->size, offset) - start));
     // What comes before the new lines must end its line, or the first new line would join it.
     // The two bytes before it are in the block unless it is within two bytes of the block's
     // start (or the file was cut short since it was measured).
@@ -178,7 +186,8 @@ void TextFile::Impl::OpenAppend() {
   open = true;
 }
 
-// Output: the old file stays as it was and the temporary file goes.
+// Output: the old file stays as it was and the temporary file goes. Append: the file stays as
+// it was.
 void TextFile::Impl::Abandon() {
   Env& env = TheEnv();
   env.Close(handle);
@@ -188,14 +197,52 @@ void TextFile::Impl::Abandon() {
   open = false;
 }
 
-// Writes at `offset`; false when the handler gave up (the bytes are lost).
+// Writes at `offset`; false when the handler gave up (the bytes are lost). An append that fails
+// (a disk that filled up during it wrote a part) is undone before the handler hears of it: the
+// file is cut back to its length and its end mark put back.
 bool TextFile::Impl::WriteOrGiveUp(std::string_view bytes) {
+  Env& env = TheEnv();
   return Attempt(name, true, [&] {
     ++machine().write_generation;
-    const int error = TheEnv().WriteAt(handle, offset, bytes);
-    if (!error) offset += static_cast<std::int64_t>(bytes.size());
+    const int error = env.WriteAt(handle, offset, bytes);
+    if (!error) {
+      offset += static_cast<std::int64_t>(bytes.size());
+    } else if (mode == Mode::kAppend) {
+      CutBack(env, handle, size, offset, tail);
+    }
     return error;
   });
+}
+
+// In an operation of several files, a rewrite first notes the old file (or that there was none),
+// so that the operation can be undone; false when the handler gave up.
+bool TextFile::Impl::NoteRewrite() {
+  Undo undo{Undo::Kind::kRemove, target, 0, 0, {}};
+  if (replaces) {
+    undo.kind = Undo::Kind::kRestore;
+    undo.offset = old_mode;
+    if (!Attempt(name, false, [&] { return ReadWholeFile(TheEnv(), target, undo.bytes); }))
+      return false;
+  }
+  return NoteChange(name, std::move(undo));
+}
+
+// The new lines and the end mark in one write where the old mark stood, the file cut after them
+// and flushed: an operation of its own unless one is open.
+void TextFile::Impl::CloseAppend() {
+  Env& env = TheEnv();
+  Journal append;
+  const bool written = NoteChange(name, {Undo::Kind::kCut, where.path, size, offset, tail}) &&
+                       WriteOrGiveUp(appended + kEndOfFile);
+  // Bytes after the old end mark in its block were never data; the file ends at the new mark.
+  const bool flushed = written && Attempt(name, true, [&] {
+                         const int error = env.Truncate(handle, offset);
+                         return error ? error : env.Sync(handle);
+                       });
+  env.Close(handle);
+  handle = -1;
+  open = false;
+  if (flushed) append.Commit();
 }
 
 // One item: blanks and line ends before it skipped; a quoted item is the text between the
@@ -299,20 +346,7 @@ TextFile::~TextFile() noexcept(false) {
     return;
   }
   // The program is ending through a failure: nothing may be reported any more. A half-written
-  // output file is dropped; an append keeps its lines and gets its end mark, once.
-  if (f.mode == Mode::kAppend) {
-    Env& env = TheEnv();
-    if (!f.marked) {
-      ++machine().write_generation;
-      const std::string bytes = f.appended + kEndOfFile;
-      f.marked = env.WriteAt(f.handle, f.offset, bytes) == 0;
-      if (f.marked) f.offset += static_cast<std::int64_t>(bytes.size());
-    }
-    if (f.marked && env.Truncate(f.handle, f.offset) == 0) env.Sync(f.handle);
-    env.Close(f.handle);
-    f.open = false;
-    return;
-  }
+  // output file is dropped, and so is an append not yet made (one that failed was undone).
   f.Abandon();
 }
 
@@ -395,25 +429,13 @@ void TextFile::Close() {
     f.open = false;
     return;
   }
-  if (f.mode == Mode::kAppend) {
-    // Bytes after the old end mark in its block were never data; the file ends at the new mark.
-    f.marked = f.WriteOrGiveUp(f.appended + kEndOfFile);
-    if (f.marked) {
-      Attempt(f.name, true, [&] {
-        const int error = env.Truncate(f.handle, f.offset);
-        return error ? error : env.Sync(f.handle);
-      });
-    }
-    env.Close(f.handle);
-    f.handle = -1;
-    f.open = false;
-    return;
-  }
+  if (f.mode == Mode::kAppend) return f.CloseAppend();
   // Output: end mark, flush, then the temporary file takes the old one's place in one step.
   if (f.broken || !f.WriteOrGiveUp(std::string_view(&kEndOfFile, 1))) return f.Abandon();
   if (!Attempt(f.name, true, [&] { return env.Sync(f.handle); })) return f.Abandon();
   env.Close(f.handle);
   f.handle = -1;
+  if (InJournal() && !f.NoteRewrite()) return f.Abandon();
   const bool renamed = Attempt(f.name, true, [&] {
     ++machine().write_generation;
     return env.Rename(f.temporary, f.target);

@@ -88,7 +88,7 @@ class MemoryEnv::CallScope {
       env.action_ = nullptr;
       action();
     }
-    error = env.FaultAt(n, op);
+    error = env.FaultAt(n, op, partial);
     if (env.crash_call_ != n || env.crash_) return;
     if (error == 0 && IsWrite(op) && node) {
       // The first bytes of the write reached the disk before the power went.
@@ -107,6 +107,7 @@ class MemoryEnv::CallScope {
   CallScope& operator=(const CallScope&) = delete;
 
   int error = 0;
+  std::size_t partial = 0;  // a failing write: the bytes it writes first
 
  private:
   MemoryEnv& env_;
@@ -116,7 +117,8 @@ class MemoryEnv::CallScope {
 MemoryEnv::MemoryEnv() : root_(NewNode(FileKind::kDirectory, kNewDirectoryMode)) {}
 MemoryEnv::~MemoryEnv() = default;
 
-int MemoryEnv::FaultAt(std::uint64_t n, std::string_view op) {
+int MemoryEnv::FaultAt(std::uint64_t n, std::string_view op, std::size_t& partial) {
+  partial = 0;
   for (Fault& fault : faults_) {
     if (fault.call == 0 && fault.nth != 0 && (fault.op.empty() || fault.op == op)) ++fault.seen;
   }
@@ -133,6 +135,7 @@ int MemoryEnv::FaultAt(std::uint64_t n, std::string_view op) {
     }
     if (!due) continue;
     const int error = fault.error;
+    if (fault.call == n) partial = fault.partial;
     const bool spent = fault.call == 0 && (fault.nth != 0 ? !fault.onwards : --fault.count <= 0);
     if (spent) faults_.erase(it);
     return error;
@@ -220,7 +223,11 @@ int MemoryEnv::ReadAt(Handle handle, std::int64_t offset, std::size_t size, std:
 int MemoryEnv::WriteAt(Handle handle, std::int64_t offset, std::string_view data) {
   OpenFile* file = Opened(handle);
   CallScope call(*this, "write", file ? file->path : "", file ? file->node : nullptr, offset, data);
-  if (call.error) return call.error;
+  if (call.error) {
+    if (call.partial > 0 && file && file->mode != OpenMode::kRead && offset >= 0)
+      WriteInto(file->node->data, offset, data.substr(0, std::min(call.partial, data.size())));
+    return call.error;
+  }
   if (!file || file->mode == OpenMode::kRead || offset < 0) return EBADF;
   WriteInto(file->node->data, offset, data);
   return 0;
@@ -230,7 +237,11 @@ int MemoryEnv::Append(Handle handle, std::string_view data) {
   OpenFile* file = Opened(handle);
   const std::int64_t end = file ? static_cast<std::int64_t>(file->node->data.size()) : 0;
   CallScope call(*this, "append", file ? file->path : "", file ? file->node : nullptr, end, data);
-  if (call.error) return call.error;
+  if (call.error) {
+    if (call.partial > 0 && file && file->mode != OpenMode::kRead)
+      file->node->data.append(data.substr(0, std::min(call.partial, data.size())));
+    return call.error;
+  }
   if (!file || file->mode == OpenMode::kRead) return EBADF;
   file->node->data.append(data);
   return 0;
@@ -491,6 +502,10 @@ void MemoryEnv::FailNext(std::string_view op, int error, int count) {
 
 void MemoryEnv::FailNthOf(std::string_view op, std::uint64_t n, int error, bool onwards) {
   faults_.push_back({0, std::string(op), error, onwards, 0, n, 0});
+}
+
+void MemoryEnv::ShortWriteAt(std::uint64_t n, std::size_t bytes, bool onwards) {
+  faults_.push_back({n, "", ENOSPC, onwards, 0, 0, 0, bytes});
 }
 
 void MemoryEnv::ClearFaults() { faults_.clear(); }

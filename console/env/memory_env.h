@@ -88,6 +88,9 @@ class MemoryEnv : public Env {
   // then on.
   void FailNthOf(std::string_view op, std::uint64_t n, int error, bool onwards = false);
   void ClearFaults();
+  // Call n, a write, writes its first `bytes` bytes and then fails with ENOSPC, as on a disk
+  // that fills up during it; with `onwards` every call after it fails with ENOSPC too.
+  void ShortWriteAt(std::uint64_t n, std::size_t bytes, bool onwards = false);
   // Runs `action` as call n begins (before its fault or its work), once; one action at a time.
   // A test notes a signal there, say, as if it had arrived in the middle of a write.
   void AtCall(std::uint64_t n, std::function<void()> action);
@@ -119,8 +122,9 @@ class MemoryEnv : public Env {
   };
 
   class CallScope;
-  // The errno of a fault due at call n of operation `op`, or 0.
-  int FaultAt(std::uint64_t n, std::string_view op);
+  // The errno of a fault due at call n of operation `op`, or 0; `partial` gets how many bytes
+  // of a write get written before it fails.
+  int FaultAt(std::uint64_t n, std::string_view op, std::size_t& partial);
   std::shared_ptr<Node> Find(const std::string& path) const;
   // The directory a path's last component is in, and that component; null when the directory
   // is missing.
@@ -138,9 +142,10 @@ class MemoryEnv : public Env {
     std::string op;
     int error;
     bool onwards;
-    int count;               // by operation: the next `count` calls
-    std::uint64_t nth = 0;   // by operation: its nth call (0: the next ones)
-    std::uint64_t seen = 0;  // the calls of the operation counted so far
+    int count;                // by operation: the next `count` calls
+    std::uint64_t nth = 0;    // by operation: its nth call (0: the next ones)
+    std::uint64_t seen = 0;   // the calls of the operation counted so far
+    std::size_t partial = 0;  // by call: the bytes a write at that very call writes first
   };
   std::vector<Fault> faults_;
   std::uint64_t crash_call_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/dos/files.h"
+#include "console/dos/journal.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
@@ -56,6 +57,10 @@ std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
     return 1;
   }
   if (!writes) return std::nullopt;
+  if (const std::string undone = RecoverJournal(); !undone.empty()) {
+    ReportLine(err, undone);
+    return 1;
+  }
   std::string problem;
   if (!backup(backup_name, &problem)) {
     ReportLine(err, "no backup made: " + problem);

@@ -41,8 +41,9 @@ using BackupFunction = bool (*)(const std::string& name, std::string* problem);
 std::string BackupName(const std::tm& time);
 
 // Opens the current machine's data directory for a run: takes the lock, and for a run that
-// writes (`writes`) makes the backup (a failure is said on `err` and the run goes on) and
-// clears the leftover temporary files, in that order, before anything is written. `lock` holds
+// writes (`writes`) undoes an operation a crash cut short (console/dos/journal.h; status 1 when
+// it cannot), makes the backup (a failure is said on `err` and the run goes on) and clears the
+// leftover temporary files, in that order, before anything is written. `lock` holds
 // the lock for the rest of the process. The exit status when the run must end (the directory is
 // in use), else nothing.
 std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,

@@ -22,6 +22,7 @@ namespace console {
 
 class Backend;
 class Env;
+struct JournalState;
 class PrinterSink;
 
 // One character cell of the text screen (or of the text grid of the graphics screen).
@@ -127,6 +128,7 @@ class Machine {
   // be stale and is read again.
   std::uint64_t write_generation = 0;
   unsigned temporary_counter = 0;
+  JournalState* journal = nullptr;  // the operation open now (console/dos/journal.h)
 
   // Failures.
   ErrorHandler error_handler;

@@ -49,11 +49,14 @@ class FileSink : public PrinterSink {
     const std::string name = path_.empty() ? "PRN" : path_;
     for (;;) {
       Env::Handle file;
-      if (const int error = env.Open(path, Env::OpenMode::kAppend, file)) {
+      FileInfo info;
+      if (const int error = env.Open(path, Env::OpenMode::kAppend, file, &info)) {
         if (Skipped(name, path + ": " + env.ErrorText(error))) return;
         continue;
       }
       const int error = env.Append(file, line);
+      // A line that a full disk cut short is taken off a file again: no cut line stays.
+      if (error != 0 && info.kind == FileKind::kRegular) env.Truncate(file, info.size);
       env.Close(file);
       if (error == 0) return;
       if (error == EINTR) EndForSignal();

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/dos/text_file.h"
 #include "console/env/memory_env.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
@@ -98,6 +100,47 @@ TEST_F(DataDirectoryTest, TheBackupComesAfterTheLockAndBeforeAnythingIsCleared) 
   EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, "20260102-030405", lock, err), std::nullopt);
   EXPECT_EQ(backup_saw, (std::vector<std::string>{"20260102-030405", "locked", "leftover there"}));
   EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
+  EXPECT_EQ(err.str(), "");
+}
+
+bool BackupSeeingTheMonthFile(const std::string& /*name*/, std::string* /*problem*/) {
+  MemoryEnv& env = TestMemoryEnv();
+  backup_saw.push_back(env.Exists("/data/.kolvandra-journal") ? "journal there" : "journal gone");
+  backup_saw.push_back(env.Get("/data/MONTHCUR").value_or("missing"));
+  return true;
+}
+
+// An append that a power loss left in the journal (it reached the disk; the journal's removal did
+// not) is undone by the next run that writes, once it holds the lock and before its backup.
+TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
+  auto append = [] {
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
+    file.Write(1);
+  };
+  env().Put("/data/MONTHCUR", ".5\r\n\x1A");
+  env().ResetCalls();
+  append();
+  std::uint64_t removal = 0;
+  for (std::size_t n = 0; n < env().Calls().size(); ++n) {
+    if (env().Calls()[n].op == "remove") removal = n + 1;
+  }
+  env().Put("/data/MONTHCUR", ".5\r\n\x1A");
+  env().ResetCalls();
+  env().CrashAt(removal);
+  append();
+  env().Restart();
+  ASSERT_TRUE(env().Exists("/data/.kolvandra-journal"));
+
+  backup_saw.clear();
+  std::ostringstream err;
+  Env::Handle lock = -1;
+  EXPECT_EQ(OpenDataDirectory(false, &BackupSeeingTheMonthFile, "20260102-030405", lock, err),
+            std::nullopt);
+  EXPECT_TRUE(env().Exists("/data/.kolvandra-journal")) << "a reading tool changes nothing";
+  env().Unlock(lock);
+  EXPECT_EQ(OpenDataDirectory(true, &BackupSeeingTheMonthFile, "20260102-030405", lock, err),
+            std::nullopt);
+  EXPECT_EQ(backup_saw, (std::vector<std::string>{"journal gone", ".5\r\n\x1A"}));
   EXPECT_EQ(err.str(), "");
 }
 

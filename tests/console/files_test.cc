@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/dos/journal.h"
 #include "console/env/memory_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
@@ -301,9 +302,102 @@ TEST_F(FilesTest, ProgramEndingMidWriteKeepsTheOldFile) {
     EXPECT_EQ(end.status, 1);
   }
   EXPECT_EQ(Bytes("PREVDATA"), "old\r\n\x1A");
-  // What an append wrote stays, and the file keeps an end mark.
-  EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n.25\r\n\x1A");
+  // An append not yet made is dropped: the file holds what it held before.
+  EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n\x1A");
   EXPECT_EQ(data_.Names(), (std::vector<std::string>{"MONTHCUR", "PREVDATA"}));
+}
+
+// The call number of the first `op` on `path` that `run` makes, counted from 1.
+std::uint64_t CallOf(const std::function<void()>& run, const std::string& op,
+                     const std::string& path) {
+  TestMemoryEnv().ResetCalls();
+  TestMemoryEnv().ClearFaults();
+  run();
+  const auto& calls = TestMemoryEnv().Calls();
+  for (std::size_t n = 0; n < calls.size(); ++n) {
+    if (calls[n].op == op && calls[n].path == path) return n + 1;
+  }
+  ADD_FAILURE() << "no " << op << " of " << path;
+  return 0;
+}
+
+// A full disk writes what fits: an append cut short after any part of it is undone before the
+// handler hears of the failure, so that the file keeps its end mark and no cut-off score or
+// record is ever read as one.
+TEST_F(FilesTest, AnAppendCutShortByAFullDiskIsUndoneBeforeTheHandlerHearsOfIt) {
+  const std::string month = ".5\r\n\x1A", back = std::string(256, 'r');
+  const std::vector<std::pair<std::string, std::function<void()>>> appends = {
+      {"MONTHCUR",
+       [] {
+         TextFile file("MONTHCUR", TextFile::Mode::kAppend);
+         file.Write(2.f / 3);
+       }},
+      {"BACKREVW.DTA", [] { RecordFile("BACKREVW.DTA").Put(2, std::string(256, 'v')); }},
+  };
+  for (const auto& [name, append] : appends) {
+    const std::string old = name == "MONTHCUR" ? month : back;
+    data_.Write(name, old);
+    const std::uint64_t write = CallOf(append, "write", data_.PathOf(name));
+    const std::size_t size = name == "MONTHCUR" ? std::string(".6666667\r\n\x1A").size() : 256;
+    for (std::size_t written : {std::size_t{1}, size / 2, size - 1}) {
+      data_.Write(name, old);
+      std::string seen_by_handler;
+      decide_ = [&, name = name](const Failure&) {
+        seen_by_handler = Bytes(name);
+        return Resume::kNext;
+      };
+      env().ResetCalls();
+      env().ClearFaults();
+      env().ShortWriteAt(write, written);
+      append();
+      EXPECT_EQ(seen_by_handler, old) << name << " cut after " << written << " bytes";
+      EXPECT_EQ(Bytes(name), old) << name << " cut after " << written << " bytes";
+      EXPECT_FALSE(env().Exists(data_.PathOf(".kolvandra-journal")));
+    }
+  }
+  EXPECT_EQ(Errors(), std::vector<int>(6, kDiskFull));
+}
+
+// A power loss after an append reached the disk but before its journal was gone for good: the
+// next start undoes the append, and a journal cut short in its last record undoes the records
+// before it only.
+TEST_F(FilesTest, AStartUndoesTheOperationACrashCutShort) {
+  const std::string month = ".5\r\n\x1A";
+  data_.Write("MONTHCUR", month);
+  auto append = [] {
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
+    file.Write(1);
+  };
+  const std::uint64_t removal = CallOf(append, "remove", data_.PathOf(".kolvandra-journal"));
+  data_.Write("MONTHCUR", month);
+  env().ResetCalls();
+  env().CrashAt(removal);
+  append();
+  env().Restart();
+  EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n1\r\n\x1A");
+  const std::string journal = Bytes(".kolvandra-journal");
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(RecoverJournal(), "");
+  EXPECT_EQ(Bytes("MONTHCUR"), month);
+  EXPECT_FALSE(env().Exists(data_.PathOf(".kolvandra-journal")));
+
+  // Torn in its record: the change it was to undo had not begun.
+  data_.Write("MONTHCUR", ".5\r\n1\r\n\x1A");
+  data_.Write(".kolvandra-journal", journal.substr(0, journal.size() - 3));
+  EXPECT_EQ(RecoverJournal(), "");
+  EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n1\r\n\x1A");
+  EXPECT_FALSE(env().Exists(data_.PathOf(".kolvandra-journal")));
+
+  // What cannot be undone now stays in the journal for the next start.
+  data_.Write(".kolvandra-journal", journal);
+  env().FailNext("truncate", EROFS);
+  EXPECT_EQ(RecoverJournal(),
+            "cannot undo the operation cut short that /data/.kolvandra-journal holds: "
+            "/data/MONTHCUR: Read-only file system");
+  EXPECT_EQ(Bytes(".kolvandra-journal"), journal);
+  EXPECT_EQ(RecoverJournal(), "");
+  EXPECT_EQ(Bytes("MONTHCUR"), month);
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(FilesTest, ReadingWithoutPermissionIsAnIoError) {

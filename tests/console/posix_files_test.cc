@@ -1,6 +1,8 @@
 // The file layer on the real file system: symbolic links, permission bits, the mode of new
 // files, and the order of the calls behind a rewrite.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -112,6 +114,40 @@ TEST_F(PosixFilesTest, RewriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {
     for (const auto& [name, target] : c.links) fs::remove(dir_ / name);
     fs::remove(dir_ / c.file);
   }
+}
+
+// The kernel cuts a write short where it reaches the process's file size limit, as a full disk
+// does where the space ends: it writes what fits, and the next write fails (EFBIG, a device
+// error here). An append cut short so is undone at once, on the real file.
+TEST_F(PosixFilesTest, AnAppendTheKernelCutsShortIsUndoneAtOnce) {
+  std::string month;
+  while (month.size() < 4090) month += ".5\r\n";
+  month += '\x1A';
+  Put("MONTHCUR", month);
+  const std::string back(16 * 256, 'r');
+  Put("BACKREVW.DTA", back);
+  struct sigaction ignore = {}, old_action = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old_action);
+  rlimit old_limit = {};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  auto limit = [&](rlim_t bytes) {
+    const rlimit cut = {bytes, old_limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+  };
+  limit(month.size() + 3);  // three bytes of ".6666667\r\n" fit where the end mark stood
+  {
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
+    file.Write(2.f / 3);
+  }
+  limit(back.size() + 100);
+  RecordFile("BACKREVW.DTA").Put(17, std::string(256, 'v'));
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  sigaction(SIGXFSZ, &old_action, nullptr);
+  EXPECT_EQ(Bytes("MONTHCUR"), month);
+  EXPECT_EQ(Bytes("BACKREVW.DTA"), back);
+  EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kDeviceIoError}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"BACKREVW.DTA", "MONTHCUR"}));
 }
 
 TEST_F(PosixFilesTest, LinksThatNeverEndAreADeviceError) {
@@ -286,23 +322,40 @@ TEST_F(CallOrderTest, ARewriteFlushesTheNewFileThenRenamesThenFlushesTheDirector
   EXPECT_EQ(Bytes("PREVDATA"), "\"new\"\r\n\x1A");
 }
 
-TEST_F(CallOrderTest, AnAppendAndARecordWriteAreFlushedWhenClosed) {
+// An append is undone after a crash unless it was flushed whole: what undoes it is in the journal,
+// flushed with its name, before the file changes, and the journal goes once the file is flushed.
+TEST_F(CallOrderTest, AnAppendAndARecordWriteAreJournalledAndFlushedWhenClosed) {
   Put("MONTHCUR", ".5\r\n\x1A");
+  const std::vector<std::string> journal = {
+      "open .kolvandra-journal", "ftruncate .kolvandra-journal", "write .kolvandra-journal",
+      "fsync .kolvandra-journal", "fsync-dir directory"};
+  const std::vector<std::string> journal_gone = {"unlink .kolvandra-journal",
+                                                 "fsync-dir directory"};
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
   {
     TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(1);
   }
   // The new lines and the end mark in one write.
-  EXPECT_EQ(calls_, (std::vector<std::string>{"open MONTHCUR", "write MONTHCUR",
-                                              "ftruncate MONTHCUR", "fsync MONTHCUR"}));
+  EXPECT_EQ(calls_, join({{"open MONTHCUR"},
+                          journal,
+                          {"write MONTHCUR", "ftruncate MONTHCUR", "fsync MONTHCUR"},
+                          journal_gone}));
   calls_.clear();
   {
     RecordFile file("BACKREVW.DTA");
     file.Put(1, Record('v'));
   }
   // A file the program makes is flushed from its directory before anything is put in it.
-  EXPECT_EQ(calls_, (std::vector<std::string>{"open BACKREVW.DTA", "fsync-dir directory",
-                                              "write BACKREVW.DTA", "fsync BACKREVW.DTA"}));
+  EXPECT_EQ(calls_, join({{"open BACKREVW.DTA", "fsync-dir directory"},
+                          journal,
+                          {"write BACKREVW.DTA", "fsync BACKREVW.DTA"},
+                          journal_gone}));
+  EXPECT_FALSE(fs::exists(dir_ / ".kolvandra-journal"));
 }
 
 }  // namespace

@@ -144,6 +144,9 @@ TEST_F(CheckDataTest, EachFinding) {
              "B:.kolvandra-tmp-BACKREVW.DTA.78.2: a leftover temporary file of a rewrite that "
              "did not finish; the next start clears it",
              "backups/.kolvandra-backup-79: a backup left half-made; the next start removes it"}},
+           {"an operation a crash cut short",
+            [](test_support::DataDir& data) { data.Write(".kolvandra-journal", "torn"); },
+            {".kolvandra-journal: an operation that a crash cut short; the next start undoes it"}},
            {"a data file that is not a file",
             [](test_support::DataDir& data) {
               data.Remove("CURFILE.DTA");

@@ -12,8 +12,10 @@
 #include <string_view>
 
 #include "console/dos/files.h"
+#include "console/dos/journal.h"
 #include "console/env/end_signal.h"
 #include "console/pc/cp437.h"
+#include "console/pc/machine.h"
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
 
@@ -28,7 +30,8 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // What a file is, for judging whether what is left of it is whole.
 enum class Kind {
-  kTemporary,  // a rewrite's or a first run's scratch file: cleared by the next start
+  kTemporary,  // a rewrite's or a first run's scratch file, or the journal: cleared (or undone)
+               // by the next start
   kReplaced,   // a text file written afresh and renamed into place: old or new, nothing between
   kHistory,    // a history file, appended to: its whole versions end with their 0x1A
   kRecords,    // a record file, appended to by whole records
@@ -41,7 +44,8 @@ std::string BaseName(const std::string& path) { return path.substr(path.rfind('/
 
 Kind KindOf(const std::string& path) {
   if (path.find("/" + std::string(console::kTemporaryPrefix)) != std::string::npos ||
-      path.find("/.kolvandra-new-") != std::string::npos)  // a first run's directory
+      path.find("/.kolvandra-new-") != std::string::npos ||  // a first run's directory
+      path.ends_with("/" + std::string(console::kJournalName)))
     return Kind::kTemporary;
   const std::string name = BaseName(path);
   if (name == "PREVDATA" || name == "CURFILE.DTA" || name == "BV.DTA") return Kind::kReplaced;
@@ -145,9 +149,10 @@ bool IsWhole(const Counted& counted, const std::string& path,
 }
 
 // The printer's file holds the lines it held, then printed lines in their order, each whole; a
-// line may be missing (one the printer did not take), never cut.
+// line may be missing (one the printer did not take), never cut, unless a disk that refuses
+// every call cut it (`refused`): it can then not be taken off again.
 void CheckPrintedLines(const Counted& counted, const std::string& path,
-                       const std::optional<std::string>& now, Problems& problems) {
+                       const std::optional<std::string>& now, bool refused, Problems& problems) {
   const std::string before = Find(counted.before(), path).value_or("");
   const std::string after = Find(counted.final(), path).value_or("");
   const std::string text = now.value_or("");
@@ -155,11 +160,13 @@ void CheckPrintedLines(const Counted& counted, const std::string& path,
     problems.push_back(path + " lost lines it held: " + Visible(now));
     return;
   }
-  if (!text.empty() && text.back() != '\n')
-    problems.push_back(path + " ends in a cut line: " + Visible(now));
+  const bool cut = !text.empty() && text.back() != '\n';
+  if (cut && !refused) problems.push_back(path + " ends in a cut line: " + Visible(now));
   const std::vector<std::string> printed = Lines(std::string_view(after).substr(before.size()));
   std::size_t next = 0;
-  for (const std::string& line : Lines(std::string_view(text).substr(before.size()))) {
+  std::vector<std::string> lines = Lines(std::string_view(text).substr(before.size()));
+  if (cut) lines.pop_back();
+  for (const std::string& line : lines) {
     while (next < printed.size() && printed[next] != line) ++next;
     if (next == printed.size()) {
       problems.push_back(path + " holds a line never printed: " + Visible(line));
@@ -178,7 +185,7 @@ void CheckWholeFiles(const Counted& counted, const Files& now, bool refuses_remo
     if (kind == Kind::kTemporary) continue;
     const std::optional<std::string> bytes = Find(now, path);
     if (kind == Kind::kPrinter) {
-      CheckPrintedLines(counted, path, bytes, problems);
+      CheckPrintedLines(counted, path, bytes, refuses_removal, problems);
       continue;
     }
     if (IsWhole(counted, path, bytes)) continue;
@@ -195,29 +202,30 @@ void CheckWholeFiles(const Counted& counted, const Files& now, bool refuses_remo
   }
 }
 
-// After a power loss: a file replaced by a rename is whole; an appended file holds one of its
-// whole versions and perhaps a part of what the next one adds (a torn write), as a reader takes
-// it. The printer's file is never flushed: a power loss may take its last lines.
+// After a power loss and the next start's undoing of the operation it cut short: every file is
+// one of its whole versions, an appended one too (never a torn append). The printer's file is
+// never flushed: a power loss may take its last lines.
 void CheckCrashFiles(const Counted& counted, const Files& now, Problems& problems) {
   for (const std::string& path : AllPaths(counted, now)) {
     const Kind kind = KindOf(path);
     if (kind == Kind::kTemporary || kind == Kind::kPrinter) continue;
     const std::optional<std::string> bytes = Find(now, path);
-    if (IsWhole(counted, path, bytes)) continue;
-    bool torn = false;
-    if (bytes && (kind == Kind::kHistory || kind == Kind::kRecords)) {
-      auto view = [kind](const std::string& b) { return kind == Kind::kHistory ? DataPart(b) : b; };
-      const std::string seen = view(*bytes);
-      const auto& whole = WholeVersions(counted, path);
-      for (const auto& from : whole) {
-        for (const auto& to : whole)
-          torn = torn || (from && to && IsPrefix(view(*from), seen) && IsPrefix(seen, view(*to)));
-      }
-    }
-    if (!torn)
-      problems.push_back(
-          path + " is neither whole nor a whole version with a torn append: " + Visible(bytes));
+    if (!IsWhole(counted, path, bytes))
+      problems.push_back(path + " is not one of its whole versions: " + Visible(bytes));
   }
+}
+
+// What a start does first: an operation the run left in the journal (cut short by a crash, or
+// by a failure whose undoing failed too) is undone. True when there was one.
+bool UndoneAsTheNextStartDoes(const std::vector<std::string>& roots, Problems& problems) {
+  const std::string journal = roots.front() + "/" + std::string(console::kJournalName);
+  if (!console::TestMemoryEnv().Exists(journal)) return false;
+  const std::string directory = console::machine().data_directory;
+  console::machine().data_directory = roots.front();
+  if (const std::string problem = console::RecoverJournal(); !problem.empty())
+    problems.push_back(problem);
+  console::machine().data_directory = directory;
+  return true;
 }
 
 // Files as the operation (or the whole run) left them, but the scratch files (and, where it says
@@ -394,6 +402,31 @@ void CheckFaultOutcome(const Operation& operation, const Counted& counted, std::
       if (outcome.beeps != counted.outcome.beeps + 1)
         problems.push_back("the print-screen key did not beep once");
       return;
+    case Policy::kTool: {
+      if (WentOnUnchanged(counted, outcome, now, problems)) return;
+      // The import's scratch file is no file of the program's: the tool names it as such, in
+      // the system's words.
+      const bool scratch =
+          BaseName(failed.path).starts_with(std::string(console::kTemporaryPrefix) + "IMPORT.");
+      const std::string name = scratch ? "the scratch file" : DosNameOf(failed.path);
+      // When every call fails from then on, the scratch file's failure may only end the reading,
+      // and the line then says the next file's failure, a write.
+      std::set<int> said_errors = disk_errors;
+      if (scratch && !once) said_errors.merge(DiskErrors(system_error, "write"));
+      const bool said =
+          (scratch && outcome.message.find(console::TestMemoryEnv().ErrorText(system_error)) !=
+                          std::string::npos) ||
+          std::any_of(said_errors.begin(), said_errors.end(), [&](int error) {
+            return outcome.message.find(console::ErrorWords(error)) != std::string::npos;
+          });
+      if (outcome.status != 1 || !said)
+        problems.push_back("status " + std::to_string(outcome.status) +
+                           " and not the fault's words: " + outcome.message);
+      const std::string named = scratch ? "scratch file" : name + ": ";
+      if (once && !name.empty() && outcome.message.find(named) == std::string::npos)
+        problems.push_back("the line does not name " + name + ": " + outcome.message);
+      return;
+    }
     case Policy::kInstall:
       if (outcome.status == 0) return;
       if (!outcome.message.starts_with("cannot make the data directory /") &&
@@ -552,31 +585,55 @@ LoopCounts RunFaultLoop(const Operation& operation) {
   LoopCounts counts{counted.calls.size(), 0, 0};
   if (::testing::Test::HasFailure()) return counts;
   std::set<const KnownFault*> seen;
+  // One run with a fault at call n: `fail` sets it up; `partial` says how many bytes of a write
+  // a full disk let through first (0 for none).
+  auto run_failed = [&](std::size_t n, int system_error, bool once, std::size_t partial) {
+    operation.prepare();
+    const Outcome outcome = operation.run(
+        [&] {
+          MemoryEnv& env = console::TestMemoryEnv();
+          env.ResetCalls();
+          if (partial > 0) {
+            env.ShortWriteAt(n, partial, !once);
+          } else {
+            env.FailCall(n, system_error, !once);
+          }
+        },
+        [] {});
+    ++counts.runs;
+    console::TestMemoryEnv().ClearFaults();
+    Problems problems = outcome.problems;
+    // A failure undoes its operation as the program ends; where the disk refused that too, the
+    // journal is left for the next start.
+    if (UndoneAsTheNextStartDoes(operation.roots, problems)) ++counts.journals;
+    const Files now = FilesUnder(operation.roots);
+    CheckFaultOutcome(operation, counted, n, system_error, once, outcome, now, problems);
+    CheckWholeFiles(counted, now, !once, problems);
+    if (operation.invariant)
+      operation.invariant(counted.before(), counted.after(), now,
+                          counted.saved_after && n > counted.saved_after, problems);
+    CheckNextStart(operation.next_start(false), now, false, problems);
+    CheckNoTemporaries(operation.roots, problems);
+    const std::string run = operation.name + ", " + ErrnoName(system_error) +
+                            (partial > 0 ? " after " + std::to_string(partial) + " bytes" : "") +
+                            (once ? " once at " : " from ") + CallText(counted.calls, n);
+    return !Report("fault", operation, run, problems, seen, counts);
+  };
   for (int system_error : kFaults) {
     for (bool once : {true, false}) {
       for (std::size_t n = 1; n <= counted.calls.size(); ++n) {
-        operation.prepare();
-        const Outcome outcome = operation.run(
-            [&] {
-              MemoryEnv& env = console::TestMemoryEnv();
-              env.ResetCalls();
-              env.FailCall(n, system_error, !once);
-            },
-            [] {});
-        ++counts.runs;
-        console::TestMemoryEnv().ClearFaults();
-        const Files now = FilesUnder(operation.roots);
-        Problems problems = outcome.problems;
-        CheckFaultOutcome(operation, counted, n, system_error, once, outcome, now, problems);
-        CheckWholeFiles(counted, now, !once, problems);
-        if (operation.invariant)
-          operation.invariant(counted.before(), counted.after(), now,
-                              counted.saved_after && n > counted.saved_after, problems);
-        CheckNextStart(operation.next_start(false), now, false, problems);
-        CheckNoTemporaries(operation.roots, problems);
-        const std::string run = operation.name + ", " + ErrnoName(system_error) +
-                                (once ? " once at " : " from ") + CallText(counted.calls, n);
-        if (Report("fault", operation, run, problems, seen, counts)) return counts;
+        if (!run_failed(n, system_error, once, 0)) return counts;
+      }
+    }
+  }
+  // A full disk writes what fits: a write cut short after its first byte, half of it, and all
+  // but its last byte.
+  for (bool once : {true, false}) {
+    for (std::size_t n = 1; n <= counted.calls.size(); ++n) {
+      const Call& call = counted.calls[n - 1];
+      if (!IsWrite(call.op) || call.bytes < 2) continue;
+      for (std::size_t partial : std::set<std::size_t>{1, call.bytes / 2, call.bytes - 1}) {
+        if (!run_failed(n, ENOSPC, once, partial)) return counts;
       }
     }
   }
@@ -606,17 +663,15 @@ LoopCounts RunCrashLoop(const Operation& operation) {
             [] {});
         ++counts.runs;
         console::TestMemoryEnv().Restart();
-        const Files now = FilesUnder(operation.roots);
         Problems problems;
         const std::vector<std::string> around = NamesAround(operation.roots);
-        if (std::any_of(around.begin(), around.end(),
-                        [](const std::string& path) { return KindOf(path) == Kind::kTemporary; }))
-          ++counts.leftovers;
-        if (std::any_of(now.begin(), now.end(), [](const auto& entry) {
-              return KindOf(entry.first) == Kind::kHistory &&
-                     entry.second.find('\x1a') == std::string::npos;
+        if (std::any_of(around.begin(), around.end(), [](const std::string& path) {
+              return KindOf(path) == Kind::kTemporary &&
+                     !path.ends_with(std::string(console::kJournalName));
             }))
-          ++counts.torn_history;
+          ++counts.leftovers;
+        if (UndoneAsTheNextStartDoes(operation.roots, problems)) ++counts.journals;
+        const Files now = FilesUnder(operation.roots);
         // The calls finished before the power went (a write only when all of it landed).
         const std::size_t done = IsWrite(call.op) ? n - 1 : n;
         if (done >= counted.last_change) {
@@ -641,17 +696,22 @@ LoopCounts RunCrashLoop(const Operation& operation) {
     }
   }
   CheckKnownFaultsSeen("crash", operation, seen);
-  // What the loop is for: the leftovers of a rewrite cleared, a torn history file carried on.
+  // What the loop is for: the leftovers of a rewrite cleared, an operation cut short undone.
   const auto writes = [&](Kind kind, std::string_view op) {
     return std::any_of(counted.calls.begin(), counted.calls.end(), [&](const Call& call) {
       return KindOf(call.path) == kind && call.op == op;
     });
   };
-  if (writes(Kind::kTemporary, "open")) {
+  const bool temporaries =
+      std::any_of(counted.calls.begin(), counted.calls.end(), [](const Call& call) {
+        return call.op == "open" && KindOf(call.path) == Kind::kTemporary &&
+               !call.path.ends_with(std::string(console::kJournalName));
+      });
+  if (temporaries) {
     EXPECT_GT(counts.leftovers, 0u) << "no power loss left a temporary file";
   }
-  if (writes(Kind::kHistory, "write")) {
-    EXPECT_GT(counts.torn_history, 0u) << "no power loss tore a history file's end mark off";
+  if (writes(Kind::kHistory, "write") || writes(Kind::kRecords, "write")) {
+    EXPECT_GT(counts.journals, 0u) << "no power loss left an operation for the next start to undo";
   }
   return counts;
 }

@@ -44,6 +44,7 @@ enum class Policy {
   kPrinter,      // the printer's file: a line that cannot be opened is lost (24), the run goes on
   kPrintScreen,  // the print-screen image: a failure only beeps
   kInstall,      // the first run's install: it gives up with a problem line, the launcher ends (1)
+  kTool,         // a data tool: it ends with status 1 and the failure's line
 };
 
 // What the files must show, beyond being whole versions, given the files before the operation,
@@ -105,18 +106,18 @@ struct LoopCounts {
   std::size_t calls = 0;  // of the operation
   std::size_t runs = 0;   // runs of the operation (each followed by a start of the program)
   std::size_t known = 0;  // runs that showed only known faults
-  // The crash loop: power losses that left a temporary file (which the next start cleared), a
-  // history file without its end mark (which the next start read and appended to), and next
-  // starts that refused a damaged file by name.
+  // Runs that left a temporary file (which the next start cleared), or an operation in the
+  // journal (which the next start undid), and next starts that refused a damaged file by name.
   std::size_t leftovers = 0;
-  std::size_t torn_history = 0;
+  std::size_t journals = 0;
   std::size_t refused = 0;
 };
 
 // Bytes as visible text (console::VisibleText), cut after 300 bytes; "(missing)" for none.
 std::string Visible(const std::optional<std::string>& bytes);
 
-// Every call failed once and from then on, with each of ENOSPC, EROFS, EIO and ENOMEDIUM.
+// Every call failed once and from then on, with each of ENOSPC, EROFS, EIO and ENOMEDIUM; and
+// every write cut short by a full disk after some of its bytes.
 LoopCounts RunFaultLoop(const Operation& operation);
 // A power loss at every call, for both models of what names survive, and writes torn at a few
 // byte boundaries.

@@ -18,11 +18,11 @@ std::string ParamName(const ::testing::TestParamInfo<std::string>& info) { retur
 void Report(const char* loop, const std::string& name, const LoopCounts& counts) {
   std::printf("%s %s: %zu calls, %zu runs (%zu with known faults only)", loop, name.c_str(),
               counts.calls, counts.runs, counts.known);
-  if (counts.leftovers + counts.torn_history + counts.refused > 0)
+  if (counts.leftovers + counts.journals + counts.refused > 0)
     std::printf(
-        "; %zu left a temporary file, %zu a history file without its end mark, %zu "
+        "; %zu left a temporary file, %zu an operation the next start undid, %zu "
         "next starts refused a damaged file",
-        counts.leftovers, counts.torn_history, counts.refused);
+        counts.leftovers, counts.journals, counts.refused);
   std::printf("\n");
   ::testing::Test::RecordProperty("calls", static_cast<int>(counts.calls));
   ::testing::Test::RecordProperty("runs", static_cast<int>(counts.runs));
@@ -52,10 +52,14 @@ TEST_P(SignalLoopTest, AnEndSignalAtEveryCallEndsTheProgramAtItsNextKeyWait) {
   Report("signal loop", GetParam(), RunSignalLoop(OperationNamed(GetParam())));
 }
 
-// The first run's install runs before any key wait (and before the signals are handled).
+// The first run's install and the data tools run before any key wait (and before the signals
+// are handled).
 std::vector<std::string> ProgramOperations() {
-  std::vector<std::string> names = OperationNames();
-  std::erase(names, "FirstRunInstall");
+  std::vector<std::string> names;
+  for (const Operation& operation : Operations()) {
+    if (operation.policy != Policy::kInstall && operation.policy != Policy::kTool)
+      names.push_back(operation.name);
+  }
   return names;
 }
 

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
 #include "console/dos/files.h"
+#include "console/dos/journal.h"
 #include "console/launcher/install.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
+#include "datatools/import_verses.h"
 #include "shell/start_up.h"
 #include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"
@@ -64,6 +68,14 @@ void FreshMachine(const std::string& directory, const Names& files, const std::s
   for (const auto& [name, bytes] : files) env.Put(directory + "/" + name, bytes);
 }
 
+// The data directory with the installed files, the tests' PREVDATA and `files` over them.
+void FreshDataDirectory(const Names& files, const std::string& date) {
+  Names all = test_support::InstalledFiles();
+  all["PREVDATA"] = test_support::TextFileBytes({std::string(test_support::kDefaultPrevdataLine)});
+  for (const auto& [name, bytes] : files) all[name] = bytes;
+  FreshMachine(kData, all, date);
+}
+
 console::Headless& Keyboard() {
   return dynamic_cast<console::Headless&>(*console::machine().backend);
 }
@@ -88,11 +100,11 @@ std::string LastRunDate(const std::string& directory, const std::string& fallbac
   return prevdata.substr(8, 2) + "-" + prevdata.substr(13, 2) + "-" + prevdata.substr(1, 4);
 }
 
-// A new start of the program, as the launcher makes it: another process, leftover temporaries
-// cleared, the title screens, the date of the last run taken, with `reviews` a current and a
-// back review with one verse graded correct each (where there are verses enough), F10. Each
-// month file is then appended as a reader sees it: after the last line it holds, that line ended
-// first when it was cut.
+// A new start of the program, as the launcher makes it: another process, an operation a crash
+// cut short undone, leftover temporaries cleared, the title screens, the date of the last run
+// taken, with `reviews` a current and a back review with one verse graded correct each (where there
+// are verses enough), F10. Each month file is then appended as a reader sees it: after the last
+// line it holds, that line ended first when it was cut.
 Outcome NextStart(const std::string& directory, bool reviews) {
   console::MemoryEnv& env = console::TestMemoryEnv();
   env.SetProcessId(env.ProcessId() + 1);
@@ -110,6 +122,8 @@ Outcome NextStart(const std::string& directory, bool reviews) {
   std::vector<std::optional<std::string>> before;
   for (const std::string& path : months) before.push_back(env.Get(path));
   Outcome outcome = RunStartUp([] {
+    if (const std::string problem = console::RecoverJournal(); !problem.empty())
+      console::EndProgram(1, problem);
     console::ClearLeftoverTemporaries();
     shell::StartUp();
   });
@@ -137,6 +151,23 @@ struct ProgramSpec {
   std::string saved_by;  // the file whose first flush saves the operation's own data
 };
 
+// The operation's own data counts as saved once the journal of the first flush of `path` is gone
+// for good: removed, and its removal flushed with the directory.
+std::function<std::size_t(const std::vector<console::MemoryEnv::Call>&)> SavedWith(
+    const std::string& path) {
+  return [path](const std::vector<console::MemoryEnv::Call>& calls) {
+    const std::string journal = kData + "/" + std::string(console::kJournalName);
+    std::size_t n = 1;
+    auto next = [&](std::string_view op, const std::string& of) {
+      while (n <= calls.size() && !(calls[n - 1].op == op && calls[n - 1].path == of)) ++n;
+      return n <= calls.size();
+    };
+    if (next("sync", path) && next("remove", journal) && next("syncdir", kData)) return n;
+    ADD_FAILURE() << path << " is never flushed and its journal removed";
+    return std::size_t{0};
+  };
+}
+
 Operation ProgramOperation(ProgramSpec spec) {
   auto shared = std::make_shared<const ProgramSpec>(std::move(spec));
   Operation operation;
@@ -144,11 +175,7 @@ Operation ProgramOperation(ProgramSpec spec) {
   operation.policy = shared->policy;
   operation.roots = {kData};
   operation.prepare = [shared] {
-    Names files = test_support::InstalledFiles();
-    files["PREVDATA"] =
-        test_support::TextFileBytes({std::string(test_support::kDefaultPrevdataLine)});
-    for (const auto& [name, bytes] : shared->files) files[name] = bytes;
-    FreshMachine(kData, files, shared->date);
+    FreshDataDirectory(shared->files, shared->date);
     for (const std::string& directory : shared->directories)
       console::TestMemoryEnv().MakeDirectories(kData + "/" + directory);
   };
@@ -164,22 +191,42 @@ Operation ProgramOperation(ProgramSpec spec) {
   };
   operation.next_start = [](bool reviews) { return NextStart(kData, reviews); };
   operation.invariant = shared->invariant;
-  if (!shared->saved_by.empty()) {
-    operation.saved_after = [path = kData + "/" + shared->saved_by](
-                                const std::vector<console::MemoryEnv::Call>& calls) {
-      for (std::size_t n = 1; n <= calls.size(); ++n) {
-        if (calls[n - 1].op == "sync" && calls[n - 1].path == path) return n;
-      }
-      ADD_FAILURE() << path << " is never flushed";
-      return std::size_t{0};
-    };
-  }
+  if (!shared->saved_by.empty()) operation.saved_after = SavedWith(kData + "/" + shared->saved_by);
   return operation;
 }
 
-// The verse pushed out of the current review (line 10 before) is in CURFILE.DTA or in the back
-// review file (`back`, in the data directory), or both; never in neither.
-Invariant PushedVerseKept(const std::string& back) {
+// A data tool run on the files (beside the installed ones and the tests' PREVDATA), as the
+// launcher runs it once the data directory is open.
+Operation ToolOperation(const std::string& name, const Names& files,
+                        std::function<int(std::ostream& err)> tool) {
+  Operation operation;
+  operation.name = name;
+  operation.policy = Policy::kTool;
+  operation.roots = {kData};
+  operation.prepare = [files] {
+    FreshDataDirectory(files, std::string(test_support::kDefaultDate));
+  };
+  operation.run = [tool](const std::function<void()>& begin, const std::function<void()>& end) {
+    std::ostringstream err;
+    Outcome outcome;
+    begin();
+    try {
+      outcome.status = tool(err);
+    } catch (const console::ProgramEnd& ended) {
+      outcome.status = ended.status;
+      err << ended.message;
+    }
+    end();
+    outcome.message = err.str();
+    return outcome;
+  };
+  operation.next_start = [](bool reviews) { return NextStart(kData, reviews); };
+  return operation;
+}
+
+// The verse pushed out of the current review (line 10 before) is once in CURFILE.DTA or in the
+// back review file (`back`, in the data directory): never in neither, never in both.
+Invariant PushedVerseOnce(const std::string& back) {
   return [back](const Files&, const Files&, const Files& now, bool, Problems& problems) {
     const verses::VerseRecord pushed = Verse(10);
     const std::string line =
@@ -187,11 +234,31 @@ Invariant PushedVerseKept(const std::string& back) {
     const std::string record = verses::ToRecordBytes(pushed);
     const std::string current = Find(now, kData + "/CURFILE.DTA").value_or("");
     const std::string records = Find(now, kData + "/" + back).value_or("");
-    bool in_back = false;
+    int in_back = 0;
     for (std::size_t at = 0; at + record.size() <= records.size(); at += record.size())
-      in_back = in_back || records.compare(at, record.size(), record) == 0;
-    if (current.find(line) == std::string::npos && !in_back)
+      in_back += records.compare(at, record.size(), record) == 0;
+    const int in_current = current.find(line) != std::string::npos;
+    if (in_current + in_back == 0)
       problems.push_back("the pushed verse is in neither CURFILE.DTA nor " + back);
+    if (in_current + in_back > 1)
+      problems.push_back("the pushed verse is " + std::to_string(in_current + in_back) +
+                         " times in CURFILE.DTA and " + back);
+  };
+}
+
+// The back review file holds what it held, or that and every verse imported once: never a part.
+Invariant ImportedWholeOrNot(const std::string& records) {
+  return [records](const Files& before, const Files&, const Files& now, bool saved,
+                   Problems& problems) {
+    const std::string path = kData + "/BACKREVW.DTA";
+    const std::string old = Find(before, path).value_or("");
+    const std::optional<std::string> bytes = Find(now, path);
+    const bool none = bytes == old || (old.empty() && !bytes);
+    if (!none && bytes != old + records)
+      problems.push_back("BACKREVW.DTA holds a part of the import, or a verse twice: " +
+                         Visible(bytes));
+    if (saved && bytes != old + records)
+      problems.push_back("the saved import is not in BACKREVW.DTA");
   };
 }
 
@@ -213,6 +280,9 @@ Invariant ScoresKept(const std::string& month_name, const std::string& year_name
     const bool year_gone = year_ends && Find(before, year) && !Find(now, year);
     if (!starts_with(month_now, old_month) && !folded && !year_gone)
       problems.push_back(month_name + "'s scores are neither in it nor folded into " + year_name);
+    if ((folded || year_gone) && !old_month.empty() && starts_with(month_now, old_month))
+      problems.push_back(month_name + "'s scores are counted twice: still in it and folded into " +
+                         year_name);
     if (!saved) return;
     std::vector<std::string> with_score = old_month;
     with_score.push_back(score);
@@ -266,7 +336,7 @@ std::vector<Operation> MakeOperations() {
       Join({Keys("#\r"), F(10)}));
   add("EleventhVersePushed", full_review, Join({to_menu, F(1), new_verse}), Keys(" "),
       Join({Keys("#\r"), F(10)}),
-      [](ProgramSpec& spec) { spec.invariant = PushedVerseKept("BACKREVW.DTA"); });
+      [](ProgramSpec& spec) { spec.invariant = PushedVerseOnce("BACKREVW.DTA"); });
   // The back review on drive B (the folder B of the data directory), its file made by this
   // start: the first verse ever pushed there.
   Names on_drive_b = full_review;
@@ -274,7 +344,7 @@ std::vector<Operation> MakeOperations() {
       test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"});
   add("FirstVersePushedToDriveB", on_drive_b, Join({to_menu, F(1), new_verse}), Keys(" "),
       Join({Keys("#\r"), F(10)}), [](ProgramSpec& spec) {
-        spec.invariant = PushedVerseKept("B/BACKREVW.DTA");
+        spec.invariant = PushedVerseOnce("B/BACKREVW.DTA");
         spec.directories = {"B"};
       });
   add("CurrentScore", with_verses, Join({to_menu, F(2), F(10), Keys("c")}), Keys("#"), F(10),
@@ -295,6 +365,32 @@ std::vector<Operation> MakeOperations() {
         spec.policy = Policy::kPrinter;
         spec.printer_file = true;
       });
+
+  // A data tool: its name, the files it starts on, its run, what must hold of the files, and the
+  // file whose flush saves what it adds.
+  auto tool = [&operations](const std::string& name, const Names& files,
+                            std::function<int(std::ostream & err)> run, Invariant invariant,
+                            const std::string& saved_by) {
+    Operation operation = ToolOperation(name, files, std::move(run));
+    operation.invariant = std::move(invariant);
+    operation.saved_after = SavedWith(kData + "/" + saved_by);
+    operations.push_back(std::move(operation));
+  };
+  std::string imported;
+  for (int n = 11; n <= 13; ++n) imported += verses::ToRecordBytes(Verse(n));
+  tool(
+      "Import", with_verses,
+      [](std::ostream& err) {
+        std::string lines = "topic\treference\ttext\n";
+        for (int n = 11; n <= 13; ++n) {
+          const verses::VerseRecord verse = Verse(n);
+          lines += verse.topic + "\t" + verse.reference + "\t" + verse.text + "\n";
+        }
+        std::istringstream in(lines);
+        std::ostringstream out;
+        return datatools::ImportVerses("-", in, out, err);
+      },
+      ImportedWholeOrNot(imported), "BACKREVW.DTA");
 
   // The first run: the per-user data directory made from the installed files.
   Operation install;

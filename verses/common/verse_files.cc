@@ -1,7 +1,10 @@
 // CURFILE.DTA (quoted-field text lines), the back review file and HVR.DTA (256-byte records).
 #include "verses/common/verse_files.h"
 
+#include <optional>
+
 #include "console/dos/files.h"
+#include "console/dos/journal.h"
 #include "console/pc/errors.h"
 #include "console/pc/numbers.h"
 #include "shell/common/locations.h"
@@ -59,8 +62,13 @@ void SaveCurrentReview(int first) {
 
 void PushNewVerse() {
   const VerseRecord& oldest = verse_table[kCurrentSlots];
-  if (!oldest.topic.empty()) AppendBackRecord(oldest);
+  std::optional<console::Journal> push;
+  if (!oldest.topic.empty()) {
+    push.emplace();
+    AppendBackRecord(oldest);
+  }
   SaveCurrentReview(0);
+  if (push) push->Commit();
 }
 
 void AppendBackRecord(const VerseRecord& verse) {

@@ -19,8 +19,9 @@ void LoadCurrentReview();
 void SaveCurrentReview(int first);
 // Slot 0 becomes the newest verse of the current review (line 1 of CURFILE.DTA, slots 1 to 9
 // after it), slots 1 to 10 holding the current review as loaded. A verse pushed out of slot 10
-// goes to the end of the back review file first, so that a failure between the two writes can
-// leave a verse twice but never lose one; one without a topic is not kept.
+// goes to the end of the back review file first, so that no failure between the two writes can
+// lose it; the two writes are one operation of the journal, so that a crash between them cannot
+// leave it in both files either. One without a topic is not kept.
 void PushNewVerse();
 // Appends the verse as the record after the last of the back review file (created if missing).
 void AppendBackRecord(const VerseRecord& verse);
