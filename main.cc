@@ -13,5 +13,7 @@ int main(int argc, char** argv) {
   tools.import_verses = &datatools::ImportVerses;
   tools.check = &datatools::CheckData;
   tools.backup = &datatools::MakeBackup;
+  tools.prune_backups = &datatools::PruneBackups;
+  tools.back_review_file = &datatools::BackReviewFile;
   return console::RunProgram(argc, argv, &shell::StartUp, tools);
 }

@@ -97,8 +97,11 @@ int ReadHostFile(const std::string& path, std::string& bytes) {
   return console::ReadWholeFile(TheEnv(), path, bytes);
 }
 
-int WriteHostFile(const std::string& path, std::string_view bytes) {
+int WriteHostFile(const std::string& written, std::string_view bytes) {
   console::Env& env = TheEnv();
+  // A symbolic link stays: the file it leads to is written, as a data file's is.
+  std::string path;
+  if (const int error = console::ResolveLink(env, written, path)) return error;
   console::FileInfo info;
   const int state = env.Stat(path, info);
   if (state == 0 && info.kind != console::FileKind::kRegular) {

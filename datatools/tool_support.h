@@ -61,7 +61,8 @@ std::vector<std::string> LinesOf(std::string_view text);
 // A host file (not a DOS name) through the current machine's Env: 0 or an errno.
 int ReadHostFile(const std::string& path, std::string& bytes);
 // Writes a host file whole or not at all: a new or regular file is written beside it and renamed
-// over it; a device or FIFO is written to as it is. 0 or an errno.
+// over it (where its symbolic links lead: a link stays a link); a device or FIFO is written to as
+// it is. 0 or an errno.
 int WriteHostFile(const std::string& path, std::string_view bytes);
 
 // The error of the Env in the system's words.

@@ -1,5 +1,6 @@
 #include "shell/error_trap.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,23 +41,44 @@ std::string_view HistoryFileAt(int location) {
   console::EndProgram(1, std::string(message) + "  " + console::FailureLine(failure));
 }
 
+[[noreturn]] void EndOn(const console::Failure& failure);
+
+// The history file start-up could not open is created empty (it then holds the end-of-file byte
+// alone) and opened again. A failure of that repair ends the program with its own message.
+console::Resume CreateHistoryFile(std::string_view history) {
+  std::optional<console::Failure> failed;
+  console::OnError([&failed](const console::Failure& failure) {
+    if (!failed) failed = failure;
+    return console::Resume::kNext;
+  });
+  {
+    console::TextFile created(history, console::TextFile::Mode::kOutput);
+    created.Close();
+  }
+  console::OnError(&ErrorTrap);
+  if (failed) EndOn(*failed);
+  return console::Resume::kRetry;
+}
+
 }  // namespace
 
 console::Resume ErrorTrap(const console::Failure& failure) {
   const std::string_view history = HistoryFileAt(failure.location);
-  if (failure.error == console::kFileNotFound && !history.empty()) {
-    // The file is created empty (it then holds the end-of-file byte alone) and opened again.
-    console::TextFile created(history, console::TextFile::Mode::kOutput);
-    created.Close();
-    return console::Resume::kRetry;
-  }
+  if (failure.error == console::kFileNotFound && !history.empty())
+    return CreateHistoryFile(history);
+  if (failure.error == console::kDeviceTimeout) return console::Resume::kNext;
+  EndOn(failure);
+}
+
+namespace {
+
+// Every failure that is not repaired or skipped: a message, or the two numbers.
+void EndOn(const console::Failure& failure) {
   switch (failure.error) {
     case console::kFileNotFound:
       AbortWith(kOverlayMissing, failure);
     case console::kWriteProtected:
       AbortWith(kDiskWriteProtected, failure);
-    case console::kDeviceTimeout:
-      return console::Resume::kNext;
     case console::kDiskFull:
       AbortWith(kDiskFull, failure);
     default:
@@ -73,12 +95,17 @@ console::Resume ErrorTrap(const console::Failure& failure) {
   console::EndProgram(1, console::FailureLine(failure));
 }
 
+}  // namespace
+
 void Quit() {
+  console::SetLocation(kLocQuit);
   console::Color(7, 0);
   console::TextMode(false);
   console::Width(80);
   FunctionKeysOff();
   console::Cls();
+  // A printer command judged as its pipe closes fails here, at Quit, on this screen.
+  console::ClosePrinter();
   console::EndProgram(0);
 }
 

@@ -78,7 +78,7 @@ void Kill(std::string_view name) {
   if (removed) FlushDirectoryOf(name, target);
 }
 
-bool FileExists(std::string_view name) {
+bool FileExists(std::string_view name, FileInfo* info) {
   DiskPath where;
   if (!ResolveName(name, where)) return false;
   bool exists = false;
@@ -86,6 +86,7 @@ bool FileExists(std::string_view name) {
     EntryStat seen;
     if (const int error = FindEntry(where, &seen)) return error;
     exists = seen.error == 0;
+    if (info != nullptr) *info = seen.info;
     return seen.error == ENOENT || seen.error == ENOTDIR ? 0 : seen.error;
   });
   return exists;

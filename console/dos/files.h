@@ -22,8 +22,9 @@ namespace console {
 
 // KILL: deletes a file; a missing file is error 53.
 void Kill(std::string_view name);
-// Whether the file exists (a bad name is error 64).
-bool FileExists(std::string_view name);
+// Whether the file exists (a bad name is error 64); `info`, when given, gets what it is (through
+// its links).
+bool FileExists(std::string_view name, FileInfo* info = nullptr);
 // Whether drive A to D (either case) is ready: its directory exists. Reports no failure; any
 // other letter is not a drive and gives false.
 bool DriveReady(char drive);

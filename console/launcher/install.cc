@@ -48,7 +48,7 @@ void ClearLeftoverInstalls(Env& env, const std::string& parent) {
   for (const std::string& name : names) {
     if (!name.starts_with(kInstallPrefix)) continue;
     if (!MakerHasEnded(env, ProcessOfInstall(name))) continue;
-    RemoveTree(env, parent + "/" + name);
+    RemoveTree(env, parent, name);
   }
 }
 
@@ -110,7 +110,7 @@ bool InstallDataDirectory(Env& env, const std::string& target, const std::string
     FileInfo info;
     ok = env.Stat(target, info) == 0 && info.kind == FileKind::kDirectory;
   }
-  RemoveTree(env, temporary);
+  RemoveTree(env, parent, temporary.substr(parent.size() + 1));
   if (!ok) *problem = "cannot fill the data directory " + target;
   return ok;
 }

@@ -135,9 +135,14 @@ Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& 
   }
   const int state = env.Stat(choice.path, info);
   if (choice.is_default && state == ENOENT && Writes(options)) {
+    // A start the terminal refuses makes nothing.
+    std::string problem;
+    if (options.tool == DataTool::kNone && !Terminal::Usable(&problem)) {
+      ReportLine(std::cerr, problem);
+      return 1;
+    }
     const std::string source =
         InstalledDataDirectory(env, Executable(env, argv0), KOLVANDRA_SHARE_DIR);
-    std::string problem;
     if (!InstallDataDirectory(env, choice.path, source, today.tm_year + 1900, today.tm_mon + 1,
                               today.tm_mday, &problem)) {
       ReportLine(std::cerr, problem);
@@ -168,7 +173,8 @@ void PrepareMachine(Machine& m, const LaunchOptions& options, const std::string&
   if (options.tool == DataTool::kNone) m.printer = MakePrinterSink(options.printer);
 }
 
-// Runs a data tool without the screen; what it writes on standard output must reach it.
+// Runs a data tool without the screen; what it writes on standard output must reach it. A tool
+// that wrote what it was to has started soundly.
 int RunDataTool(const LaunchOptions& options, const DataTools& tools) {
   const ToolFunction tool = options.tool == DataTool::kExport   ? tools.export_verses
                             : options.tool == DataTool::kImport ? tools.import_verses
@@ -176,6 +182,7 @@ int RunDataTool(const LaunchOptions& options, const DataTools& tools) {
   int status = 1;
   try {
     status = tool(options.tool_file, std::cin, std::cout, std::cerr);
+    if (status == 0) StartedSoundly();
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
     status = end.status;
@@ -229,18 +236,19 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
   localtime_r(&now, &today);
 
   PosixEnv env;
+  Machine m(env);
+  m.MakeCurrent();
   std::string directory;
   if (Step end = SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory))
     return *end;
 
-  Machine m(env);
-  m.MakeCurrent();
   PrepareMachine(m, options, directory, today);
-  // Held until the process ends.
-  Env::Handle lock = -1;
-  if (Step end =
-          OpenDataDirectory(Writes(options), tools.backup, BackupName(today), lock, std::cerr))
+  bool backed_up = false;
+  if (Step end = OpenDataDirectory(Writes(options), tools.backup, tools.back_review_file,
+                                   BackupName(today), std::cerr, &backed_up,
+                                   options.tool == DataTool::kNone ? &Terminal::Usable : nullptr))
     return *end;
+  if (backed_up) m.at_sound_start = tools.prune_backups;
   if (options.tool != DataTool::kNone) return RunDataTool(options, tools);
 
   // Before the terminal opens, so that curses leaves these signals to us.

@@ -23,6 +23,10 @@ struct DataTools {
   ToolFunction import_verses = nullptr;
   ToolFunction check = nullptr;
   BackupFunction backup = nullptr;
+  // Removes the backups beyond the newest seven: run once the program or --import has started
+  // soundly (StartedSoundly), never by a run that failed or was refused.
+  void (*prune_backups)() = nullptr;
+  BackReviewFunction back_review_file = nullptr;
 };
 
 // Runs `program` (which normally never returns but ends through EndProgram) on the terminal

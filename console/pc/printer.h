@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "console/pc/print_item.h"
@@ -15,6 +16,15 @@ void LPrint(const Items&... items) {
   LPrintItems({PrintItem(items)...});
 }
 
+// The end of printing: a command's pipe is closed, and a command that failed is reported
+// through Fail() (see PrinterSink::Finish).
+void ClosePrinter();
+
+// A printer file (--printer PATH) that is one of the program's own files (own_files.h) is
+// refused before anything is printed: its data would take in the printed lines. Reported
+// through Fail() as a bad file name (64); a file that cannot be looked at is taken for none.
+void CheckPrinterFile();
+
 // Where printed lines go: PRINTER.TXT (or another file or device), a command's pipe, or memory.
 class PrinterSink {
  public:
@@ -27,6 +37,9 @@ class PrinterSink {
   // The end of the program: a pipe is closed, and a command that ended with a non-zero status or
   // left lines unread is reported through Fail() as at a line, so it may end the program.
   virtual void Finish() {}
+  // The file or device the lines are appended to, as given ("" for the default PRINTER.TXT in
+  // the data directory, a command or memory).
+  virtual std::string File() const { return ""; }
 };
 
 }  // namespace console

@@ -28,12 +28,22 @@ class BackupsTest : public test_support::ProgramTest {
     console::Headless& run = NewRun();
     SetDate(date);
     std::ostringstream err;
-    console::Env::Handle lock = -1;
-    ASSERT_EQ(console::OpenDataDirectory(true, &MakeBackup, backup_name, lock, err), std::nullopt);
+    bool backed_up = false;
+    ASSERT_EQ(console::OpenDataDirectory(true, &MakeBackup, &BackReviewFile, backup_name, err,
+                                         &backed_up),
+              std::nullopt);
     EXPECT_EQ(err.str(), "");
+    if (backed_up) console::machine().at_sound_start = &PruneBackups;
     run.Type(test_support::kKeysToMenu).Press(console::FKey(10));
     EXPECT_EQ(RunProgram().status, 0);
     data().env().Restart();  // the process ends: its lock goes
+  }
+
+  // A backup as a run that started soundly leaves it: made, then the oldest removed.
+  void BackUpAndPrune(const std::string& name) {
+    std::string problem;
+    ASSERT_TRUE(MakeBackup(name, &problem)) << problem;
+    PruneBackups();
   }
 
   std::string BackupPath(const std::string& name, const std::string& file) {
@@ -129,7 +139,7 @@ TEST_F(BackupsTest, ManyStartsInOneSecondKeepTheNewestSeven) {
   std::string problem;
   for (int start = 1; start <= 12; ++start) {
     data().Write("MONTHCUR", TextFileBytes({"." + std::to_string(start)}));
-    ASSERT_TRUE(MakeBackup("20260102-030405", &problem)) << problem;
+    BackUpAndPrune("20260102-030405");
   }
   EXPECT_EQ(Backups(),
             (std::vector<std::string>{"20260102-030405-6", "20260102-030405-7", "20260102-030405-8",
@@ -139,10 +149,8 @@ TEST_F(BackupsTest, ManyStartsInOneSecondKeepTheNewestSeven) {
 }
 
 TEST_F(BackupsTest, ABackupMadeAfterTheClockWentBackStays) {
-  std::string problem;
-  for (int day = 10; day < 17; ++day)
-    ASSERT_TRUE(MakeBackup("202601" + std::to_string(day) + "-120000", &problem));
-  ASSERT_TRUE(MakeBackup("20260101-120000", &problem));
+  for (int day = 10; day < 17; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
+  BackUpAndPrune("20260101-120000");
   EXPECT_EQ(Backups(),
             (std::vector<std::string>{"20260101-120000", "20260111-120000", "20260112-120000",
                                       "20260113-120000", "20260114-120000", "20260115-120000",
@@ -154,9 +162,8 @@ TEST_F(BackupsTest, OnlyBackupsAreRotated) {
   data().Write("backups/.kolvandra-backup-77/PREVDATA", "half-made by a start that ended");
   data().Write("backups/.kolvandra-backup-88/PREVDATA", "being made by a live process");
   data().env().SetProcessAlive(88, true);
-  std::string problem;
   for (int second = 10; second < 20; ++second)
-    ASSERT_TRUE(MakeBackup("20260102-0304" + std::to_string(second), &problem));
+    BackUpAndPrune("20260102-0304" + std::to_string(second));
   EXPECT_EQ(data().env().Names(data().PathOf("backups")),
             (std::vector<std::string>{".kolvandra-backup-88", "20260102-030413", "20260102-030414",
                                       "20260102-030415", "20260102-030416", "20260102-030417",
@@ -166,7 +173,8 @@ TEST_F(BackupsTest, OnlyBackupsAreRotated) {
 TEST_F(BackupsTest, AFailedBackupLeavesNothingAndTheOlderOnesStay) {
   std::string problem;
   ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
-  for (const char* op : {"write", "sync", "mkdir", "rename", "syncdir"}) {
+  for (const char* op : {"write", "sync", "link", "mkdir", "rename", "syncdir"}) {
+    data().Write("CURFILE.DTA", op);  // copied, the rest linked
     data().env().FailNext(op, ENOSPC);
     EXPECT_FALSE(MakeBackup("20260103-030405", &problem)) << op;
     EXPECT_EQ(problem, "backups/20260103-030405: No space left on device") << op;
@@ -195,8 +203,7 @@ TEST_F(BackupsTest, ADirectoryWithoutDataFilesGetsNone) {
 TEST_F(BackupsTest, AStartWhoseBackupFailsSaysSoAndGoesOn) {
   data().env().FailNext("mkdir", EROFS);
   std::ostringstream err;
-  console::Env::Handle lock = -1;
-  EXPECT_EQ(console::OpenDataDirectory(true, &MakeBackup, "20260102-030405", lock, err),
+  EXPECT_EQ(console::OpenDataDirectory(true, &MakeBackup, &BackReviewFile, "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(err.str(),
             "kolvandra: no backup made: backups/20260102-030405: Read-only file system\n");
