@@ -93,7 +93,7 @@ class Env {
   virtual int RemoveDirectory(const std::string& path) = 0;
 
   // Inside the directory `root` (followed as usual), following no symbolic link: every
-  // component of `relative` must be a real directory (a link there is ELOOP or ENOTDIR), and
+  // component of `relative` must be a real directory (a link there is ENOTDIR), and
   // the last one is never followed. No link met on the way can lead a listing or a removal out
   // of `root`, even when it is put there meanwhile.
   struct Entry {

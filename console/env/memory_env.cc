@@ -252,8 +252,7 @@ int MemoryEnv::Inside(const std::string& root, const std::string& relative,
   std::vector<std::string> parts = Pieces(relative);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (parts[i] == "..") return EINVAL;
-    if (parent->kind == FileKind::kLink) return ELOOP;
-    if (parent->kind != FileKind::kDirectory) return ENOTDIR;
+    if (parent->kind != FileKind::kDirectory) return ENOTDIR;  // a link included
     if (i + 1 == parts.size()) {
       name = parts[i];
       return 0;
@@ -542,8 +541,7 @@ int MemoryEnv::ListInside(const std::string& root, const std::string& relative,
     if (it == parent->entries.end()) return ENOENT;
     node = it->second;
   }
-  if (node->kind == FileKind::kLink) return ELOOP;
-  if (node->kind != FileKind::kDirectory) return ENOTDIR;
+  if (node->kind != FileKind::kDirectory) return ENOTDIR;  // a link included
   for (const auto& [entry, child] : node->entries) entries.push_back({entry, child->kind});
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 #include <string>
@@ -24,7 +25,7 @@ class BackupsTest : public test_support::ProgramTest {
  protected:
   // A start as the launcher makes it: the lock, the backup, the leftovers cleared; then the
   // program to its main menu and F10.
-  void Start(const std::string& backup_name, const std::string& date) {
+  void Start(const std::string& backup_name, const std::string& date, int status = 0) {
     console::Headless& run = NewRun();
     SetDate(date);
     std::ostringstream err;
@@ -35,7 +36,7 @@ class BackupsTest : public test_support::ProgramTest {
     EXPECT_EQ(err.str(), "");
     if (backed_up) console::machine().at_sound_start = &PruneBackups;
     run.Type(test_support::kKeysToMenu).Press(console::FKey(10));
-    EXPECT_EQ(RunProgram().status, 0);
+    EXPECT_EQ(RunProgram().status, status);
     data().env().Restart();  // the process ends: its lock goes
   }
 
@@ -209,6 +210,76 @@ TEST_F(BackupsTest, AStartWhoseBackupFailsSaysSoAndGoesOn) {
             "kolvandra: no backup made: backups/20260102-030405: Read-only file system\n");
   keys().Type(test_support::kKeysToMenu).Press(console::FKey(10));
   EXPECT_EQ(RunProgram().status, 0);
+}
+
+TEST_F(BackupsTest, MendedAStartThatFailsPushesOutNoBackup) {
+  for (int day = 10; day < 17; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
+  const std::vector<std::string> good = Backups();
+  // Seven starts that end on a damaged PREVDATA before the main menu.
+  data().Write("PREVDATA",
+               TextFileBytes({"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",50,14,11,15,1"}));
+  for (int start = 0; start < 7; ++start)
+    Start("20260120-12000" + std::to_string(start), "01-20-2026", 1);
+  std::vector<std::string> now = Backups();
+  EXPECT_TRUE(std::includes(now.begin(), now.end(), good.begin(), good.end()));
+  EXPECT_EQ(now.size(), 14u);
+  // The next start that reaches the main menu keeps the newest seven, its own among them.
+  data().Write("PREVDATA", TextFileBytes({std::string(test_support::kDefaultPrevdataLine)}));
+  Start("20260121-120000", "01-02-2026");
+  now = Backups();
+  EXPECT_EQ(now.size(), 7u);
+  EXPECT_EQ(now.back(), "20260121-120000");
+}
+
+TEST_F(BackupsTest, MendedPruningFollowsNoSymbolicLink) {
+  console::MemoryEnv& env = data().env();
+  env.Put("/home/user/important/THESIS.TXT", "years of work");
+  env.Put("/home/user/notes", "kept");
+  env.MakeDirectories("/data/backups/20200102-000000");
+  env.PutLink("/data/backups/20200101-000000", "/home/user/important");
+  env.PutLink("/data/backups/20200102-000000/A", "/home/user/important");
+  env.PutLink("/data/backups/20200102-000000/PREVDATA", "/home/user/notes");
+  for (int day = 10; day < 18; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
+  EXPECT_EQ(env.Get("/home/user/important/THESIS.TXT"), "years of work");
+  EXPECT_EQ(env.Get("/home/user/notes"), "kept");
+  EXPECT_EQ(Backups().size(), 7u);
+  EXPECT_FALSE(env.Exists("/data/backups/20200102-000000"));  // a real one: gone, links and all
+
+  // A backups folder that is a link to elsewhere is neither filled nor emptied.
+  env.Put("/elsewhere/20200101-000000/PREVDATA", "not a backup of ours");
+  RemoveTree(env, "/data", "backups");
+  env.PutLink("/data/backups", "/elsewhere");
+  std::string problem;
+  EXPECT_FALSE(MakeBackup("20260201-120000", &problem));
+  EXPECT_EQ(problem, "backups is not a folder of the data directory");
+  PruneBackups();
+  EXPECT_EQ(env.Names("/elsewhere"), std::vector<std::string>{"20200101-000000"});
+  EXPECT_EQ(env.Get("/elsewhere/20200101-000000/PREVDATA"), "not a backup of ours");
+}
+
+TEST_F(BackupsTest, MendedAFileUnchangedSinceTheNewestBackupIsLinkedToIt) {
+  std::string problem;
+  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  data().Write("MONTHCUR", TextFileBytes({".5"}));
+  ASSERT_TRUE(MakeBackup("20260103-030405", &problem));
+  console::MemoryEnv& env = data().env();
+  EXPECT_TRUE(env.SameFile(BackupPath("20260102-030405", "BACKREVW.DTA"),
+                           BackupPath("20260103-030405", "BACKREVW.DTA")));
+  // The live files are never linked: the program appends to them in place.
+  EXPECT_FALSE(
+      env.SameFile(data().PathOf("BACKREVW.DTA"), BackupPath("20260103-030405", "BACKREVW.DTA")));
+  EXPECT_FALSE(env.Exists(BackupPath("20260102-030405", "MONTHCUR")));
+  EXPECT_EQ(env.Get(BackupPath("20260103-030405", "MONTHCUR")), TextFileBytes({".5"}));
+
+  // A file changed since, with the same length, is copied; so is every one where links are
+  // refused.
+  data().Write("MONTHCUR", TextFileBytes({".6"}));
+  env.FailNext("link", EXDEV, 100);
+  ASSERT_TRUE(MakeBackup("20260104-030405", &problem)) << problem;
+  EXPECT_EQ(env.Get(BackupPath("20260104-030405", "MONTHCUR")), TextFileBytes({".6"}));
+  EXPECT_FALSE(env.SameFile(BackupPath("20260103-030405", "BACKREVW.DTA"),
+                            BackupPath("20260104-030405", "BACKREVW.DTA")));
+  EXPECT_EQ(env.Get(BackupPath("20260104-030405", "BACKREVW.DTA")), data().Read("BACKREVW.DTA"));
 }
 
 }  // namespace

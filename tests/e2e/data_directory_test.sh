@@ -102,6 +102,12 @@ grep -qF 'kolvandra: \x1B]2;PWNED\x07: bad file name' "$KV_WORK/stderr" ||
   kv_fail "standard error: $(cat -v "$KV_WORK/stderr")"
 grep -q $'[\001-\010\016-\037\177]' "$KV_WORK/stderr" && kv_fail "a control byte on standard error"
 
+echo "a start refused for its terminal makes no data directory"
+(cd "$KV_WORK/cwd" && env -u KOLVANDRA_DIR XDG_DATA_HOME="$KV_WORK/xdg" TERM=dumb "$KV_BIN" \
+  >"$KV_WORK/out" 2>"$KV_WORK/err") && kv_fail "TERM=dumb started"
+[ -e "$KV_WORK/xdg" ] && kv_fail "TERM=dumb made $(find "$KV_WORK/xdg")"
+grep -qE "cannot place the cursor|must be a terminal" "$KV_WORK/err" || kv_fail "TERM=dumb said: $(cat "$KV_WORK/err")"
+
 echo "no HOME: the home directory of the password database"
 home=$(getent passwd "$(id -u)" | cut -d: -f6)
 (cd "$KV_WORK/cwd" && env -u HOME -u XDG_DATA_HOME -u KOLVANDRA_DIR "$KV_BIN" --check \
