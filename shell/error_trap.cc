@@ -41,7 +41,28 @@ std::string_view HistoryFileAt(int location) {
   console::EndProgram(1, std::string(message) + "  " + console::FailureLine(failure));
 }
 
-[[noreturn]] void EndOn(const console::Failure& failure);
+// Every failure that is not repaired or skipped: a message, or the two numbers.
+[[noreturn]] void EndOn(const console::Failure& failure) {
+  switch (failure.error) {
+    case console::kFileNotFound:
+      AbortWith(kOverlayMissing, failure);
+    case console::kWriteProtected:
+      AbortWith(kDiskWriteProtected, failure);
+    case console::kDiskFull:
+      AbortWith(kDiskFull, failure);
+    default:
+      break;
+  }
+  FunctionKeysOff();
+  // Text mode first: the graphics screen takes no text colour. The screen is cleared only
+  // where the mode or the width changes, so the numbers stand where the failed screen left
+  // the cursor.
+  console::TextMode(false);
+  console::Width(80);
+  console::Color(7);
+  console::Print(failure.location, console::kZone, failure.error);
+  console::EndProgram(1, console::FailureLine(failure));
+}
 
 // The history file start-up could not open is created empty (it then holds the end-of-file byte
 // alone) and opened again. A failure of that repair ends the program with its own message.
@@ -69,33 +90,6 @@ console::Resume ErrorTrap(const console::Failure& failure) {
   if (failure.error == console::kDeviceTimeout) return console::Resume::kNext;
   EndOn(failure);
 }
-
-namespace {
-
-// Every failure that is not repaired or skipped: a message, or the two numbers.
-void EndOn(const console::Failure& failure) {
-  switch (failure.error) {
-    case console::kFileNotFound:
-      AbortWith(kOverlayMissing, failure);
-    case console::kWriteProtected:
-      AbortWith(kDiskWriteProtected, failure);
-    case console::kDiskFull:
-      AbortWith(kDiskFull, failure);
-    default:
-      break;
-  }
-  FunctionKeysOff();
-  // Text mode first: the graphics screen takes no text colour. The screen is cleared only
-  // where the mode or the width changes, so the numbers stand where the failed screen left
-  // the cursor.
-  console::TextMode(false);
-  console::Width(80);
-  console::Color(7);
-  console::Print(failure.location, console::kZone, failure.error);
-  console::EndProgram(1, console::FailureLine(failure));
-}
-
-}  // namespace
 
 void Quit() {
   console::SetLocation(kLocQuit);

@@ -57,9 +57,9 @@ int FindEntry(DiskPath& where, EntryStat* seen = nullptr);
 // Where the entry `path` is a symbolic link: `foreign` stays "" when the link, every link after it
 // and the file they lead to belong to the user running the program (or `path` is no link), else
 // it says what does not ("/d/CURFILE.DTA is a symbolic link of user 12345"). 0 or the errno of a
-// look that failed. A data file is followed through a link
-// only when it is the user's own all the way: run by root in a directory another user can write,
-// the program must not rewrite, read out or append to a system file a link there names.
+// look that failed. A data file is followed through a link only when it is the user's own all
+// the way: run by root in a directory another user can write, the program must not rewrite, read
+// out or append to a system file a link there names.
 int ForeignLink(Env& env, const std::string& path, std::string& foreign);
 // The errno the file layer's calls give for a data file's link that ForeignLink refuses; it is
 // reported as a bad file name (64).

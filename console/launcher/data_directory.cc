@@ -24,7 +24,8 @@ std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
   m.locking = writes ? Machine::Locking::kExclusive : Machine::Locking::kShared;
   std::string refused = LockDirectory(m.data_directory, "the data directory " + m.data_directory);
   if (refused.empty() && back_review) refused = LockDriveOf(back_review());
-  if (refused.empty() && ready) ready(&refused);
+  std::string not_ready;
+  if (refused.empty() && ready && !ready(&not_ready)) refused = not_ready;
   if (!refused.empty()) {
     ReportLine(err, refused);
     return 1;

@@ -236,12 +236,12 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
   localtime_r(&now, &today);
 
   PosixEnv env;
-  Machine m(env);
-  m.MakeCurrent();
   std::string directory;
   if (Step end = SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory))
     return *end;
 
+  Machine m(env);
+  m.MakeCurrent();
   PrepareMachine(m, options, directory, today);
   bool backed_up = false;
   if (Step end = OpenDataDirectory(Writes(options), tools.backup, tools.back_review_file,

@@ -54,6 +54,21 @@ TEST_F(OwnFilesTest, MendedAPrinterFileThatIsADataFileIsRefused) {
   EXPECT_TRUE(data().Exists("PRINTOUT.TXT"));
 }
 
+TEST_F(OwnFilesTest, AScreenImageIsNeverSavedUnderADataFilesName) {
+  // The back review kept as screen01.png: an image under SCREEN01.PNG would be another spelling
+  // of it, the one the file layer takes once the first is gone.
+  data().Write("PREVDATA", test_support::TextFileBytes(
+                               {"\"2026\",\"01\",\"01\",1,\"screen01.png\",5,14,11,15,1"}));
+  keys().Type(kKeysToMenu).Press(console::FKey(4)).Press(console::FKey(12));
+  const console::ProgramEnd end = RunProgram();
+  EXPECT_EQ(end.status, 1);
+  EXPECT_NE(end.message.find("SCREEN01.PNG: bad file name; /data/SCREEN01.PNG would be the "
+                             "program's own file /data/screen01.png"),
+            std::string::npos)
+      << end.message;
+  EXPECT_FALSE(data().Exists("SCREEN01.PNG"));
+}
+
 TEST_F(OwnFilesTest, MendedADataFileThatIsAnotherUsersLinkIsRefusedAtStartUp) {
   struct Case {
     const char* what;
