@@ -14,6 +14,7 @@
 
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
+#include "console/dos/locks.h"
 #include "console/pc/machine.h"
 
 namespace console {
@@ -59,7 +60,11 @@ std::vector<LeftoverTemporary> LeftoverTemporaries() {
 }
 
 void ClearLeftoverTemporaries() {
-  for (const LeftoverTemporary& leftover : LeftoverTemporaries()) TheEnv().Remove(leftover.path);
+  for (const LeftoverTemporary& leftover : LeftoverTemporaries()) {
+    // A drive directory this run has not locked may be another copy's to clear.
+    if (machine().locking == Machine::Locking::kNone || HoldsLock(DirectoryOf(leftover.path)))
+      TheEnv().Remove(leftover.path);
+  }
 }
 
 // A symbolic link stays and the file it leads to goes, so that the file made again in its place

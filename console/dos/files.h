@@ -39,8 +39,9 @@ struct LeftoverTemporary {
 // once: a drive may be the data directory or share another's): those whose process is gone, in
 // the order of their names within each directory.
 std::vector<LeftoverTemporary> LeftoverTemporaries();
-// Removes the leftover temporary files. Call it once at start, after the data directory is
-// settled and before any file is opened.
+// Removes the leftover temporary files, in the directories this run has locked (all of them for
+// a machine that takes no locks). Call it once at start, after the data directory is settled and
+// locked and before any file is opened.
 void ClearLeftoverTemporaries();
 
 }  // namespace console

@@ -10,10 +10,17 @@
 #include "console/pc/own_files.h"
 
 namespace console {
+
 namespace {
 
-// The lock this run already holds on the directory, by its name or by its lock file.
-bool Holds(const std::string& directory, const std::string& path) {
+std::string LockFileOf(const std::string& directory) {
+  return directory + "/" + std::string(kLockFileName);
+}
+
+}  // namespace
+
+bool HoldsLock(const std::string& directory) {
+  const std::string path = LockFileOf(directory);
   const std::vector<Machine::HeldLock>& locks = machine().locks;
   if (std::any_of(locks.begin(), locks.end(),
                   [&](const Machine::HeldLock& held) { return held.directory == directory; }))
@@ -27,13 +34,11 @@ bool Holds(const std::string& directory, const std::string& path) {
   });
 }
 
-}  // namespace
-
 std::string LockDirectory(const std::string& directory, const std::string& what) {
   Machine& m = machine();
   Env& env = m.env;
-  const std::string path = directory + "/" + std::string(kLockFileName);
-  if (m.locking == Machine::Locking::kNone || Holds(directory, path)) return "";
+  const std::string path = LockFileOf(directory);
+  if (m.locking == Machine::Locking::kNone || HoldsLock(directory)) return "";
   const bool shared = m.locking == Machine::Locking::kShared;
   Env::Handle handle = -1;
   std::string holder;

@@ -27,6 +27,9 @@ inline constexpr std::string_view kLockFileName = ".kolvandra.lock";
 // or no regular file, or the lock cannot be taken for another reason (the system's words).
 std::string LockDirectory(const std::string& directory, const std::string& what);
 
+// Whether this run holds the lock of `directory` (however it is named).
+bool HoldsLock(const std::string& directory);
+
 // Locks the directory of the drive the DOS name `name` is on, as LockDirectory does; "" for a
 // name without a drive, a bad name, or a drive whose directory is missing (the file layer
 // reports those when the name is used).

@@ -138,6 +138,18 @@ TEST_F(DataDirectoryTest, TheBackupComesAfterTheLockAndBeforeAnythingIsCleared) 
   EXPECT_EQ(err.str(), "");
 }
 
+TEST_F(DataDirectoryTest, MendedLeftoversAreClearedOnlyInDirectoriesTheRunLocked) {
+  // Drive C: is another data directory's, which this run does not use and has not locked.
+  env().Put("/shared-c/.kolvandra-tmp-BACKREVW.DTA.77.1", "another copy's, maybe");
+  machine().drive_directories[2] = "/shared-c";
+  env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
+  std::ostringstream err;
+  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, nullptr, "20260102-030405", err),
+            std::nullopt);
+  EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
+  EXPECT_TRUE(env().Exists("/shared-c/.kolvandra-tmp-BACKREVW.DTA.77.1"));
+}
+
 TEST_F(DataDirectoryTest, AReadingToolMakesNoBackupAndClearsNothing) {
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   backup_saw.clear();
