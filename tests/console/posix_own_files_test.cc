@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/dos/files.h"
+#include "console/dos/locks.h"
 #include "console/env/posix_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
@@ -103,6 +104,31 @@ TEST_F(PosixOwnFilesTest, ALockExcludesAnotherProcessAsItsModeSays) {
   ASSERT_EQ(env_->Lock(lock, Env::LockMode::kExclusive, handle, holder), 0);
   EXPECT_EQ(LockInChild(lock, Env::LockMode::kShared), EAGAIN);
   EXPECT_EQ(LockInChild(lock, Env::LockMode::kExclusive), EAGAIN);
+}
+
+TEST_F(PosixOwnFilesTest, MendedADirectoryWhereNoLockFileCanBeMadeRefusesTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  // Another user may append to a data file here, but make no file: never an unlocked run.
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  Put(dir_ / "MONTHCUR", ".5\r\n\x1a");
+  fs::permissions(dir_ / "MONTHCUR", fs::perms::all);
+  const std::string expected = "cannot lock the data directory " + dir_.string() + ": " +
+                               dir_.string() + "/.kolvandra.lock: Permission denied";
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+        setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+      _exit(2);
+    Machine& m = machine();
+    m.locking = Machine::Locking::kExclusive;
+    m.locks.clear();
+    _exit(LockDirectory(dir_.string(), "the data directory " + dir_.string()) == expected ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(fs::exists(dir_ / ".kolvandra.lock"));
 }
 
 TEST_F(PosixOwnFilesTest, ADataFileThatIsAnotherUsersLinkIsRefused) {
