@@ -80,21 +80,15 @@ Resume Fail(int error, std::string_view file, std::string detail) {
   Failure failure{error, m.location, std::string(file), std::move(detail)};
   // A failure inside the handler cannot be handled by it again: that way lies a loop. One that
   // the handler installed to see its own steps' failures is called.
-  if (!m.error_handler || (m.handler_running && m.running_handler == m.handler_number))
+  if (!m.error_handler || m.running_handler == m.handler_number)
     EndProgram(1, FailureLine(failure));
   struct Running {
-    explicit Running(Machine& m)
-        : m_(m), was_running_(m.handler_running), was_number_(m.running_handler) {
-      m.handler_running = true;
+    explicit Running(Machine& m) : m_(m), was_(m.running_handler) {
       m.running_handler = m.handler_number;
     }
-    ~Running() {
-      m_.handler_running = was_running_;
-      m_.running_handler = was_number_;
-    }
+    ~Running() { m_.running_handler = was_; }
     Machine& m_;
-    bool was_running_;
-    std::uint64_t was_number_;
+    std::uint64_t was_;
   } running(m);
   // Call a copy: the handler may install another one while it runs.
   ErrorHandler handler = m.error_handler;

@@ -148,8 +148,7 @@ class Machine {
   ErrorHandler error_handler;
   std::uint64_t handler_number = 0;  // grows with every handler installed
   int location = 0;
-  bool handler_running = false;
-  std::uint64_t running_handler = 0;  // the number of the handler that runs
+  std::uint64_t running_handler = 0;  // the number of the handler that runs (0: none)
 };
 
 // The current machine. Calling a console operation with none is a fault of the program.
