@@ -18,5 +18,7 @@ int main(int argc, char** argv) {
   tools.lookup = &datatools::LookUpReference;
   tools.add = &datatools::AddByReference;
   tools.choose_bible = &datatools::ChooseBible;
+  tools.prune_backups = &datatools::PruneBackups;
+  tools.back_review_file = &datatools::BackReviewFile;
   return console::RunProgram(argc, argv, &shell::StartUp, tools);
 }

@@ -14,6 +14,14 @@
 #include "verses/common/verse_files.h"
 
 namespace datatools {
+
+std::string BackReviewFile() {
+  FailureLog quiet;
+  shell::SettingsItems items;
+  if (!shell::ReadSettingsItems(items) || !quiet.failures().empty()) return "";
+  return items.back_review_file;
+}
+
 namespace {
 
 constexpr std::string_view kHalfMadePrefix = ".kolvandra-backup-";
@@ -43,10 +51,11 @@ std::string_view ProcessOfHalfMade(std::string_view name) {
 }
 
 struct DataFile {
-  std::string name;   // as the program names it
-  bool record_file;   // 256-byte records, any length of which is data
-  bool named;         // the back review file PREVDATA names, wherever it is
-  std::string saved;  // where it goes in the backup: the name, or the drive's folder and name
+  std::string name;        // as the program names it
+  bool record_file;        // 256-byte records, any length of which is data
+  bool named;              // the back review file PREVDATA names, wherever it is
+  std::string saved;       // where it goes in the backup: the name, or the drive's folder and name
+  console::FileInfo info;  // the data file as it is now
 };
 
 // A text data file far larger than the program ever writes one (CURFILE.DTA holds ten verses,
@@ -57,8 +66,8 @@ constexpr std::int64_t kLargestTextFile = 1 << 20;
 constexpr std::int64_t kCopyRecords = 256;
 
 // Whether a data file is there, and its length, through the file layer without changing it.
-DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure,
-                             std::int64_t& length) {
+DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure, std::int64_t& length,
+                             console::FileInfo& info) {
   FailureLog log;
   length = 0;
   auto failed = [&] {
@@ -66,7 +75,7 @@ DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure,
     *failure = log.failures().front();
     return true;
   };
-  const bool exists = console::FileExists(name);
+  const bool exists = console::FileExists(name, &info);
   if (failed()) return DataFileRead::kFailed;
   if (!exists) return DataFileRead::kMissing;
   console::RecordFile file(name);
@@ -76,8 +85,9 @@ DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure,
 }
 
 // Copies the data file `name` through the file layer to `path` (a new file), a block at a time,
-// flushed. 0, an errno of the copy, or EIO when the data file could not be read.
-int CopyDataFile(const std::string& name, const std::string& path) {
+// flushed, with the time of the data file's last change (by which the next backup knows it
+// unchanged). 0, an errno of the copy, or EIO when the data file could not be read.
+int CopyDataFile(const std::string& name, const std::string& path, std::int64_t modified) {
   console::Env& env = TheEnv();
   console::Env::Handle handle;
   if (const int error = env.Open(path, console::Env::OpenMode::kCreateNew, handle)) return error;
@@ -97,21 +107,20 @@ int CopyDataFile(const std::string& name, const std::string& path) {
   }
   file.Close();
   if (!error && !log.failures().empty()) error = EIO;
+  if (!error) error = env.SetModified(handle, modified);
   if (!error) error = env.Sync(handle);
   env.Close(handle);
   return error;
 }
 
-// The data files as they are now; false with `problem` when one of them cannot be read. Files
-// left out are said in `notes`.
-bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem,
-                   std::vector<std::string>* notes) {
-  std::int64_t file_length = 0;
+// The data files: the program's own names, then the back review file PREVDATA names (an
+// unreadable PREVDATA names none: the program will say what is wrong with it).
+std::vector<DataFile> Candidates() {
   std::vector<DataFile> candidates;
   auto add = [&](std::string_view name, bool record_file, bool named) {
     std::string saved = console::AsciiUpper(name);
     if (saved.size() > 2 && saved[1] == ':') saved = saved.substr(0, 1) + "/" + saved.substr(2);
-    candidates.push_back({std::string(name), record_file, named, std::move(saved)});
+    candidates.push_back({std::string(name), record_file, named, std::move(saved), {}});
   };
   add(shell::kSettingsFile, false, false);
   add(verses::kCurrentFile, false, false);
@@ -121,20 +130,22 @@ bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem,
   for (std::string_view history :
        {records::kMonthCurrent, records::kMonthBack, records::kYearCurrent, records::kYearBack})
     add(history, false, false);
-  {
-    // An unreadable PREVDATA names none (the program will say what is wrong with it).
-    FailureLog quiet;
-    shell::SettingsItems items;
-    if (shell::ReadSettingsItems(items) && quiet.failures().empty() &&
-        !items.back_review_file.empty())
-      add(items.back_review_file, true, true);
-  }
+  if (const std::string named = BackReviewFile(); !named.empty()) add(named, true, true);
+  return candidates;
+}
+
+// The data files as they are now; false with `problem` when one of them cannot be read. Files
+// left out are said in `notes`.
+bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem,
+                   std::vector<std::string>* notes) {
+  std::int64_t file_length = 0;
+  std::vector<DataFile> candidates = Candidates();
   std::vector<std::string> seen;
   for (DataFile& file : candidates) {
     if (std::find(seen.begin(), seen.end(), file.saved) != seen.end()) continue;
     seen.push_back(file.saved);
     console::Failure failure;
-    switch (MeasureDataFile(file.name, &failure, file_length)) {
+    switch (MeasureDataFile(file.name, &failure, file_length, file.info)) {
       case DataFileRead::kRead:
         if (file_length > kLargestTextFile && !file.record_file) {
           notes->push_back(file.name + " is " + std::to_string(file_length) +
@@ -158,8 +169,40 @@ bool ReadDataFiles(std::vector<DataFile>& files, std::string* problem,
   return true;
 }
 
+// A file whose data changed this long after its copy was made may show the same time of its
+// last change (a file system keeps it in coarse steps): only a file older than its copy by more
+// is taken for unchanged.
+constexpr std::int64_t kTimeStep = 2'000'000'000;  // nanoseconds
+
+// Whether the data file is unchanged since `copy` (its file in the newest backup, which was
+// made at `made`): the same length and time of the last change, well before the copy.
+bool Unchanged(const DataFile& file, const console::FileInfo& copy, std::int64_t made) {
+  return copy.kind == console::FileKind::kRegular && copy.size == file.info.size &&
+         copy.modified == file.info.modified && file.info.modified + kTimeStep < made;
+}
+
+// Puts a data file into the backup being made at `path`: a second name of its copy in the
+// newest backup (`newest`, "" for none) when it is unchanged since, so that a large file costs
+// nothing at each start; else, or where the file system makes no such link, a copy. 0 or an
+// errno.
+int SaveFile(const DataFile& file, const std::string& path, const std::string& newest) {
+  console::Env& env = TheEnv();
+  const std::string to = path + "/" + file.saved;
+  if (!newest.empty()) {
+    const std::string from = newest + "/" + file.saved;
+    console::FileInfo copy, folder;
+    if (env.LinkStat(from, copy) == 0 && env.Stat(newest, folder) == 0 &&
+        Unchanged(file, copy, folder.modified)) {
+      const int error = env.Link(from, to);
+      if (error == 0 || error == ENOSPC || error == EDQUOT || error == EROFS) return error;
+    }
+  }
+  return CopyDataFile(file.name, to, file.info.modified);
+}
+
 // Writes the files into the folder `path` (made here), each flushed. 0 or an errno.
-int WriteFiles(const std::string& path, const std::vector<DataFile>& files) {
+int WriteFiles(const std::string& path, const std::vector<DataFile>& files,
+               const std::string& newest) {
   console::Env& env = TheEnv();
   if (const int error = env.MakeDirectory(path)) return error;
   std::vector<std::string> folders = {path};
@@ -172,7 +215,7 @@ int WriteFiles(const std::string& path, const std::vector<DataFile>& files) {
         folders.push_back(folder);
       }
     }
-    if (const int error = CopyDataFile(file.name, path + "/" + file.saved)) return error;
+    if (const int error = SaveFile(file, path, newest)) return error;
   }
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
     if (const int error = env.SyncDirectory(*folder)) return error;
@@ -198,21 +241,34 @@ std::string FreeName(const std::string& name, const std::vector<std::string>& ba
   return last < 0 ? name : name + "-" + std::to_string(last + 1);
 }
 
-// Removes the oldest of `backups` (those there before the one just made, oldest first) so that
-// seven are left with the one just made, which stays whatever its name, even when the clock went
-// back and it sorts before the others.
-void RemoveOldBackups(std::vector<std::string> backups) {
-  if (backups.size() < static_cast<std::size_t>(kBackupsKept)) return;
-  backups.resize(backups.size() - (kBackupsKept - 1));
-  for (const std::string& old : backups) console::RemoveTree(TheEnv(), BackupsPath() + "/" + old);
-  TheEnv().SyncDirectory(BackupsPath());
+// The backup this run made, which stays whatever its name, even when the clock went back and it
+// sorts before the others ("" for none).
+std::string made_by_this_run;
+
+// Whether the backups folder is a folder of the data directory: a symbolic link there would take
+// backups, and their removal, to another place.
+int RealBackupsFolder() {
+  console::FileInfo info;
+  if (const int error = TheEnv().LinkStat(BackupsPath(), info)) return error;
+  return info.kind == console::FileKind::kDirectory ? 0 : ENOTDIR;
 }
 
-// The names in the backups folder, in no order (none when there is no folder).
+// The names in the backups folder that are real folders, in no order (none when there is no
+// folder, or it is no real folder).
 std::vector<std::string> BackupsFolder() {
   std::vector<std::string> names;
-  TheEnv().List(BackupsPath(), names);
+  std::vector<console::Env::Entry> entries;
+  TheEnv().ListInside(console::machine().data_directory, std::string(kBackupFolder), entries);
+  for (const console::Env::Entry& entry : entries) {
+    if (entry.kind == console::FileKind::kDirectory) names.push_back(entry.name);
+  }
   return names;
+}
+
+// Removes a folder of the backups folder, following no link.
+void RemoveBackup(const std::string& name) {
+  console::RemoveTree(TheEnv(), console::machine().data_directory,
+                      std::string(kBackupFolder) + "/" + name);
 }
 
 // The backups among the names of the backups folder, oldest first.
@@ -254,28 +310,46 @@ bool MakeBackup(const std::string& name, std::string* problem) {
   if (files.empty()) return true;
 
   const std::string backups = BackupsPath();
+  int error = env.MakeDirectory(backups);
+  if (error == EEXIST) error = RealBackupsFolder();
+  if (error == ENOTDIR) {
+    *problem = std::string(kBackupFolder) + " is not a folder of the data directory";
+    return false;
+  }
   // The folder is listed once: this start alone writes to it (it holds the directory's lock).
   const std::vector<std::string> listed = BackupsFolder();
   const std::vector<std::string> older = BackupsAmong(listed);
   const std::string complete = FreeName(name, older);
-  int error = env.MakeDirectory(backups);
-  if (error == EEXIST) error = 0;
   if (!error) {
-    for (const std::string& leftover : LeftoversAmong(listed))
-      console::RemoveTree(env, backups + "/" + leftover);
+    for (const std::string& leftover : LeftoversAmong(listed)) RemoveBackup(leftover);
     const std::string half_made =
         backups + "/" + std::string(kHalfMadePrefix) + std::to_string(env.ProcessId());
-    error = WriteFiles(half_made, files);
+    error = WriteFiles(half_made, files, older.empty() ? "" : backups + "/" + older.back());
     if (!error) error = env.Rename(half_made, backups + "/" + complete);
     if (!error) {
       env.SyncDirectory(backups);
-      RemoveOldBackups(older);
+      made_by_this_run = complete;
       return true;
     }
-    console::RemoveTree(env, half_made);
+    RemoveBackup(half_made.substr(backups.size() + 1));
   }
   *problem = std::string(kBackupFolder) + "/" + complete + ": " + env.ErrorText(error);
   return false;
 }
 
+void PruneBackups() {
+  if (RealBackupsFolder() != 0) return;
+  std::vector<std::string> backups = Backups();
+  std::erase(backups, made_by_this_run);
+  if (backups.size() < static_cast<std::size_t>(kBackupsKept)) return;
+  backups.resize(backups.size() - (kBackupsKept - (made_by_this_run.empty() ? 0 : 1)));
+  for (const std::string& old : backups) RemoveBackup(old);
+  TheEnv().SyncDirectory(BackupsPath());
+}
+
+std::vector<std::string> DataFileNames() {
+  std::vector<std::string> names;
+  for (const DataFile& file : Candidates()) names.push_back(file.name);
+  return names;
+}
 }  // namespace datatools

@@ -20,12 +20,29 @@ inline constexpr int kBackupsKept = 7;
 // Copies the data files of the current machine's data directory (and drive) into
 // backups/`name`/ (`name` with -2, -3 ... after it when a backup of that name exists). The
 // backup is made in a hidden folder beside the others, every file flushed to the disk, and then
-// renamed into place, so that a backup is whole or absent; only then are the backups beyond the
-// newest seven removed. A directory holding none of the data files gets no backup. The files are
-// copied a block at a time, never held whole; a text data file far larger than the program
-// writes one (1 MB) is damaged and left out, which `problem` then says. False, with `problem`
-// saying why, when the backup could not be made (nothing of it is left then).
+// renamed into place, so that a backup is whole or absent. A directory holding none of the data
+// files gets no backup. A file unchanged since the newest backup (the same length and time of
+// its last change) is a second name of the file there, a hard link, so a large back review costs
+// nothing at each start; any other is copied a block at a time, never held whole (as is one
+// where the file system makes no link). A text data file far larger than the program writes
+// one (1 MB) is damaged and left out, which `problem` then says. False, with `problem` saying
+// why, when the backup could not be made (nothing of it is left then); a `backups` that is not a
+// folder of the data directory (a symbolic link) gets none.
 bool MakeBackup(const std::string& name, std::string* problem);
+
+// Removes the backups beyond the newest seven, the one this run made staying whatever its name
+// (even when the clock went back). Only a run that started soundly calls it, so that failed
+// starts never push good backups out. It follows no symbolic link: only real folders of the
+// backups folder, named as the program names its backups, are removed, and a link inside one
+// goes, never what it leads to.
+void PruneBackups();
+
+// The back review file PREVDATA names, "" when none is read; reports no failure.
+std::string BackReviewFile();
+
+// The names of the data files: PREVDATA, CURFILE.DTA, BACKREVW.DTA, HVR.DTA, BV.DTA, the four
+// history files, and the back review file PREVDATA names.
+std::vector<std::string> DataFileNames();
 
 // The names of the backups in the data directory's backups folder, oldest first.
 std::vector<std::string> Backups();

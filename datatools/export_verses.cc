@@ -4,6 +4,8 @@
 
 #include "console/dos/files.h"
 #include "console/pc/cp437.h"
+#include "console/pc/own_files.h"
+#include "datatools/backups.h"
 #include "datatools/tool_support.h"
 #include "datatools/verse_text.h"
 #include "shell/common/program.h"
@@ -56,6 +58,14 @@ int ExportVerses(const std::string& file, std::istream& /*in*/, std::ostream& ou
                  std::ostream& err) {
   shell::ResetRun();
   EndOnFailure();
+  if (file != "-") {
+    // Written over a data file, the text would be taken for its data.
+    for (const std::string& name : DataFileNames()) console::FileExists(name);
+    if (const std::string own = console::OwnFileAt(file); !own.empty()) {
+      console::ReportLine(err, file + ": is the program's own file " + own + ": nothing written");
+      return 1;
+    }
+  }
   const TextFormat format = FormatOf(file);
   const bool standard_output = file == "-";
   HostFileOutput output(file);

@@ -112,6 +112,10 @@ HostFileOutput::~HostFileOutput() {
 
 int HostFileOutput::Open() {
   console::Env& env = TheEnv();
+  // A symbolic link stays: the file it leads to is written, as a data file's is.
+  std::string path;
+  if ((error_ = console::ResolveLink(env, path_, path))) return error_;
+  path_ = std::move(path);
   console::FileInfo info;
   const int state = env.Stat(path_, info);
   if (state == 0 && info.kind != console::FileKind::kRegular) {

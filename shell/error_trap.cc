@@ -48,11 +48,14 @@ console::Resume ErrorTrap(const console::Failure& failure) {
 }
 
 void Quit() {
+  console::SetLocation(kLocQuit);
   console::Color(7, 0);
   console::TextMode(false);
   console::Width(80);
   FunctionKeysOff();
   console::Cls();
+  // A printer command judged as its pipe closes fails here, at Quit, on this screen.
+  console::ClosePrinter();
   console::EndProgram(0);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/dos/files.h"
+#include "console/dos/locks.h"
 #include "console/pc/console.h"
 #include "params/change_parameters.h"
 #include "params/word_search.h"
@@ -21,6 +22,7 @@
 #include "shell/title_screens.h"
 #include "verses/add_verse.h"
 #include "verses/back_review.h"
+#include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
 #include "verses/current_review.h"
 #include "verses/review_misses.h"
@@ -70,6 +72,16 @@ void MeasureBackReview() {
   file.Close();
 }
 
+// The data files are looked at before any is used: one that is a symbolic link of another user,
+// or leads to another user's file, is refused here (bad file name), before the program reads
+// from it or rewrites it. The back review file is looked at when it is measured.
+void CheckDataFiles() {
+  for (std::string_view name :
+       {kSettingsFile, verses::kCurrentFile, verses::kSeedFile, kAcknowledgementFile,
+        records::kMonthCurrent, records::kMonthBack, records::kYearCurrent, records::kYearBack})
+    console::FileExists(name);
+}
+
 }  // namespace
 
 void StartUp() {
@@ -87,6 +99,7 @@ void StartUp() {
   }
 
   console::OnError(&ErrorTrap);
+  CheckDataFiles();
 
   TitleScreen();
 
@@ -94,6 +107,8 @@ void StartUp() {
   ReadSettings();
 
   MeasureBackReview();
+  console::SetLocation(kLocStartUp);
+  console::CheckPrinterFile();
 
   records::LoadScoreSummary();
 
@@ -111,6 +126,7 @@ void StartUp() {
 
 void MainMenu() {
   console::SetLocation(kLocMainMenu);
+  console::StartedSoundly();
   BindFunctionKeys();
   console::Width(program.column_count);
   FunctionKeysOff();

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "console/dos/file_calls.h"
+#include "console/dos/locks.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "console/pc/own_files.h"
 
 namespace console {
 namespace {
@@ -71,6 +73,10 @@ std::string DriveDirectory(char drive) {
   return m.data_directory + "/" + drive;
 }
 
+std::string DriveDirectoryWords(char drive) {
+  return "the directory of drive " + std::string(1, drive) + ": " + DriveDirectory(drive);
+}
+
 bool ResolveName(std::string_view name, DiskPath& where) {
   char drive;
   std::string_view base;
@@ -84,8 +90,18 @@ bool ResolveName(std::string_view name, DiskPath& where) {
     if (Fail(kDiskNotReady, name, "no directory " + where.directory) != Resume::kRetry)
       return false;
   }
+  while (drive) {
+    const std::string refused = LockDirectory(where.directory, DriveDirectoryWords(drive));
+    if (refused.empty()) break;
+    if (Fail(kDeviceUnavailable, name, refused) != Resume::kRetry) return false;
+  }
   where.base = std::string(base);
   where.path = where.directory + "/" + where.base;
+  // A look that fails here fails again as the name is used, and is reported then.
+  for (std::string foreign; ForeignLink(TheEnv(), where.path, foreign) == 0 && !foreign.empty();) {
+    if (Fail(kBadFileName, name, foreign) != Resume::kRetry) return false;
+  }
+  NoteOwnFile(where.directory, where.base);
   return true;
 }
 
@@ -103,7 +119,9 @@ int FindOtherSpelling(DiskPath& where, bool& found) {
   if (other.empty()) return 0;
   where.path = where.directory + "/" + other;
   found = true;
-  return 0;
+  std::string foreign;
+  const int error = ForeignLink(TheEnv(), where.path, foreign);
+  return error == 0 && !foreign.empty() ? kForeignLinkError : 0;
 }
 
 int FindEntry(DiskPath& where, EntryStat* seen) {
@@ -118,16 +136,30 @@ int FindEntry(DiskPath& where, EntryStat* seen) {
   return 0;
 }
 
-int ResolveLink(Env& env, const std::string& path, std::string& resolved) {
-  resolved = path;
-  for (int links = 0;; ++links) {
+int ForeignLink(Env& env, const std::string& path, std::string& foreign) {
+  foreign.clear();
+  const std::uint32_t user = env.UserId();
+  std::string at = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    FileInfo info;
+    int error = env.LinkStat(at, info);
+    if (error == ENOENT || error == ENOTDIR) return 0;  // nothing there (yet): nothing to follow
+    if (error) return error;
+    if (info.kind != FileKind::kLink) {
+      // The file the links lead to.
+      if (at == path || info.owner == user) return 0;
+      foreign = path + " leads to " + at + " of user " + std::to_string(info.owner);
+      return 0;
+    }
+    if (info.owner != user) {
+      foreign = at + " is a symbolic link of user " + std::to_string(info.owner);
+      return 0;
+    }
     std::string target;
-    const int error = env.ReadLink(resolved, target);
-    if (error == EINVAL || error == ENOENT) return 0;  // not a link, or nothing there yet
-    if (error != 0) return error;
-    if (links == kMaxLinks) return ELOOP;
-    resolved = target.starts_with('/') ? target : DirectoryOf(resolved) + "/" + target;
+    if ((error = env.ReadLink(at, target))) return error;
+    at = target.starts_with('/') ? target : DirectoryOf(at) + "/" + target;
   }
+  return 0;  // a loop: opening it fails as the system says
 }
 
 }  // namespace console

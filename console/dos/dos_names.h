@@ -26,8 +26,13 @@ bool IsDirectory(const std::string& path);
 // in the data directory.
 std::string DriveDirectory(char drive);
 
+// The directory of a drive in a message: "the directory of drive B: /d/B".
+std::string DriveDirectoryWords(char drive);
+
 // Checks the name and finds its directory, with `where.path` at the name as written. A bad name is
-// error 64, a drive whose directory is missing 71; false when the handler gave up.
+// error 64, a drive whose directory is missing 71, a drive directory another run holds (it is
+// locked before its first use, see locks.h) 68, a data file that is another user's link
+// (ForeignLink) 64; false when the handler gave up.
 bool ResolveName(std::string_view name, DiskPath& where);
 
 // Looks for the name in another case once its exact spelling was found missing (it lists the
@@ -49,9 +54,15 @@ struct EntryStat {
 // the errno of listing the directory.
 int FindEntry(DiskPath& where, EntryStat* seen = nullptr);
 
-// The path that `path` leads to through a chain of symbolic links (a relative link target counts
-// from the link's own directory): `path` itself when it is not a link. What it leads to may be
-// missing (a dangling link). ELOOP after 40 links, as the system's own lookup gives.
-int ResolveLink(Env& env, const std::string& path, std::string& resolved);
+// Where the entry `path` is a symbolic link: `foreign` stays "" when the link, every link after it
+// and the file they lead to belong to the user running the program (or `path` is no link), else
+// it says what does not ("/d/CURFILE.DTA is a symbolic link of user 12345"). 0 or the errno of a
+// look that failed. A data file is followed through a link only when it is the user's own all
+// the way: run by root in a directory another user can write, the program must not rewrite, read
+// out or append to a system file a link there names.
+int ForeignLink(Env& env, const std::string& path, std::string& foreign);
+// The errno the file layer's calls give for a data file's link that ForeignLink refuses; it is
+// reported as a bad file name (64).
+inline constexpr int kForeignLinkError = 0x10000;
 
 }  // namespace console

@@ -32,6 +32,8 @@ int ErrorNumber(int system_error, bool writing) {
 Env& TheEnv() { return machine().env; }
 
 bool Retry(int system_error, bool writing, std::string_view name) {
+  if (system_error == kForeignLinkError)
+    return Fail(kBadFileName, name, "a symbolic link of another user") == Resume::kRetry;
   const int error = ErrorNumber(system_error, writing);
   std::string detail;
   if (error == kDeviceIoError && system_error != EIO) detail = TheEnv().ErrorText(system_error);

@@ -15,6 +15,7 @@
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
 #include "console/dos/journal.h"
+#include "console/dos/locks.h"
 #include "console/pc/machine.h"
 
 namespace console {
@@ -60,7 +61,11 @@ std::vector<LeftoverTemporary> LeftoverTemporaries() {
 }
 
 void ClearLeftoverTemporaries() {
-  for (const LeftoverTemporary& leftover : LeftoverTemporaries()) TheEnv().Remove(leftover.path);
+  for (const LeftoverTemporary& leftover : LeftoverTemporaries()) {
+    // A drive directory this run has not locked may be another copy's to clear.
+    if (machine().locking == Machine::Locking::kNone || HoldsLock(DirectoryOf(leftover.path)))
+      TheEnv().Remove(leftover.path);
+  }
 }
 
 // A symbolic link stays and the file it leads to goes, so that the file made again in its place
@@ -93,7 +98,7 @@ void Kill(std::string_view name) {
   if (removed) FlushDirectoryOf(name, target);
 }
 
-bool FileExists(std::string_view name) {
+bool FileExists(std::string_view name, FileInfo* info) {
   DiskPath where;
   if (!ResolveName(name, where)) return false;
   bool exists = false;
@@ -101,6 +106,7 @@ bool FileExists(std::string_view name) {
     EntryStat seen;
     if (const int error = FindEntry(where, &seen)) return error;
     exists = seen.error == 0;
+    if (info != nullptr) *info = seen.info;
     return seen.error == ENOENT || seen.error == ENOTDIR ? 0 : seen.error;
   });
   return exists;

@@ -22,8 +22,9 @@ namespace console {
 
 // KILL: deletes a file; a missing file is error 53.
 void Kill(std::string_view name);
-// Whether the file exists (a bad name is error 64).
-bool FileExists(std::string_view name);
+// Whether the file exists (a bad name is error 64); `info`, when given, gets what it is (through
+// its links).
+bool FileExists(std::string_view name, FileInfo* info = nullptr);
 // Whether drive A to D (either case) is ready: its directory exists. Reports no failure; any
 // other letter is not a drive and gives false.
 bool DriveReady(char drive);
@@ -38,8 +39,9 @@ struct LeftoverTemporary {
 // once: a drive may be the data directory or share another's): those whose process is gone, in
 // the order of their names within each directory.
 std::vector<LeftoverTemporary> LeftoverTemporaries();
-// Removes the leftover temporary files. Call it once at start, after the data directory is
-// settled and before any file is opened.
+// Removes the leftover temporary files, in the directories this run has locked (all of them for
+// a machine that takes no locks). Call it once at start, after the data directory is settled and
+// locked and before any file is opened.
 void ClearLeftoverTemporaries();
 
 }  // namespace console

@@ -1,5 +1,6 @@
 #include "console/env/env.h"
 
+#include <cerrno>
 #include <charconv>
 
 namespace console {
@@ -24,14 +25,32 @@ std::string TemporaryPath(Env& env, const std::string& directory, std::string_vi
          std::to_string(env.ProcessId()) + "." + std::to_string(serial);
 }
 
-void RemoveTree(Env& env, const std::string& directory) {
-  std::vector<std::string> names;
-  env.List(directory, names);
-  for (const std::string& name : names) {
-    const std::string child = directory + "/" + name;
-    if (env.Remove(child) == EISDIR) RemoveTree(env, child);
+void RemoveTree(Env& env, const std::string& root, const std::string& relative) {
+  std::vector<Env::Entry> entries;
+  if (env.ListInside(root, relative, entries) == 0) {
+    for (const Env::Entry& entry : entries) {
+      const std::string child = relative + "/" + entry.name;
+      if (entry.kind == FileKind::kDirectory) {
+        RemoveTree(env, root, child);
+      } else {
+        env.RemoveInside(root, child);
+      }
+    }
   }
-  env.RemoveDirectory(directory);
+  env.RemoveInside(root, relative);
+}
+
+int ResolveLink(Env& env, const std::string& path, std::string& resolved) {
+  constexpr int kMaxLinks = 40;
+  resolved = path;
+  for (int links = 0;; ++links) {
+    std::string target;
+    const int error = env.ReadLink(resolved, target);
+    if (error == EINVAL || error == ENOENT) return 0;  // not a link, or nothing there yet
+    if (error != 0) return error;
+    if (links == kMaxLinks) return ELOOP;
+    resolved = target.starts_with('/') ? target : DirectoryOf(resolved) + "/" + target;
+  }
 }
 
 int ReadWholeFile(Env& env, const std::string& path, std::string& bytes) {

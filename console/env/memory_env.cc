@@ -10,9 +10,12 @@ namespace console {
 struct MemoryEnv::Node {
   FileKind kind = FileKind::kRegular;
   std::uint32_t mode = 0644;
-  std::string data;                                      // a file's bytes as the program sees them
-  std::string durable;                                   // its bytes on the disk
-  std::map<std::string, std::shared_ptr<Node>> entries;  // a directory's names
+  std::uint64_t inode = 0;
+  std::uint32_t owner = 0;
+  std::int64_t modified = 0;
+  std::string data;     // a file's bytes as the program sees them; a link's target
+  std::string durable;  // its bytes on the disk
+  std::map<std::string, std::shared_ptr<Node>> entries;          // a directory's names
   std::map<std::string, std::shared_ptr<Node>> durable_entries;  // and those on the disk
 };
 
@@ -42,12 +45,32 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
+// Every node is a file of its own, with an inode number no other has had.
+std::uint64_t last_inode = 1;
+
+// The components of a link's target as written: ".." kept, to climb from the link's folder.
+std::vector<std::string> Pieces(const std::string& path) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string piece = path.substr(start, slash - start);
+    if (!piece.empty() && piece != ".") pieces.push_back(std::move(piece));
+    start = slash + 1;
+  }
+  return pieces;
+}
+
 std::shared_ptr<Node> NewNode(FileKind kind, std::uint32_t mode) {
   auto node = std::make_shared<Node>();
   node->kind = kind;
   node->mode = mode;
+  node->inode = ++last_inode;
   return node;
 }
+
+constexpr int kMaxLinks = 40;
 
 // The durable view of a tree: what a power loss leaves. With `all_names` every name as the
 // program sees it survives, with the data of its file as synced.
@@ -56,6 +79,9 @@ std::shared_ptr<Node> CloneDurable(const std::shared_ptr<Node>& node,
                                    bool all_names) {
   if (auto it = seen.find(node.get()); it != seen.end()) return it->second;
   auto copy = NewNode(node->kind, node->mode);
+  copy->inode = node->inode;
+  copy->owner = node->owner;
+  copy->modified = node->modified;
   seen[node.get()] = copy;
   copy->data = copy->durable = node->durable;
   for (const auto& [name, child] : all_names ? node->entries : node->durable_entries) {
@@ -71,6 +97,18 @@ void WriteInto(std::string& bytes, std::int64_t offset, std::string_view data) {
 }
 
 bool IsWrite(std::string_view op) { return op == "write" || op == "append"; }
+
+FileInfo InfoOf(const Node& node) {
+  FileInfo info;
+  info.kind = node.kind;
+  info.mode = node.mode;
+  info.size = static_cast<std::int64_t>(node.data.size());
+  info.device = 1;
+  info.inode = node.inode;
+  info.owner = node.owner;
+  info.modified = node.modified;
+  return info;
+}
 
 }  // namespace
 
@@ -148,30 +186,95 @@ std::shared_ptr<Node> MemoryEnv::Snapshot() const {
   return CloneDurable(root_, seen, crash_names_ == NamesKept::kAll);
 }
 
-std::shared_ptr<Node> MemoryEnv::Find(const std::string& path) const {
-  std::shared_ptr<Node> node = root_;
-  for (const std::string& part : Components(path)) {
-    if (node->kind != FileKind::kDirectory) return nullptr;
-    auto it = node->entries.find(part);
-    if (it == node->entries.end()) return nullptr;
-    node = it->second;
+MemoryEnv::Walk MemoryEnv::WalkPath(const std::string& path, bool follow_last) const {
+  Walk walk;
+  std::vector<std::shared_ptr<Node>> directories = {root_};  // the ones walked into
+  std::vector<std::string> left = Components(path);          // what is left, last first
+  std::reverse(left.begin(), left.end());
+  int links = 0;
+  while (!left.empty()) {
+    const std::string part = std::move(left.back());
+    left.pop_back();
+    if (part == "..") {
+      if (directories.size() > 1) directories.pop_back();
+      continue;
+    }
+    const std::shared_ptr<Node> directory = directories.back();
+    if (directory->kind != FileKind::kDirectory) {
+      walk.error = ENOTDIR;
+      return walk;
+    }
+    auto it = directory->entries.find(part);
+    const bool last = left.empty();
+    std::shared_ptr<Node> node = it == directory->entries.end() ? nullptr : it->second;
+    if (node && node->kind == FileKind::kLink && (!last || follow_last)) {
+      if (++links > kMaxLinks) {
+        walk.error = ELOOP;
+        return walk;
+      }
+      // The target's components come next; an absolute one starts again at the root.
+      if (node->data.starts_with('/')) directories.resize(1);
+      const std::vector<std::string> target = Pieces(node->data);
+      left.insert(left.end(), target.rbegin(), target.rend());
+      continue;
+    }
+    if (last) {
+      walk.parent = directory;
+      walk.name = part;
+      walk.node = node;
+      return walk;
+    }
+    if (!node) {
+      walk.error = ENOENT;
+      return walk;
+    }
+    directories.push_back(node);
   }
+  walk.node = directories.back();  // the root, or a path that ended in ".."
+  return walk;
+}
+
+std::shared_ptr<Node> MemoryEnv::Find(const std::string& path, bool follow_last) const {
+  Walk walk = WalkPath(path, follow_last);
+  return walk.error ? nullptr : walk.node;
+}
+
+std::shared_ptr<Node> MemoryEnv::Parent(const std::string& path, std::string& name,
+                                        bool follow_last) const {
+  Walk walk = WalkPath(path, follow_last);
+  name = walk.name;
+  if (walk.error || !walk.parent || walk.parent->kind != FileKind::kDirectory) return nullptr;
+  return walk.parent;
+}
+
+int MemoryEnv::Inside(const std::string& root, const std::string& relative,
+                      std::shared_ptr<Node>& parent, std::string& name) const {
+  parent = Find(root);
+  name.clear();
+  if (!parent) return ENOENT;
+  std::vector<std::string> parts = Pieces(relative);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == "..") return EINVAL;
+    if (parent->kind != FileKind::kDirectory) return ENOTDIR;  // a link included
+    if (i + 1 == parts.size()) {
+      name = parts[i];
+      return 0;
+    }
+    auto it = parent->entries.find(parts[i]);
+    if (it == parent->entries.end()) return ENOENT;
+    parent = it->second;
+  }
+  return parent->kind == FileKind::kDirectory ? 0 : ENOTDIR;
+}
+
+std::shared_ptr<Node> MemoryEnv::NewFile(FileKind kind, std::uint32_t mode) const {
+  std::shared_ptr<Node> node = NewNode(kind, mode);
+  node->owner = user_id_;
+  node->modified = clock_;
   return node;
 }
 
-std::shared_ptr<Node> MemoryEnv::Parent(const std::string& path, std::string& name) const {
-  std::vector<std::string> parts = Components(path);
-  if (parts.empty()) return nullptr;
-  name = parts.back();
-  std::shared_ptr<Node> node = root_;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    if (node->kind != FileKind::kDirectory) return nullptr;
-    auto it = node->entries.find(parts[i]);
-    if (it == node->entries.end()) return nullptr;
-    node = it->second;
-  }
-  return node->kind == FileKind::kDirectory ? node : nullptr;
-}
+void MemoryEnv::Touch(Node& node) { node.modified = clock_ += 1000000000; }
 
 MemoryEnv::OpenFile* MemoryEnv::Opened(Handle handle) {
   auto it = open_.find(handle);
@@ -185,22 +288,23 @@ int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle, File
   handle = -1;
   CallScope call(*this, "open", path);
   if (call.error) return call.error;
-  std::string name;
-  std::shared_ptr<Node> parent = Parent(path, name);
-  if (!parent) return path == "/" ? EISDIR : ENOENT;
-  std::shared_ptr<Node> node;
-  if (auto it = parent->entries.find(name); it != parent->entries.end()) node = it->second;
+  // A new file is never made through a link (O_EXCL); any other open follows one, and a
+  // dangling link's target is made.
+  const Walk walk = WalkPath(path, mode != OpenMode::kCreateNew);
+  if (walk.error) return walk.error;
+  if (!walk.parent && !walk.node) return ENOENT;
+  std::shared_ptr<Node> node = walk.node;
   if (node && mode == OpenMode::kCreateNew) return EEXIST;
   if (node && node->kind == FileKind::kDirectory && mode != OpenMode::kRead) return EISDIR;
   if (!node) {
     if (mode == OpenMode::kRead || mode == OpenMode::kUpdate) return ENOENT;
-    node = NewNode(FileKind::kRegular, kNewFileMode);
-    parent->entries[name] = node;
+    node = NewFile(FileKind::kRegular, kNewFileMode);
+    walk.parent->entries[walk.name] = node;
+    Touch(*walk.parent);
   }
   handle = next_handle_++;
   open_[handle] = OpenFile{node, path, mode};
-  if (info != nullptr)
-    *info = FileInfo{node->kind, node->mode, static_cast<std::int64_t>(node->data.size())};
+  if (info != nullptr) *info = InfoOf(*node);
   return 0;
 }
 
@@ -230,6 +334,7 @@ int MemoryEnv::WriteAt(Handle handle, std::int64_t offset, std::string_view data
   }
   if (!file || file->mode == OpenMode::kRead || offset < 0) return EBADF;
   WriteInto(file->node->data, offset, data);
+  Touch(*file->node);
   return 0;
 }
 
@@ -244,6 +349,7 @@ int MemoryEnv::Append(Handle handle, std::string_view data) {
   }
   if (!file || file->mode == OpenMode::kRead) return EBADF;
   file->node->data.append(data);
+  Touch(*file->node);
   return 0;
 }
 
@@ -263,6 +369,7 @@ int MemoryEnv::Truncate(Handle handle, std::int64_t size) {
   if (call.error) return call.error;
   if (!file || file->mode == OpenMode::kRead || size < 0) return EBADF;
   file->node->data.resize(static_cast<std::size_t>(size), '\0');
+  Touch(*file->node);
   return 0;
 }
 
@@ -281,6 +388,15 @@ int MemoryEnv::SetMode(Handle handle, std::uint32_t mode) {
   if (call.error) return call.error;
   if (!file) return EBADF;
   file->node->mode = mode & 07777;
+  return 0;
+}
+
+int MemoryEnv::SetModified(Handle handle, std::int64_t modified) {
+  OpenFile* file = Opened(handle);
+  CallScope call(*this, "modified", file ? file->path : "");
+  if (call.error) return call.error;
+  if (!file) return EBADF;
+  file->node->modified = modified;
   return 0;
 }
 
@@ -318,6 +434,8 @@ int MemoryEnv::Rename(const std::string& from, const std::string& to) {
   }
   from_parent->entries.erase(from_name);
   to_parent->entries[to_name] = node;
+  Touch(*from_parent);
+  Touch(*to_parent);
   return 0;
 }
 
@@ -331,6 +449,7 @@ int MemoryEnv::Remove(const std::string& path) {
   if (it == parent->entries.end()) return ENOENT;
   if (it->second->kind == FileKind::kDirectory) return EISDIR;
   parent->entries.erase(it);
+  Touch(*parent);
   return 0;
 }
 
@@ -338,11 +457,35 @@ int MemoryEnv::Stat(const std::string& path, FileInfo& info) {
   info = {};
   CallScope call(*this, "stat", path);
   if (call.error) return call.error;
-  std::shared_ptr<Node> node = Find(path);
-  if (!node) return ENOENT;
-  info.kind = node->kind;
-  info.mode = node->mode;
-  info.size = static_cast<std::int64_t>(node->data.size());
+  const Walk walk = WalkPath(path, true);
+  if (walk.error) return walk.error;
+  if (!walk.node) return ENOENT;
+  info = InfoOf(*walk.node);
+  return 0;
+}
+
+int MemoryEnv::LinkStat(const std::string& path, FileInfo& info) {
+  info = {};
+  CallScope call(*this, "lstat", path);
+  if (call.error) return call.error;
+  const Walk walk = WalkPath(path, false);
+  if (walk.error) return walk.error;
+  if (!walk.node) return ENOENT;
+  info = InfoOf(*walk.node);
+  return 0;
+}
+
+int MemoryEnv::Link(const std::string& from, const std::string& to) {
+  CallScope call(*this, "link", to);
+  if (call.error) return call.error;
+  std::shared_ptr<Node> node = Find(from, false);
+  std::string name;
+  std::shared_ptr<Node> parent = Parent(to, name);
+  if (!node || !parent) return ENOENT;
+  if (node->kind == FileKind::kDirectory) return EPERM;
+  if (parent->entries.count(name)) return EEXIST;
+  parent->entries[name] = node;
+  Touch(*parent);
   return 0;
 }
 
@@ -350,7 +493,11 @@ int MemoryEnv::ReadLink(const std::string& path, std::string& target) {
   target.clear();
   CallScope call(*this, "readlink", path);
   if (call.error) return call.error;
-  return Find(path) ? EINVAL : ENOENT;  // this file system has no links
+  std::shared_ptr<Node> node = Find(path, false);
+  if (!node) return ENOENT;
+  if (node->kind != FileKind::kLink) return EINVAL;
+  target = node->data;
+  return 0;
 }
 
 int MemoryEnv::List(const std::string& directory, std::vector<std::string>& names) {
@@ -371,7 +518,8 @@ int MemoryEnv::MakeDirectory(const std::string& path) {
   std::shared_ptr<Node> parent = Parent(path, name);
   if (!parent) return ENOENT;
   if (parent->entries.count(name)) return EEXIST;
-  parent->entries[name] = NewNode(FileKind::kDirectory, kNewDirectoryMode);
+  parent->entries[name] = NewFile(FileKind::kDirectory, kNewDirectoryMode);
+  Touch(*parent);
   return 0;
 }
 
@@ -386,35 +534,79 @@ int MemoryEnv::RemoveDirectory(const std::string& path) {
   if (it->second->kind != FileKind::kDirectory) return ENOTDIR;
   if (!it->second->entries.empty()) return ENOTEMPTY;
   parent->entries.erase(it);
+  Touch(*parent);
   return 0;
 }
 
-int MemoryEnv::Lock(const std::string& path, Handle& handle, std::string& holder) {
+int MemoryEnv::ListInside(const std::string& root, const std::string& relative,
+                          std::vector<Entry>& entries) {
+  entries.clear();
+  CallScope call(*this, "list", root + "/" + relative);
+  if (call.error) return call.error;
+  std::shared_ptr<Node> parent;
+  std::string name;
+  if (const int error = Inside(root, relative, parent, name)) return error;
+  std::shared_ptr<Node> node = name.empty() ? parent : nullptr;
+  if (!node) {
+    auto it = parent->entries.find(name);
+    if (it == parent->entries.end()) return ENOENT;
+    node = it->second;
+  }
+  if (node->kind != FileKind::kDirectory) return ENOTDIR;  // a link included
+  for (const auto& [entry, child] : node->entries) entries.push_back({entry, child->kind});
+  return 0;
+}
+
+int MemoryEnv::RemoveInside(const std::string& root, const std::string& relative) {
+  CallScope call(*this, "remove", root + "/" + relative);
+  if (call.error) return call.error;
+  std::shared_ptr<Node> parent;
+  std::string name;
+  if (const int error = Inside(root, relative, parent, name)) return error;
+  if (name.empty()) return EINVAL;
+  auto it = parent->entries.find(name);
+  if (it == parent->entries.end()) return ENOENT;
+  if (it->second->kind == FileKind::kDirectory && !it->second->entries.empty()) return ENOTEMPTY;
+  parent->entries.erase(it);
+  Touch(*parent);
+  return 0;
+}
+
+int MemoryEnv::Lock(const std::string& path, LockMode mode, Handle& handle, std::string& holder,
+                    FileInfo* info) {
   handle = -1;
   holder.clear();
+  const bool shared = mode == LockMode::kShared;
   {
     CallScope call(*this, "lock", path);
     if (call.error) return call.error;
-    auto held = locks_.find(path);
-    if (held != locks_.end() && held->second != process_id_) {
-      holder = "process " + std::to_string(held->second);
-      return EAGAIN;
+    for (const auto& [pid, theirs_shared] : locks_[path]) {
+      if (pid != process_id_ && !(shared && theirs_shared)) {
+        holder = "process " + std::to_string(pid);
+        return EAGAIN;
+      }
     }
   }
-  std::string name;
-  std::shared_ptr<Node> parent = Parent(path, name);
-  if (!parent) return ENOENT;
-  std::shared_ptr<Node>& node = parent->entries[name];
-  if (!node) node = NewNode(FileKind::kRegular, kNewFileMode);
-  locks_[path] = process_id_;
+  const Walk walk = WalkPath(path, false);
+  if (walk.error) return walk.error;
+  if (!walk.parent) return ENOENT;
+  std::shared_ptr<Node> node = walk.node;
+  if (node && node->kind == FileKind::kLink) return ELOOP;
+  if (node && node->kind != FileKind::kRegular) return EINVAL;
+  if (!node) {
+    if (shared) return ENOENT;
+    node = walk.parent->entries[walk.name] = NewFile(FileKind::kRegular, kNewFileMode);
+  }
+  locks_[path][process_id_] = shared;
   handle = next_handle_++;
   open_[handle] = OpenFile{node, path, OpenMode::kReadWrite, true};
+  if (info != nullptr) *info = InfoOf(*node);
   return 0;
 }
 
 void MemoryEnv::Unlock(Handle handle) {
   OpenFile* file = Opened(handle);
-  if (file && file->lock) locks_.erase(file->path);
+  if (file && file->lock) locks_[file->path].erase(process_id_);
   open_.erase(handle);
 }
 
@@ -429,7 +621,7 @@ void MemoryEnv::MakeDirectories(const std::string& path) {
   std::shared_ptr<Node> node = root_;
   for (const std::string& part : Components(path)) {
     std::shared_ptr<Node>& child = node->entries[part];
-    if (!child) child = NewNode(FileKind::kDirectory, kNewDirectoryMode);
+    if (!child) child = NewFile(FileKind::kDirectory, kNewDirectoryMode);
     node->durable_entries[part] = child;
     node = child;
   }
@@ -445,8 +637,9 @@ void MemoryEnv::Put(const std::string& path, std::string_view bytes, std::uint32
   MakeDirectories(directory);
   std::string ignored;
   std::shared_ptr<Node> parent = Parent(path, ignored);
-  auto node = NewNode(FileKind::kRegular, mode);
+  auto node = NewFile(FileKind::kRegular, mode);
   node->data = node->durable = std::string(bytes);
+  Touch(*node);
   parent->entries[name] = parent->durable_entries[name] = node;
 }
 
@@ -482,12 +675,26 @@ void MemoryEnv::SetProcessAlive(int pid, bool alive) {
   }
 }
 
-void MemoryEnv::HoldLock(const std::string& path, int pid) {
+void MemoryEnv::HoldLock(const std::string& path, int pid, LockMode mode) {
   if (pid == 0) {
     locks_.erase(path);
   } else {
-    locks_[path] = pid;
+    locks_[path][pid] = mode == LockMode::kShared;
   }
+}
+
+void MemoryEnv::PutLink(const std::string& path, const std::string& target) {
+  Put(path, target);
+  Find(path, false)->kind = FileKind::kLink;
+}
+
+void MemoryEnv::SetOwner(const std::string& path, std::uint32_t owner) {
+  if (std::shared_ptr<Node> node = Find(path, false)) node->owner = owner;
+}
+
+bool MemoryEnv::SameFile(const std::string& a, const std::string& b) const {
+  std::shared_ptr<Node> first = Find(a);
+  return first && first == Find(b);
 }
 
 void MemoryEnv::ResetCalls() { calls_.clear(); }
@@ -528,9 +735,7 @@ void MemoryEnv::Restart() {
   crash_call_ = 0;
   crash_names_ = NamesKept::kSynced;
   open_.clear();
-  for (auto it = locks_.begin(); it != locks_.end();) {
-    it = it->second == process_id_ ? locks_.erase(it) : std::next(it);
-  }
+  for (auto& [path, holders] : locks_) holders.erase(process_id_);
 }
 
 void MemoryEnv::PowerLoss() {

@@ -36,23 +36,40 @@ class MemoryEnv : public Env {
   int Truncate(Handle handle, std::int64_t size) override;
   int Sync(Handle handle) override;
   int SetMode(Handle handle, std::uint32_t mode) override;
+  int SetModified(Handle handle, std::int64_t modified) override;
   int SyncDirectory(const std::string& directory) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int Stat(const std::string& path, FileInfo& info) override;
+  int LinkStat(const std::string& path, FileInfo& info) override;
+  int Link(const std::string& from, const std::string& to) override;
   int ReadLink(const std::string& path, std::string& target) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int MakeDirectory(const std::string& path) override;
   int RemoveDirectory(const std::string& path) override;
-  int Lock(const std::string& path, Handle& handle, std::string& holder) override;
+  int ListInside(const std::string& root, const std::string& relative,
+                 std::vector<Entry>& entries) override;
+  int RemoveInside(const std::string& root, const std::string& relative) override;
+  int Lock(const std::string& path, LockMode mode, Handle& handle, std::string& holder,
+           FileInfo* info = nullptr) override;
   void Unlock(Handle handle) override;
   int ProcessId() override { return process_id_; }
   bool ProcessAlive(int pid) override;
+  std::uint32_t UserId() override { return user_id_; }
   std::string ErrorText(int error) override;
 
   // --- The files as they are before a run: written straight to the disk, directories made.
   void Put(const std::string& path, std::string_view bytes, std::uint32_t mode = 0644);
   void MakeDirectories(const std::string& path);
+  // A symbolic link at `path` to `target` (as written: relative to the link's folder or
+  // absolute), made straight on the disk.
+  void PutLink(const std::string& path, const std::string& target);
+  // The owner of what `path` names (a link itself, not what it leads to).
+  void SetOwner(const std::string& path, std::uint32_t owner);
+  // The user running the program (0, root, unless set); new files are its.
+  void SetUserId(std::uint32_t user) { user_id_ = user; }
+  // Whether two paths (followed through links) are one file.
+  bool SameFile(const std::string& a, const std::string& b) const;
   // Removes a file or an empty directory at once (nothing when it is missing).
   void Delete(const std::string& path);
   // The bytes of a file as the program sees them now, or nothing when there is no such file.
@@ -65,14 +82,14 @@ class MemoryEnv : public Env {
   void SetProcessId(int pid) { process_id_ = pid; }
   void SetProcessAlive(int pid, bool alive);
   // Another process holds the lock on `path` (until it is released with pid 0).
-  void HoldLock(const std::string& path, int pid);
+  void HoldLock(const std::string& path, int pid, LockMode mode = LockMode::kExclusive);
 
   // --- Calls: every operation but Close, Unlock and the process questions is one call,
   // counted from 1 since the last ResetCalls.
   struct Call {
     std::string op;    // "open", "read", "write", "append", "size", "truncate", "sync", "mode",
-                       // "syncdir", "rename", "remove", "stat", "readlink", "list", "mkdir",
-                       // "rmdir", "lock"
+                       // "modified", "syncdir", "rename", "remove", "stat", "lstat", "link",
+                       // "readlink", "list", "mkdir", "rmdir", "lock"
     std::string path;  // the path named or the path of the file the handle is open on
     std::size_t bytes = 0;  // "write" and "append": how many bytes the call writes
   };
@@ -125,10 +142,28 @@ class MemoryEnv : public Env {
   // The errno of a fault due at call n of operation `op`, or 0; `partial` gets how many bytes
   // of a write get written before it fails.
   int FaultAt(std::uint64_t n, std::string_view op, std::size_t& partial);
-  std::shared_ptr<Node> Find(const std::string& path) const;
+  // Where a path leads: links before its last component followed, and the last one too when
+  // `follow_last`. `node` is null when the last component is missing (then `parent` is the
+  // directory it would be made in), `error` the errno of a walk that failed before it.
+  struct Walk {
+    std::shared_ptr<Node> parent;
+    std::string name;
+    std::shared_ptr<Node> node;
+    int error = 0;
+  };
+  Walk WalkPath(const std::string& path, bool follow_last) const;
+  std::shared_ptr<Node> Find(const std::string& path, bool follow_last = true) const;
   // The directory a path's last component is in, and that component; null when the directory
-  // is missing.
-  std::shared_ptr<Node> Parent(const std::string& path, std::string& name) const;
+  // is missing. The last component is not followed unless `follow_last`.
+  std::shared_ptr<Node> Parent(const std::string& path, std::string& name,
+                               bool follow_last = false) const;
+  // The node of the last component of `relative` inside `root`, no link below `root` followed;
+  // the errno of a walk that meets one.
+  int Inside(const std::string& root, const std::string& relative, std::shared_ptr<Node>& parent,
+             std::string& name) const;
+  std::shared_ptr<Node> NewFile(FileKind kind, std::uint32_t mode) const;
+  // A change: its time is a second after the one before.
+  void Touch(Node& node);
   OpenFile* Opened(Handle handle);
   std::shared_ptr<Node> Snapshot() const;
 
@@ -154,8 +189,11 @@ class MemoryEnv : public Env {
   std::uint64_t action_call_ = 0;
   std::function<void()> action_;
   int process_id_ = 4242;
+  std::uint32_t user_id_ = 0;
+  std::int64_t clock_ = 1000000000;  // the time of the last change, a tick a change
   std::set<int> alive_;
-  std::map<std::string, int> locks_;  // path: the process holding it
+  // Path: the processes holding a lock on it, and whether theirs is shared.
+  std::map<std::string, std::map<int, bool>> locks_;
 };
 
 }  // namespace console

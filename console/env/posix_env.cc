@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "console/env/end_signal.h"
 
@@ -20,7 +22,47 @@ namespace {
 FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::kRegular;
   if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISLNK(mode)) return FileKind::kLink;
   return FileKind::kOther;
+}
+
+FileInfo InfoOf(const struct stat& st) {
+  FileInfo info;
+  info.kind = KindOf(st.st_mode);
+  info.mode = st.st_mode & 07777u;
+  info.size = st.st_size;
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  info.owner = st.st_uid;
+  info.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return info;
+}
+
+// The directory `relative` inside `root`, each of its components opened without following a
+// link: a descriptor, or -1 with errno set.
+int OpenInside(const std::string& root, std::string_view relative) {
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd >= 0 && !relative.empty()) {
+    const std::size_t slash = relative.find('/');
+    const std::string part(relative.substr(0, slash));
+    relative = slash == std::string_view::npos ? "" : relative.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    const int next =
+        part == ".." ? (errno = EINVAL, -1)
+                     : ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    fd = next;
+  }
+  return fd;
+}
+
+// `relative` split into the directory it is in and its last component.
+std::pair<std::string, std::string> SplitLast(const std::string& relative) {
+  const std::size_t slash = relative.rfind('/');
+  if (slash == std::string::npos) return {"", relative};
+  return {relative.substr(0, slash), relative.substr(slash + 1)};
 }
 
 }  // namespace
@@ -67,7 +109,7 @@ int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle, FileI
     ::close(fd);
     return error;
   }
-  if (info != nullptr) *info = FileInfo{KindOf(st.st_mode), st.st_mode & 07777u, st.st_size};
+  if (info != nullptr) *info = InfoOf(st);
   // Waiting or not makes no difference to a regular file. Anything else is used as usual, but a
   // file to append to stays non-blocking, so that a device or FIFO that takes nothing is waited
   // for within the device timeout only.
@@ -164,6 +206,12 @@ int PosixEnv::SetMode(Handle handle, std::uint32_t mode) {
   return Traced("fchmod", paths_[handle], ::fchmod(handle, mode & 07777) == 0 ? 0 : errno);
 }
 
+int PosixEnv::SetModified(Handle handle, std::int64_t modified) {
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {static_cast<time_t>(modified / 1000000000), modified % 1000000000}};
+  return Traced("futimens", paths_[handle], ::futimens(handle, times) == 0 ? 0 : errno);
+}
+
 int PosixEnv::SyncDirectory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -186,10 +234,20 @@ int PosixEnv::Stat(const std::string& path, FileInfo& info) {
   info = {};
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return errno;
-  info.kind = KindOf(st.st_mode);
-  info.mode = st.st_mode & 07777;
-  info.size = st.st_size;
+  info = InfoOf(st);
   return 0;
+}
+
+int PosixEnv::LinkStat(const std::string& path, FileInfo& info) {
+  info = {};
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  info = InfoOf(st);
+  return 0;
+}
+
+int PosixEnv::Link(const std::string& from, const std::string& to) {
+  return Traced("link", to, ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno);
 }
 
 int PosixEnv::ReadLink(const std::string& path, std::string& target) {
@@ -229,19 +287,69 @@ int PosixEnv::RemoveDirectory(const std::string& path) {
   return Traced("rmdir", path, ::rmdir(path.c_str()) == 0 ? 0 : errno);
 }
 
-int PosixEnv::Lock(const std::string& path, Handle& handle, std::string& holder) {
+int PosixEnv::ListInside(const std::string& root, const std::string& relative,
+                         std::vector<Entry>& entries) {
+  entries.clear();
+  const int fd = OpenInside(root, relative);
+  if (fd < 0) return errno;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  errno = 0;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    const bool seen = ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    entries.push_back({name, seen ? KindOf(st.st_mode) : FileKind::kMissing});
+    errno = 0;
+  }
+  const int error = errno;
+  ::closedir(dir);
+  return error;
+}
+
+int PosixEnv::RemoveInside(const std::string& root, const std::string& relative) {
+  const auto [directory, name] = SplitLast(relative);
+  if (name.empty() || name == "." || name == "..") return EINVAL;
+  const int fd = OpenInside(root, directory);
+  if (fd < 0) return errno;
+  struct stat st;
+  int result = ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  const bool directory_entry = result == 0 && S_ISDIR(st.st_mode);
+  if (result == 0)
+    result = ::unlinkat(fd, name.c_str(), directory_entry ? AT_REMOVEDIR : 0) == 0 ? 0 : errno;
+  ::close(fd);
+  return Traced(directory_entry ? "rmdir" : "unlink", root + "/" + relative, result);
+}
+
+int PosixEnv::Lock(const std::string& path, LockMode mode, Handle& handle, std::string& holder,
+                   FileInfo* info) {
   handle = -1;
   holder.clear();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  const bool shared = mode == LockMode::kShared;
+  // Never through a link, and never waiting on a FIFO put in its place.
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+  const int fd = ::open(path.c_str(), shared ? flags | O_RDONLY : flags | O_RDWR | O_CREAT, 0666);
   if (fd < 0) return errno;
+  struct stat st;
+  const int looked = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (looked != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return looked != 0 ? looked : EINVAL;
+  }
+  if (info != nullptr) *info = InfoOf(st);
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = shared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   // A record lock goes with the process: however it ends, the system releases it.
   if (::fcntl(fd, F_SETLK, &lock) != 0) {
     const int error = errno == EACCES ? EAGAIN : errno;
     struct flock other {};
-    other.l_type = F_WRLCK;
+    other.l_type = lock.l_type;
     other.l_whence = SEEK_SET;
     if (::fcntl(fd, F_GETLK, &other) == 0 && other.l_type != F_UNLCK && other.l_pid > 0)
       holder = "process " + std::to_string(other.l_pid);
@@ -256,6 +364,8 @@ int PosixEnv::Lock(const std::string& path, Handle& handle, std::string& holder)
 void PosixEnv::Unlock(Handle handle) { Close(handle); }
 
 int PosixEnv::ProcessId() { return static_cast<int>(::getpid()); }
+
+std::uint32_t PosixEnv::UserId() { return ::geteuid(); }
 
 bool PosixEnv::ProcessAlive(int pid) {
   if (pid <= 0) return false;

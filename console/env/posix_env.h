@@ -26,18 +26,26 @@ class PosixEnv : public Env {
   int Truncate(Handle handle, std::int64_t size) override;
   int Sync(Handle handle) override;
   int SetMode(Handle handle, std::uint32_t mode) override;
+  int SetModified(Handle handle, std::int64_t modified) override;
   int SyncDirectory(const std::string& directory) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int Stat(const std::string& path, FileInfo& info) override;
+  int LinkStat(const std::string& path, FileInfo& info) override;
+  int Link(const std::string& from, const std::string& to) override;
   int ReadLink(const std::string& path, std::string& target) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int MakeDirectory(const std::string& path) override;
   int RemoveDirectory(const std::string& path) override;
-  int Lock(const std::string& path, Handle& handle, std::string& holder) override;
+  int ListInside(const std::string& root, const std::string& relative,
+                 std::vector<Entry>& entries) override;
+  int RemoveInside(const std::string& root, const std::string& relative) override;
+  int Lock(const std::string& path, LockMode mode, Handle& handle, std::string& holder,
+           FileInfo* info = nullptr) override;
   void Unlock(Handle handle) override;
   int ProcessId() override;
   bool ProcessAlive(int pid) override;
+  std::uint32_t UserId() override;
   std::string ErrorText(int error) override;
 
   // How long Append waits for a device or FIFO that takes no byte before it gives ETIMEDOUT.

@@ -11,35 +11,6 @@
 
 namespace console {
 
-std::string LockDataDirectory(Env& env, const std::string& directory, Env::Handle& handle) {
-  const std::string path = directory + "/" + std::string(kLockFileName);
-  std::string holder;
-  const int error = env.Lock(path, handle, holder);
-  if (error == 0) return "";
-  if (error == EAGAIN) {
-    return "the data directory " + directory + " is in use by " +
-           (holder.empty() ? std::string("another copy of the program") : holder);
-  }
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case EROFS:
-      return "";
-    case EACCES:
-    case EPERM: {
-      // A lock file that exists but cannot be opened for writing may be another user's, whose
-      // copy could be running: no directory to go on in unguarded. A directory in which no
-      // file can be made is one this run cannot change either.
-      FileInfo info;
-      if (env.Stat(path, info) == ENOENT) return "";
-      break;
-    }
-    default:
-      break;
-  }
-  return "cannot lock the data directory " + directory + ": " + path + ": " + env.ErrorText(error);
-}
-
 std::string BackupName(const std::tm& time) {
   char name[32];
   std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d", time.tm_year + 1900,
@@ -48,11 +19,15 @@ std::string BackupName(const std::tm& time) {
 }
 
 std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
-                                     const std::string& backup_name, Env::Handle& lock,
-                                     std::ostream& err) {
+                                     BackReviewFunction back_review, const std::string& backup_name,
+                                     std::ostream& err, bool* backed_up, ReadyFunction ready) {
   Machine& m = machine();
-  if (const std::string refused = LockDataDirectory(m.env, m.data_directory, lock);
-      !refused.empty()) {
+  m.locking = writes ? Machine::Locking::kExclusive : Machine::Locking::kShared;
+  std::string refused = LockDirectory(m.data_directory, "the data directory " + m.data_directory);
+  if (refused.empty() && back_review) refused = LockDriveOf(back_review());
+  std::string not_ready;
+  if (refused.empty() && ready && !ready(&not_ready)) refused = not_ready;
+  if (!refused.empty()) {
     ReportLine(err, refused);
     return 1;
   }
@@ -62,11 +37,13 @@ std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
     return 1;
   }
   std::string problem;
-  if (!backup(backup_name, &problem)) {
+  const bool made = backup(backup_name, &problem);
+  if (!made) {
     ReportLine(err, "no backup made: " + problem);
   } else if (!problem.empty()) {
     ReportLine(err, "backup: " + problem);  // made, but without what is said
   }
+  if (backed_up) *backed_up = made;
   try {
     ClearLeftoverTemporaries();
   } catch (const ProgramEnd& end) {

@@ -50,7 +50,7 @@ void ClearLeftoverInstalls(Env& env, const std::string& parent) {
   for (const std::string& name : names) {
     if (!name.starts_with(kInstallPrefix)) continue;
     if (!MakerHasEnded(env, ProcessOfInstall(name))) continue;
-    RemoveTree(env, parent + "/" + name);
+    RemoveTree(env, parent, name);
   }
 }
 
@@ -138,7 +138,7 @@ bool InstallDataDirectory(Env& env, const std::string& named, const std::string&
     // Another first run may have made it meanwhile: use that one.
     ok = HoldsPrevdata(env, target);
   }
-  RemoveTree(env, temporary);
+  RemoveTree(env, parent, temporary.substr(parent.size() + 1));
   if (!ok) *problem = "cannot fill the data directory " + target;
   return ok;
 }

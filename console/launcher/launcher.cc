@@ -159,9 +159,14 @@ Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& 
   // The default is made only when it does not exist; a directory named is also set up when empty.
   const bool is_new = choice.is_default ? state == ENOENT : IsNewDataDirectory(env, directory);
   if (Writes(options) && is_new) {
+    // A start the terminal refuses makes nothing.
+    std::string problem;
+    if (options.tool == DataTool::kNone && !Terminal::Usable(&problem)) {
+      ReportLine(std::cerr, problem);
+      return 1;
+    }
     const std::string source =
         InstalledDataDirectory(env, Executable(env, argv0), KOLVANDRA_SHARE_DIR);
-    std::string problem;
     if (!InstallDataDirectory(env, directory, source, today.tm_year + 1900, today.tm_mon + 1,
                               today.tm_mday, &problem)) {
       ReportLine(std::cerr, problem);
@@ -208,7 +213,8 @@ BibleToolFunction BibleTool(const LaunchOptions& options, const DataTools& tools
   }
 }
 
-// Runs a data tool without the screen; what it writes on standard output must reach it.
+// Runs a data tool without the screen; what it writes on standard output must reach it. A tool
+// that wrote what it was to has started soundly.
 int RunDataTool(const LaunchOptions& options, const DataTools& tools, const OpenDirectory& open) {
   const ToolFunction tool = options.tool == DataTool::kExport   ? tools.export_verses
                             : options.tool == DataTool::kImport ? tools.import_verses
@@ -219,6 +225,7 @@ int RunDataTool(const LaunchOptions& options, const DataTools& tools, const Open
     status = bible_tool != nullptr
                  ? bible_tool(options.reference, options.topic, open, std::cout, std::cerr)
                  : tool(options.tool_file, std::cin, std::cout, std::cerr);
+    if (status == 0) StartedSoundly();
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
     status = end.status;
@@ -283,8 +290,6 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
   PosixEnv env;
   Machine m(env);
   m.MakeCurrent();
-  // Held until the process ends.
-  Env::Handle lock = -1;
   std::string hint;
   const OpenDirectory open = [&]() -> Step {
     std::string directory;
@@ -292,7 +297,13 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
             SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory, hint))
       return end;
     PrepareMachine(m, options, directory, today);
-    return OpenDataDirectory(Writes(options), tools.backup, BackupName(today), lock, std::cerr);
+    bool backed_up = false;
+    if (Step end = OpenDataDirectory(Writes(options), tools.backup, tools.back_review_file,
+                                     BackupName(today), std::cerr, &backed_up,
+                                     options.tool == DataTool::kNone ? &Terminal::Usable : nullptr))
+      return end;
+    if (backed_up) m.at_sound_start = tools.prune_backups;
+    return std::nullopt;
   };
   tools.choose_bible(options.bible);
   // The tools of the Bibles open the data directory themselves, if at all.

@@ -41,6 +41,10 @@ struct DataTools {
   // Given --bible NAME or KOLVANDRA_BIBLE ("": the default Bible) before any tool runs, for
   // every look-up of the run (--import's too).
   void (*choose_bible)(const std::string& name) = nullptr;
+  // Removes the backups beyond the newest seven: run once the program or --import has started
+  // soundly (StartedSoundly), never by a run that failed or was refused.
+  void (*prune_backups)() = nullptr;
+  BackReviewFunction back_review_file = nullptr;
 };
 
 // Runs `program` (which normally never returns but ends through EndProgram) on the terminal

@@ -66,7 +66,11 @@ std::string FailureLine(const Failure& failure) {
   return message;
 }
 
-void OnError(ErrorHandler handler) { machine().error_handler = std::move(handler); }
+void OnError(ErrorHandler handler) {
+  Machine& m = machine();
+  m.error_handler = std::move(handler);
+  ++m.handler_number;
+}
 
 void SetLocation(int location) { machine().location = location; }
 int Location() { return machine().location; }
@@ -74,13 +78,18 @@ int Location() { return machine().location; }
 Resume Fail(int error, std::string_view file, std::string detail) {
   Machine& m = machine();
   Failure failure{error, m.location, std::string(file), std::move(detail)};
-  // A failure inside the handler cannot be handled by it again: that way lies a loop.
-  if (!m.error_handler || m.handler_running) EndProgram(1, FailureLine(failure));
+  // A failure inside the handler cannot be handled by it again: that way lies a loop. One that
+  // the handler installed to see its own steps' failures is called.
+  if (!m.error_handler || m.running_handler == m.handler_number)
+    EndProgram(1, FailureLine(failure));
   struct Running {
-    explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Running() { flag_ = false; }
-    bool& flag_;
-  } running(m.handler_running);
+    explicit Running(Machine& m) : m_(m), was_(m.running_handler) {
+      m.running_handler = m.handler_number;
+    }
+    ~Running() { m_.running_handler = was_; }
+    Machine& m_;
+    std::uint64_t was_;
+  } running(m);
   // Call a copy: the handler may install another one while it runs.
   ErrorHandler handler = m.error_handler;
   return handler(failure);

@@ -129,11 +129,28 @@ class Machine {
   std::uint64_t write_generation = 0;
   unsigned temporary_counter = 0;
   JournalState* journal = nullptr;  // the operation open now (console/dos/journal.h)
+  // The host paths of the program's own files seen so far (see own_files.h).
+  std::vector<std::string> own_files;
+
+  // The locks of the directories the run writes in or reads (see console/dos/locks.h): how it
+  // takes one (kNone: it takes none, as a test's machine), and those it holds.
+  enum class Locking { kNone, kShared, kExclusive };
+  Locking locking = Locking::kNone;
+  struct HeldLock {
+    std::string directory;  // as it was named when locked (another name may lead there too)
+    std::uint64_t device = 0, inode = 0;  // the lock file's
+    int handle = -1;
+  };
+  std::vector<HeldLock> locks;
+  // Runs once when the program has started soundly (see StartedSoundly); null when nothing is
+  // to run then.
+  std::function<void()> at_sound_start;
 
   // Failures.
   ErrorHandler error_handler;
+  std::uint64_t handler_number = 0;  // grows with every handler installed
   int location = 0;
-  bool handler_running = false;
+  std::uint64_t running_handler = 0;  // the number of the handler that runs (0: none)
 };
 
 // The current machine. Calling a console operation with none is a fault of the program.

@@ -9,6 +9,7 @@
 #include "console/pc/console.h"
 #include "console/pc/graphics.h"
 #include "console/pc/machine.h"
+#include "console/pc/own_files.h"
 #include "console/pc/printer.h"
 
 namespace console {
@@ -47,6 +48,13 @@ std::string SaveImage(const std::string& image) {
     const int looked = env.Stat(path, info);
     if (looked == 0) continue;
     if (looked != ENOENT) return "";
+    int unknown = 0;
+    const std::string own = OwnFileAt(path, &unknown);
+    if (unknown != 0) return "";
+    if (!own.empty()) {
+      Fail(kBadFileName, name, path + " would be the program's own file " + own);
+      return "";
+    }
     const std::string temporary = TemporaryPath(env, m.data_directory, name, ++m.temporary_counter);
     Env::Handle file;
     if (env.Open(temporary, Env::OpenMode::kCreateNew, file) != 0) return "";

@@ -8,6 +8,7 @@
 #include "console/pc/backend.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
+#include "console/pc/own_files.h"
 #include "console/pc/print_formatter.h"
 #include "console/pc/screen.h"
 
@@ -87,6 +88,18 @@ class PrinterDevice : public PrintDevice {
 };
 
 }  // namespace
+
+void ClosePrinter() {
+  if (machine().printer) machine().printer->Finish();
+}
+
+void CheckPrinterFile() {
+  Machine& m = machine();
+  const std::string file = m.printer ? m.printer->File() : "";
+  if (file.empty()) return;
+  if (const std::string own = OwnFileAt(file); !own.empty())
+    Fail(kBadFileName, file, file + " is the program's own file " + own);
+}
 
 void LPrintItems(std::initializer_list<PrintItem> items) {
   PrinterDevice device;

@@ -17,6 +17,15 @@ void LPrint(const Items&... items) {
   LPrintItems({PrintItem(items)...});
 }
 
+// The end of printing: a command's pipe is closed, and a command that failed is reported
+// through Fail() (see PrinterSink::Finish).
+void ClosePrinter();
+
+// A printer file (--printer PATH) that is one of the program's own files (own_files.h) is
+// refused before anything is printed: its data would take in the printed lines. Reported
+// through Fail() as a bad file name (64); a file that cannot be looked at is taken for none.
+void CheckPrinterFile();
+
 // Where printed lines go: PRINTER.TXT (or another file or device), a command's pipe, or memory.
 class PrinterSink {
  public:
@@ -29,6 +38,9 @@ class PrinterSink {
   // The end of the program: a pipe is closed, and a command that ended with a non-zero status or
   // left lines unread is reported through Fail() as at a line, so it may end the program.
   virtual void Finish() {}
+  // The file or device the lines are appended to, as given ("" for the default PRINTER.TXT in
+  // the data directory, a command or memory).
+  virtual std::string File() const { return ""; }
 
   // The lines lost to a printer that could not be opened or started (error 24, the program going
   // on), and why the last of them were.

@@ -42,6 +42,8 @@ class FileSink : public PrinterSink {
   // An empty `path` is PRINTER.TXT in the data directory, reported as the device PRN.
   explicit FileSink(std::string_view path) : path_(path) {}
 
+  std::string File() const override { return path_; }
+
   void Line(std::string_view bytes) override {
     Env& env = machine().env;
     const std::string line = Encode(bytes);

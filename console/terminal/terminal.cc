@@ -252,11 +252,18 @@ struct Terminal::Impl {
   }
 };
 
-std::unique_ptr<Terminal> Terminal::Open(Machine& machine, std::string* error) {
+bool Terminal::Usable(std::string* error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     *error = "standard input and output must be a terminal";
-    return nullptr;
+    return false;
   }
+  TerminalDescription description;
+  KeyDecoder decoder;
+  return ReadTerminalDescription(STDOUT_FILENO, false, description, decoder, *error);
+}
+
+std::unique_ptr<Terminal> Terminal::Open(Machine& machine, std::string* error) {
+  if (!Usable(error)) return nullptr;
   // Only the character type: numbers and dates keep the C locale's forms.
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;

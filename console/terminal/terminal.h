@@ -28,6 +28,8 @@ class Terminal : public Backend {
   // is left untouched.
   // It shows `machine` and delivers its keys.
   static std::unique_ptr<Terminal> Open(Machine& machine, std::string* error);
+  // Whether Open would find a terminal it can use, without taking it over; `error` says why not.
+  static bool Usable(std::string* error);
   ~Terminal() override;  // restores the terminal
 
   // Shows the current screen a last time, then restores the terminal: plain attributes, normal

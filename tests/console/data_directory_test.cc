@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/dos/text_file.h"
+#include "console/dos/locks.h"
 #include "console/env/memory_env.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
@@ -30,23 +31,35 @@ class DataDirectoryTest : public ::testing::Test {
   test_support::DataDir data_;
 };
 
+// The lock as a run that writes takes it, on a fresh machine: "" or the reason it is refused.
+std::string LockAsWriter(const std::string& directory,
+                         Machine::Locking locking = Machine::Locking::kExclusive) {
+  machine().locking = locking;
+  machine().locks.clear();
+  return LockDirectory(directory, "the data directory " + directory);
+}
+
 TEST_F(DataDirectoryTest, ASecondCopyIsRefusedNamingTheHolder) {
-  Env::Handle first = -1;
-  EXPECT_EQ(LockDataDirectory(env(), "/data", first), "");
+  EXPECT_EQ(LockAsWriter("/data"), "");
   EXPECT_TRUE(env().Exists("/data/.kolvandra.lock"));
+  // Held once: asking again, under another name of the directory, opens nothing.
+  env().MakeDirectories("/other");
+  env().PutLink("/other/data", "/data");
+  env().ResetCalls();
+  EXPECT_EQ(LockDirectory("/other/data", "the data directory /other/data"), "");
+  EXPECT_EQ(machine().locks.size(), 1u);
+  for (const MemoryEnv::Call& call : env().Calls()) EXPECT_NE(call.op, "lock");
 
   env().HoldLock("/data/.kolvandra.lock", 0);
   env().HoldLock("/data/.kolvandra.lock", 4711);
-  Env::Handle second = -1;
-  EXPECT_EQ(LockDataDirectory(env(), "/data", second),
-            "the data directory /data is in use by process 4711");
-  EXPECT_EQ(second, -1);
+  EXPECT_EQ(LockAsWriter("/data"), "the data directory /data is in use by process 4711");
+  EXPECT_TRUE(machine().locks.empty());
   // Released when its holder ends, however it ends.
   env().HoldLock("/data/.kolvandra.lock", 0);
-  EXPECT_EQ(LockDataDirectory(env(), "/data", second), "");
+  EXPECT_EQ(LockAsWriter("/data"), "");
 }
 
-TEST_F(DataDirectoryTest, LockFailures) {
+TEST_F(DataDirectoryTest, ALockThatCannotBeTakenRefusesTheRun) {
   struct Case {
     const char* name;
     int error;
@@ -54,12 +67,13 @@ TEST_F(DataDirectoryTest, LockFailures) {
     std::string line;
   };
   for (const Case& c : std::vector<Case>{
-           // Nothing can be written there, so nothing this run does can undo another's work:
-           // the program's own message says what is wrong.
-           {"read-only file system", EROFS, true, ""},
-           {"no lock file can be made", EACCES, false, ""},
+           // Nothing can be written there: the program's own message says what is wrong.
+           {"read-only file system", EROFS, false, ""},
            {"missing directory", ENOENT, false, ""},
-           // Another user's lock file, whose copy may be running.
+           // A directory this user cannot make the lock file in may still hold data files it
+           // can write: never an unlocked run.
+           {"no lock file can be made", EACCES, false,
+            "cannot lock the data directory /data: /data/.kolvandra.lock: Permission denied"},
            {"a lock file this user cannot open", EACCES, true,
             "cannot lock the data directory /data: /data/.kolvandra.lock: Permission denied"},
            {"input/output error", EIO, false,
@@ -70,9 +84,32 @@ TEST_F(DataDirectoryTest, LockFailures) {
     env().MakeDirectories("/data");
     if (c.lock_file_exists) env().Put("/data/.kolvandra.lock", "");
     env().FailNext("lock", c.error);
-    Env::Handle handle = -1;
-    EXPECT_EQ(LockDataDirectory(env(), "/data", handle), c.line) << c.name;
+    EXPECT_EQ(LockAsWriter("/data"), c.line) << c.name;
   }
+}
+
+TEST_F(DataDirectoryTest, ALockFileThatIsALinkIsRefusedAndNothingIsMade) {
+  env().PutLink("/data/.kolvandra.lock", "/etc/made-by-the-lock");
+  EXPECT_EQ(LockAsWriter("/data"),
+            "cannot lock the data directory /data: /data/.kolvandra.lock: is a symbolic link");
+  EXPECT_EQ(LockAsWriter("/data", Machine::Locking::kShared),
+            "cannot lock the data directory /data: /data/.kolvandra.lock: is a symbolic link");
+  EXPECT_FALSE(env().Exists("/etc/made-by-the-lock"));
+}
+
+TEST_F(DataDirectoryTest, AReadingRunTakesASharedLockAndMakesNoFile) {
+  // No lock file: none is made.
+  EXPECT_EQ(LockAsWriter("/data", Machine::Locking::kShared), "");
+  EXPECT_FALSE(env().Exists("/data/.kolvandra.lock"));
+  // Beside another reader it reads; beside a writer it is refused, as a writer is beside it.
+  env().Put("/data/.kolvandra.lock", "");
+  env().HoldLock("/data/.kolvandra.lock", 4711, Env::LockMode::kShared);
+  EXPECT_EQ(LockAsWriter("/data", Machine::Locking::kShared), "");
+  EXPECT_EQ(LockAsWriter("/data"), "the data directory /data is in use by process 4711");
+  env().HoldLock("/data/.kolvandra.lock", 0);
+  env().HoldLock("/data/.kolvandra.lock", 4711);
+  EXPECT_EQ(LockAsWriter("/data", Machine::Locking::kShared),
+            "the data directory /data is in use by process 4711");
 }
 
 // The steps the test's backup saw.
@@ -96,8 +133,8 @@ TEST_F(DataDirectoryTest, TheBackupComesAfterTheLockAndBeforeAnythingIsCleared) 
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   backup_saw.clear();
   std::ostringstream err;
-  Env::Handle lock = -1;
-  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, "20260102-030405", lock, err), std::nullopt);
+  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, nullptr, "20260102-030405", err),
+            std::nullopt);
   EXPECT_EQ(backup_saw, (std::vector<std::string>{"20260102-030405", "locked", "leftover there"}));
   EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
   EXPECT_EQ(err.str(), "");
@@ -133,32 +170,41 @@ TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
 
   backup_saw.clear();
   std::ostringstream err;
-  Env::Handle lock = -1;
-  EXPECT_EQ(OpenDataDirectory(false, &BackupSeeingTheMonthFile, "20260102-030405", lock, err),
+  EXPECT_EQ(OpenDataDirectory(false, &BackupSeeingTheMonthFile, nullptr, "20260102-030405", err),
             std::nullopt);
   EXPECT_TRUE(env().Exists("/data/.kolvandra-journal")) << "a reading tool changes nothing";
-  env().Unlock(lock);
-  EXPECT_EQ(OpenDataDirectory(true, &BackupSeeingTheMonthFile, "20260102-030405", lock, err),
+  EXPECT_EQ(OpenDataDirectory(true, &BackupSeeingTheMonthFile, nullptr, "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(backup_saw, (std::vector<std::string>{"journal gone", ".5\r\n\x1A"}));
   EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(DataDirectoryTest, LeftoversAreClearedOnlyInDirectoriesTheRunLocked) {
+  // Drive C: is another data directory's, which this run does not use and has not locked.
+  env().Put("/shared-c/.kolvandra-tmp-BACKREVW.DTA.77.1", "another copy's, maybe");
+  machine().drive_directories[2] = "/shared-c";
+  env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
+  std::ostringstream err;
+  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, nullptr, "20260102-030405", err),
+            std::nullopt);
+  EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
+  EXPECT_TRUE(env().Exists("/shared-c/.kolvandra-tmp-BACKREVW.DTA.77.1"));
 }
 
 TEST_F(DataDirectoryTest, AReadingToolMakesNoBackupAndClearsNothing) {
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   backup_saw.clear();
   std::ostringstream err;
-  Env::Handle lock = -1;
-  EXPECT_EQ(OpenDataDirectory(false, &RecordingBackup, "20260102-030405", lock, err), std::nullopt);
+  EXPECT_EQ(OpenDataDirectory(false, &RecordingBackup, nullptr, "20260102-030405", err),
+            std::nullopt);
   EXPECT_TRUE(backup_saw.empty());
   EXPECT_TRUE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
-  EXPECT_TRUE(env().Exists("/data/.kolvandra.lock"));
+  EXPECT_FALSE(env().Exists("/data/.kolvandra.lock"));
 }
 
 TEST_F(DataDirectoryTest, AFailedBackupIsSaidAndTheRunGoesOn) {
   std::ostringstream err;
-  Env::Handle lock = -1;
-  EXPECT_EQ(OpenDataDirectory(true, &FailingBackup, "20260102-030405", lock, err), std::nullopt);
+  EXPECT_EQ(OpenDataDirectory(true, &FailingBackup, nullptr, "20260102-030405", err), std::nullopt);
   EXPECT_EQ(err.str(), "kolvandra: no backup made: backups: No space left on device\n");
 }
 
@@ -166,10 +212,41 @@ TEST_F(DataDirectoryTest, ADirectoryInUseEndsTheRunBeforeTheBackup) {
   env().HoldLock("/data/.kolvandra.lock", 4711);
   backup_saw.clear();
   std::ostringstream err;
-  Env::Handle lock = -1;
-  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, "20260102-030405", lock, err), 1);
+  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, nullptr, "20260102-030405", err), 1);
   EXPECT_EQ(err.str(), "kolvandra: the data directory /data is in use by process 4711\n");
   EXPECT_TRUE(backup_saw.empty());
+}
+
+std::string BackReviewOnB() { return "b:backrevw.dta"; }
+
+TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
+  // Two data directories share drive B: a copy on the other one holds it.
+  env().MakeDirectories("/shared-b");
+  machine().drive_directories[1] = "/shared-b";
+  env().Put("/shared-b/.kolvandra.lock", "");
+  env().HoldLock("/shared-b/.kolvandra.lock", 4711);
+  backup_saw.clear();
+  std::ostringstream err;
+  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, &BackReviewOnB, "20260102-030405", err), 1);
+  EXPECT_EQ(err.str(),
+            "kolvandra: the directory of drive B: /shared-b is in use by process 4711\n");
+  EXPECT_TRUE(backup_saw.empty());
+
+  // Free, it is locked with the data directory, each in a lock file of its own.
+  env().HoldLock("/shared-b/.kolvandra.lock", 0);
+  NewTestMachine();
+  machine().data_directory = data_.path();
+  machine().drive_directories[1] = "/shared-b";
+  std::ostringstream again;
+  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, &BackReviewOnB, "20260102-030405", again),
+            std::nullopt);
+  EXPECT_EQ(machine().locks.size(), 2u);
+  env().SetProcessId(4711);
+  std::string holder;
+  Env::Handle other = -1;
+  EXPECT_EQ(env().Lock("/shared-b/.kolvandra.lock", Env::LockMode::kExclusive, other, holder),
+            EAGAIN);
+  EXPECT_EQ(holder, "process 4242");
 }
 
 TEST(BackupName, IsTheTimeOfTheStart) {
@@ -183,7 +260,7 @@ TEST(BackupName, IsTheTimeOfTheStart) {
   EXPECT_EQ(BackupName(time), "20260102-030405");
 }
 
-TEST(StandardErrorLine, MendedEveryByteFromAFileIsVisibleText) {
+TEST(StandardErrorLine, EveryByteFromAFileIsVisibleText) {
   struct Case {
     std::string bytes;
     std::string shown;

@@ -436,7 +436,7 @@ TEST_F(FilesTest, LeftoverTemporariesAreCleared) {
   EXPECT_EQ(env().Names("/data/B"), std::vector<std::string>{});
 }
 
-TEST_F(FilesTest, MendedTemporaryOfAProgramStillRunningIsLeftToIt) {
+TEST_F(FilesTest, TemporaryOfAProgramStillRunningIsLeftToIt) {
   // Another copy writing CURFILE.DTA this moment: its temporary file is its own.
   env().SetProcessAlive(77, true);
   data_.Write(".kolvandra-tmp-CURFILE.DTA.77.3", "being written");

@@ -373,7 +373,7 @@ TEST_F(GraphicsTest, PrintScreenTakesTheLowestFreeNameFromScreen01) {
   EXPECT_EQ(printed().back(), "SCREEN07.PNG");
 }
 
-TEST_F(GraphicsTest, MendedPrintScreenWithAllNinetyNineNamesTakenOnlyBeeps) {
+TEST_F(GraphicsTest, PrintScreenWithAllNinetyNineNamesTakenOnlyBeeps) {
   for (int number = 1; number <= 99; ++number) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);

@@ -148,7 +148,7 @@ TEST(InstalledData, FirstRunClearsTheLeftoversOfAnInterruptedOne) {
 
 // A process number comes again (a container's first process has the same one at every start):
 // a first run's leftover that bears this process's number was left by an earlier one.
-TEST(InstalledData, MendedFirstRunClearsALeftoverNamedAfterItsOwnProcessNumber) {
+TEST(InstalledData, FirstRunClearsALeftoverNamedAfterItsOwnProcessNumber) {
   MemoryEnv env;
   PutInstalledFiles(env, "/usr/share/kolvandra");
   env.Put("/home/u/.local/share/.kolvandra-new-" + std::to_string(env.ProcessId()) + "-1/PREVDATA",

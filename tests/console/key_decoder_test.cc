@@ -60,7 +60,7 @@ TEST(KeyDecoder, PlainKeysAndControlBytes) {
 }
 
 // Ctrl-Z used to be refused with a beep; it now asks for the program to be suspended.
-TEST(KeyDecoder, MendedCtrlZSuspendsInsteadOfBeeping) {
+TEST(KeyDecoder, CtrlZSuspendsInsteadOfBeeping) {
   const KeyEvent suspend{KeyEvent::Kind::kSuspend, {}};
   EXPECT_EQ(Decode("a\x1a"
                    "b"),

@@ -364,7 +364,7 @@ namespace console {
 namespace {
 
 // A FIFO is never opened and waited on, nor a device read to its end: refused at once.
-TEST_F(PosixFilesTest, MendedDataFileThatIsNotARegularFileIsRefusedAtOnce) {
+TEST_F(PosixFilesTest, DataFileThatIsNotARegularFileIsRefusedAtOnce) {
   ASSERT_EQ(std::system(("mkfifo '" + (dir_ / "PREVDATA").string() + "'").c_str()), 0);
   Link("CURFILE.DTA", "/dev/zero");
   fs::create_directory(dir_ / "MONTHCUR");

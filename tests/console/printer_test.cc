@@ -54,7 +54,7 @@ class PrinterSinkTest : public test_support::RealDataDirTest {
   }
 };
 
-TEST_F(PrinterSinkTest, MendedCommandThatTakesNothingTimesOutAndIsStopped) {
+TEST_F(PrinterSinkTest, CommandThatTakesNothingTimesOutAndIsStopped) {
   struct Case {
     const char* command;
     const char* detail;
@@ -81,7 +81,7 @@ TEST_F(PrinterSinkTest, MendedCommandThatTakesNothingTimesOutAndIsStopped) {
   }
 }
 
-TEST_F(PrinterSinkTest, MendedEndSignalCutsAPrinterWaitShort) {
+TEST_F(PrinterSinkTest, EndSignalCutsAPrinterWaitShort) {
   auto sink = MakePrinterSink("|sleep 30");
   std::thread signaller([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -103,7 +103,7 @@ TEST_F(PrinterSinkTest, MendedEndSignalCutsAPrinterWaitShort) {
   NoteEndSignal(0);
 }
 
-TEST_F(PrinterSinkTest, MendedFifoThatIsNeverReadTimesOut) {
+TEST_F(PrinterSinkTest, FifoThatIsNeverReadTimesOut) {
   env_->device_timeout = std::chrono::milliseconds(300);
   const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
@@ -223,7 +223,7 @@ TEST_F(PrinterSinkTest, CommandThatCannotRunTimesOutAtTheFormFeed) {
 // what is reported: each kind of command gives the same error in every run, and a command that
 // works receives every line. Mended: a command the shell cannot find was now and then a device
 // fault that ended the program, and a command that failed lost the lines without a word.
-TEST_F(PrinterSinkTest, MendedCommandOutcomeIsTheSameInEveryRun) {
+TEST_F(PrinterSinkTest, CommandOutcomeIsTheSameInEveryRun) {
   const fs::path script = dir_ / "not-executable";
   std::ofstream(script) << "echo never\n";
   fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);

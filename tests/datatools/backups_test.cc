@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 #include <string>
@@ -24,16 +25,26 @@ class BackupsTest : public test_support::ProgramTest {
  protected:
   // A start as the launcher makes it: the lock, the backup, the leftovers cleared; then the
   // program to its main menu and F10.
-  void Start(const std::string& backup_name, const std::string& date) {
+  void Start(const std::string& backup_name, const std::string& date, int status = 0) {
     console::Headless& run = NewRun();
     SetDate(date);
     std::ostringstream err;
-    console::Env::Handle lock = -1;
-    ASSERT_EQ(console::OpenDataDirectory(true, &MakeBackup, backup_name, lock, err), std::nullopt);
+    bool backed_up = false;
+    ASSERT_EQ(console::OpenDataDirectory(true, &MakeBackup, &BackReviewFile, backup_name, err,
+                                         &backed_up),
+              std::nullopt);
     EXPECT_EQ(err.str(), "");
+    if (backed_up) console::machine().at_sound_start = &PruneBackups;
     run.Type(test_support::kKeysToMenu).Press(console::FKey(10));
-    EXPECT_EQ(RunProgram().status, 0);
+    EXPECT_EQ(RunProgram().status, status);
     data().env().Restart();  // the process ends: its lock goes
+  }
+
+  // A backup as a run that started soundly leaves it: made, then the oldest removed.
+  void BackUpAndPrune(const std::string& name) {
+    std::string problem;
+    ASSERT_TRUE(MakeBackup(name, &problem)) << problem;
+    PruneBackups();
   }
 
   std::string BackupPath(const std::string& name, const std::string& file) {
@@ -84,7 +95,7 @@ TEST_F(BackupsTest, TheBackReviewOnItsDriveIsKeptInTheFolderOfItsLetter) {
   EXPECT_EQ(data().env().Get(BackupPath("20260102-030405", "MONTHCUR")), TextFileBytes({".5"}));
 }
 
-TEST_F(BackupsTest, MendedHugeTextFileIsLeftOutAndARecordFileCopiedWhole) {
+TEST_F(BackupsTest, HugeTextFileIsLeftOutAndARecordFileCopiedWhole) {
   // A history file of 2 MB is damaged, not scores: copied at every start it would cost a copy
   // of its size each time. The back review file of the same size is copied, a block at a time.
   const std::string huge_history(2 << 20, '\0');
@@ -100,7 +111,7 @@ TEST_F(BackupsTest, MendedHugeTextFileIsLeftOutAndARecordFileCopiedWhole) {
   EXPECT_EQ(data().env().Get(BackupPath("20260102-030405", "BACKREVW.DTA")), back_review + "tail");
 }
 
-TEST_F(BackupsTest, MendedALargeBackReviewOnADriveUnderItsOwnNameIsCopied) {
+TEST_F(BackupsTest, ALargeBackReviewOnADriveUnderItsOwnNameIsCopied) {
   // A back review file is records, whatever its name and drive: one over 1 MB on B: is copied
   // whole, not taken for a damaged text file and left out.
   data().Write("PREVDATA",
@@ -129,7 +140,7 @@ TEST_F(BackupsTest, ManyStartsInOneSecondKeepTheNewestSeven) {
   std::string problem;
   for (int start = 1; start <= 12; ++start) {
     data().Write("MONTHCUR", TextFileBytes({"." + std::to_string(start)}));
-    ASSERT_TRUE(MakeBackup("20260102-030405", &problem)) << problem;
+    BackUpAndPrune("20260102-030405");
   }
   EXPECT_EQ(Backups(),
             (std::vector<std::string>{"20260102-030405-6", "20260102-030405-7", "20260102-030405-8",
@@ -139,10 +150,8 @@ TEST_F(BackupsTest, ManyStartsInOneSecondKeepTheNewestSeven) {
 }
 
 TEST_F(BackupsTest, ABackupMadeAfterTheClockWentBackStays) {
-  std::string problem;
-  for (int day = 10; day < 17; ++day)
-    ASSERT_TRUE(MakeBackup("202601" + std::to_string(day) + "-120000", &problem));
-  ASSERT_TRUE(MakeBackup("20260101-120000", &problem));
+  for (int day = 10; day < 17; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
+  BackUpAndPrune("20260101-120000");
   EXPECT_EQ(Backups(),
             (std::vector<std::string>{"20260101-120000", "20260111-120000", "20260112-120000",
                                       "20260113-120000", "20260114-120000", "20260115-120000",
@@ -154,9 +163,8 @@ TEST_F(BackupsTest, OnlyBackupsAreRotated) {
   data().Write("backups/.kolvandra-backup-77/PREVDATA", "half-made by a start that ended");
   data().Write("backups/.kolvandra-backup-88/PREVDATA", "being made by a live process");
   data().env().SetProcessAlive(88, true);
-  std::string problem;
   for (int second = 10; second < 20; ++second)
-    ASSERT_TRUE(MakeBackup("20260102-0304" + std::to_string(second), &problem));
+    BackUpAndPrune("20260102-0304" + std::to_string(second));
   EXPECT_EQ(data().env().Names(data().PathOf("backups")),
             (std::vector<std::string>{".kolvandra-backup-88", "20260102-030413", "20260102-030414",
                                       "20260102-030415", "20260102-030416", "20260102-030417",
@@ -166,7 +174,8 @@ TEST_F(BackupsTest, OnlyBackupsAreRotated) {
 TEST_F(BackupsTest, AFailedBackupLeavesNothingAndTheOlderOnesStay) {
   std::string problem;
   ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
-  for (const char* op : {"write", "sync", "mkdir", "rename", "syncdir"}) {
+  for (const char* op : {"write", "sync", "link", "mkdir", "rename", "syncdir"}) {
+    data().Write("CURFILE.DTA", op);  // copied, the rest linked
     data().env().FailNext(op, ENOSPC);
     EXPECT_FALSE(MakeBackup("20260103-030405", &problem)) << op;
     EXPECT_EQ(problem, "backups/20260103-030405: No space left on device") << op;
@@ -195,13 +204,81 @@ TEST_F(BackupsTest, ADirectoryWithoutDataFilesGetsNone) {
 TEST_F(BackupsTest, AStartWhoseBackupFailsSaysSoAndGoesOn) {
   data().env().FailNext("mkdir", EROFS);
   std::ostringstream err;
-  console::Env::Handle lock = -1;
-  EXPECT_EQ(console::OpenDataDirectory(true, &MakeBackup, "20260102-030405", lock, err),
+  EXPECT_EQ(console::OpenDataDirectory(true, &MakeBackup, &BackReviewFile, "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(err.str(),
             "kolvandra: no backup made: backups/20260102-030405: Read-only file system\n");
   keys().Type(test_support::kKeysToMenu).Press(console::FKey(10));
   EXPECT_EQ(RunProgram().status, 0);
+}
+
+TEST_F(BackupsTest, AStartThatFailsPushesOutNoBackup) {
+  for (int day = 10; day < 17; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
+  const std::vector<std::string> good = Backups();
+  // Seven starts that end on a damaged PREVDATA before the main menu.
+  data().Write("PREVDATA", TextFileBytes({"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15"}));
+  for (int start = 0; start < 7; ++start)
+    Start("20260120-12000" + std::to_string(start), "01-20-2026", 1);
+  std::vector<std::string> now = Backups();
+  EXPECT_TRUE(std::includes(now.begin(), now.end(), good.begin(), good.end()));
+  EXPECT_EQ(now.size(), 14u);
+  // The next start that reaches the main menu keeps the newest seven, its own among them.
+  data().Write("PREVDATA", TextFileBytes({std::string(test_support::kDefaultPrevdataLine)}));
+  Start("20260121-120000", "01-02-2026");
+  now = Backups();
+  EXPECT_EQ(now.size(), 7u);
+  EXPECT_EQ(now.back(), "20260121-120000");
+}
+
+TEST_F(BackupsTest, PruningFollowsNoSymbolicLink) {
+  console::MemoryEnv& env = data().env();
+  env.Put("/home/user/important/THESIS.TXT", "years of work");
+  env.Put("/home/user/notes", "kept");
+  env.MakeDirectories("/data/backups/20200102-000000");
+  env.PutLink("/data/backups/20200101-000000", "/home/user/important");
+  env.PutLink("/data/backups/20200102-000000/A", "/home/user/important");
+  env.PutLink("/data/backups/20200102-000000/PREVDATA", "/home/user/notes");
+  for (int day = 10; day < 18; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
+  EXPECT_EQ(env.Get("/home/user/important/THESIS.TXT"), "years of work");
+  EXPECT_EQ(env.Get("/home/user/notes"), "kept");
+  EXPECT_EQ(Backups().size(), 7u);
+  EXPECT_FALSE(env.Exists("/data/backups/20200102-000000"));  // a real one: gone, links and all
+
+  // A backups folder that is a link to elsewhere is neither filled nor emptied.
+  env.Put("/elsewhere/20200101-000000/PREVDATA", "not a backup of ours");
+  RemoveTree(env, "/data", "backups");
+  env.PutLink("/data/backups", "/elsewhere");
+  std::string problem;
+  EXPECT_FALSE(MakeBackup("20260201-120000", &problem));
+  EXPECT_EQ(problem, "backups is not a folder of the data directory");
+  PruneBackups();
+  EXPECT_EQ(env.Names("/elsewhere"), std::vector<std::string>{"20200101-000000"});
+  EXPECT_EQ(env.Get("/elsewhere/20200101-000000/PREVDATA"), "not a backup of ours");
+}
+
+TEST_F(BackupsTest, AFileUnchangedSinceTheNewestBackupIsLinkedToIt) {
+  std::string problem;
+  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  data().Write("MONTHCUR", TextFileBytes({".5"}));
+  ASSERT_TRUE(MakeBackup("20260103-030405", &problem));
+  console::MemoryEnv& env = data().env();
+  EXPECT_TRUE(env.SameFile(BackupPath("20260102-030405", "BACKREVW.DTA"),
+                           BackupPath("20260103-030405", "BACKREVW.DTA")));
+  // The live files are never linked: the program appends to them in place.
+  EXPECT_FALSE(
+      env.SameFile(data().PathOf("BACKREVW.DTA"), BackupPath("20260103-030405", "BACKREVW.DTA")));
+  EXPECT_FALSE(env.Exists(BackupPath("20260102-030405", "MONTHCUR")));
+  EXPECT_EQ(env.Get(BackupPath("20260103-030405", "MONTHCUR")), TextFileBytes({".5"}));
+
+  // A file changed since, with the same length, is copied; so is every one where links are
+  // refused.
+  data().Write("MONTHCUR", TextFileBytes({".6"}));
+  env.FailNext("link", EXDEV, 100);
+  ASSERT_TRUE(MakeBackup("20260104-030405", &problem)) << problem;
+  EXPECT_EQ(env.Get(BackupPath("20260104-030405", "MONTHCUR")), TextFileBytes({".6"}));
+  EXPECT_FALSE(env.SameFile(BackupPath("20260103-030405", "BACKREVW.DTA"),
+                            BackupPath("20260104-030405", "BACKREVW.DTA")));
+  EXPECT_EQ(env.Get(BackupPath("20260104-030405", "BACKREVW.DTA")), data().Read("BACKREVW.DTA"));
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(CheckDataTest, EachFinding) {
   }
 }
 
-TEST_F(CheckDataTest, MendedAFindingShowsTheBytesOfTheFileAsVisibleText) {
+TEST_F(CheckDataTest, AFindingShowsTheBytesOfTheFileAsVisibleText) {
   data().Write("MONTHCUR", TextFileBytes({"\x1b]2;PWNED\x07"}));
   const ToolRun run = RunTool(&CheckData);
   EXPECT_EQ(run.out, "MONTHCUR: line 1: \"\\x1B]2;PWNED\\x07\" is not a number\n");
@@ -196,7 +196,7 @@ TEST_F(CheckDataTest, ADriveThatIsTheDataDirectoryIsListedOnce) {
 
 // Another copy of the program writing CURFILE.DTA this moment: the next start leaves its
 // temporary file to it, so it is no leftover.
-TEST_F(CheckDataTest, MendedTemporaryOfAProgramStillRunningIsNoLeftover) {
+TEST_F(CheckDataTest, TemporaryOfAProgramStillRunningIsNoLeftover) {
   data().Write(".kolvandra-tmp-CURFILE.DTA.77.1", "being written");
   data().Write(".kolvandra-tmp-CURFILE.DTA.78.1", "left by a crash");
   data().env().SetProcessAlive(77, true);

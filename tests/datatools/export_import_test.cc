@@ -86,6 +86,56 @@ TEST_F(ExportImportTest, ExportFailures) {
   EXPECT_EQ(no_settings.err, "kolvandra: PREVDATA: file not found\n");
 }
 
+TEST_F(ExportImportTest, AnExportOntoADataFileIsRefused) {
+  MakeVerses();
+  data().Write("MONTHCUR", TextFileBytes({".5"}));
+  data().env().Put("/drive-b/VERSES.DTA", RecordsOf({{"On B", "Gen 1:1", "In the beginning"}}));
+  console::machine().drive_directories[1] = "/drive-b";
+  data().Write("PREVDATA",
+               TextFileBytes({"\"2026\",\"01\",\"01\",1,\"b:verses.dta\",5,14,11,15,1"}));
+  data().env().MakeDirectories("/out");
+  data().env().PutLink("/out/link.tsv", "/data/CURFILE.DTA");
+  struct Case {
+    std::string target;
+    std::string own;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"/data/BACKREVW.DTA", "/data/BACKREVW.DTA"},
+           {"/data/monthcur", "/data/MONTHCUR"},            // the same file in another case
+           {"/out/link.tsv", "/data/CURFILE.DTA"},          // through a link
+           {"/drive-b/VERSES.DTA", "/drive-b/VERSES.DTA"},  // the back review on its drive
+           {"/data/yearcur.csv", ""},                       // a name of the user's own
+           {"/data/YEARCUR", "/data/YEARCUR"},              // where a history file would be made
+       }) {
+    SCOPED_TRACE(c.target);
+    const auto before = Snapshot(data());
+    const ToolRun run = RunTool(&ExportVerses, c.target);
+    if (c.own.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      data().Remove("yearcur.csv");
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kolvandra: " + c.target + ": is the program's own file " + c.own +
+                           ": nothing written\n");
+    EXPECT_EQ(Snapshot(data()), before);
+  }
+  EXPECT_EQ(data().env().Get("/drive-b/VERSES.DTA"),
+            RecordsOf({{"On B", "Gen 1:1", "In the beginning"}}));
+}
+
+TEST_F(ExportImportTest, AnExportOntoALinkWritesWhereItLeads) {
+  MakeVerses();
+  data().env().MakeDirectories("/out/real");
+  data().env().PutLink("/out/verses.tsv", "real/verses.tsv");
+  const ToolRun run = RunTool(&ExportVerses, "/out/verses.tsv");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string target;
+  EXPECT_EQ(data().env().ReadLink("/out/verses.tsv", target), 0);
+  EXPECT_EQ(target, "real/verses.tsv");
+  EXPECT_EQ(data().env().Get("/out/real/verses.tsv"), RunTool(&ExportVerses, "-").out);
+}
+
 TEST_F(ExportImportTest, ExportReadsTheBackReviewOnItsDrive) {
   data().Write("PREVDATA",
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"}));

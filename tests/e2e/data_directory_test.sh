@@ -75,7 +75,7 @@ for start in 1 2 3 4 5 6 7 8 9; do
     rm -rf "$KV_WORK/before" && cp -a "$data" "$KV_WORK/before" && rm -rf "$KV_WORK/before/backups"
   fi
   kv_start --dir "$data" --mono
-  kv_wait_for "WELCOME TO"
+  kv_through_to_menu  # only a start that reaches the main menu removes the oldest backups
   kill -TERM "$(kv_pid)"
   kv_expect_exit 143
 done
@@ -85,6 +85,18 @@ ls "$data/backups" | grep -qvE '^[0-9]{8}-[0-9]{6}(-[0-9]+)?$' && kv_fail "names
 newest=$(ls "$data/backups" | sort -t- -k1,2 -k3n | tail -1)
 diff -r -x .kolvandra.lock "$KV_WORK/before" "$data/backups/$newest" >"$KV_WORK/diff" ||
   kv_fail "the newest backup $newest differs from the files before the last start: $(cat "$KV_WORK/diff")"
+
+echo "failed starts and a refused import push out no backup; a file unchanged is linked"
+oldest=$(ls "$data/backups" | sort -t- -k1,2 -k3n | head -1)
+for start in 1 2 3 4 5 6 7; do
+  TERM=dumb "$KV_BIN" --dir "$data" >/dev/null 2>&1 && kv_fail "TERM=dumb started"
+  printf 'no header\n' | "$KV_BIN" --dir "$data" --import - >/dev/null 2>&1 &&
+    kv_fail "a bad import was taken"
+done
+[ -d "$data/backups/$oldest" ] || kv_fail "the oldest backup $oldest went: $(ls "$data/backups")"
+set -- $(ls "$data/backups" | sort -t- -k1,2 -k3n | tail -2)
+[ "$(stat -c %i "$data/backups/$1/HVR.DTA")" = "$(stat -c %i "$data/backups/$2/HVR.DTA")" ] ||
+  kv_fail "HVR.DTA, unchanged, was copied again"
 
 echo "the data tools on a hand-made directory"
 printf 'topic\treference\ttext\treview\nLove\tJohn 3:16 KJV\tFor God so loved the world, \342\200\234that\342\200\235\tback\n' >"$KV_WORK/in.tsv"
@@ -127,6 +139,12 @@ kv_expect_restored
 grep -qF 'kolvandra: \x1B]2;PWNED\x07: bad file name' "$KV_WORK/stderr" ||
   kv_fail "standard error: $(cat -v "$KV_WORK/stderr")"
 grep -q $'[\001-\010\016-\037\177]' "$KV_WORK/stderr" && kv_fail "a control byte on standard error"
+
+echo "a start refused for its terminal makes no data directory"
+(cd "$KV_WORK/cwd" && env -u KOLVANDRA_DIR XDG_DATA_HOME="$KV_WORK/xdg" TERM=dumb "$KV_BIN" \
+  >"$KV_WORK/out" 2>"$KV_WORK/err") && kv_fail "TERM=dumb started"
+[ -e "$KV_WORK/xdg" ] && kv_fail "TERM=dumb made $(find "$KV_WORK/xdg")"
+grep -qE "cannot place the cursor|must be a terminal" "$KV_WORK/err" || kv_fail "TERM=dumb said: $(cat "$KV_WORK/err")"
 
 echo "no HOME: the home directory of the password database"
 home=$(getent passwd "$(id -u)" | cut -d: -f6)

@@ -301,7 +301,7 @@ TEST_F(WordSearchTest, RecordsGoneFromAShorterFileComeBackBlank) {
 
 namespace {
 
-TEST_F(WordSearchTest, MendedEndSignalStopsALongSearchBetweenRecords) {
+TEST_F(WordSearchTest, EndSignalStopsALongSearchBetweenRecords) {
   WriteNumberedRecords(300);
   shell::settings.back_review_count = 5;
   // Record 1 matches; while its screen waits for Enter the terminal is closed (SIGHUP). The rest

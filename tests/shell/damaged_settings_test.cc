@@ -26,7 +26,7 @@ TEST_F(DamagedSettingsTest, NoBackReviewNameEndsWithALineNamingPrevdata) {
 // Mended: a double quote is no character of a DOS name. An unquoted name holding one passed the
 // check, the file was made, and PREVDATA written back with the name in quotes read as another name
 // at the next start, which then ended on it.
-TEST_F(DamagedSettingsTest, MendedBackReviewNameWithADoubleQuoteIsABadFileName) {
+TEST_F(DamagedSettingsTest, BackReviewNameWithADoubleQuoteIsABadFileName) {
   const std::string prevdata =
       test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,AB9.\"3,5,14,11,15,1"});
   const console::ProgramEnd end = RunWithPrevdataBytes(prevdata);

@@ -183,7 +183,7 @@ TEST_F(StartUpFailuresTest, BackReviewNamesThatAreNotDosNamesAreBadFileNames) {
   EXPECT_FALSE(data().Exists("B"));
 }
 
-TEST_F(StartUpFailuresTest, MendedBackReviewNameOfTheProgramsOwnFileIsABadFileName) {
+TEST_F(StartUpFailuresTest, BackReviewNameOfTheProgramsOwnFileIsABadFileName) {
   for (const std::string name : {"PREVDATA", "prevdata", "CURFILE.DTA", "HVR.DTA", "bv.dta",
                                  "MONTHCUR", "MonthBak", "YEARCUR", "YEARBAK"}) {
     SCOPED_TRACE(name);
@@ -202,7 +202,7 @@ TEST_F(StartUpFailuresTest, MendedBackReviewNameOfTheProgramsOwnFileIsABadFileNa
   EXPECT_EQ(RunWithPrevdata("\"2026\",\"01\",\"01\",1,\"B:PREVDATA\",5,14,11,15,1").status, 0);
 }
 
-TEST_F(StartUpFailuresTest, MendedHistoryValuesTheProgramNeverWritesEndWithErrorFive) {
+TEST_F(StartUpFailuresTest, HistoryValuesTheProgramNeverWritesEndWithErrorFive) {
   struct Case {
     std::string file;
     std::vector<std::string> lines;

@@ -53,7 +53,7 @@ TEST_F(VerseFiles, FewerThanTenLinesWithCommasLoadIntoTheFirstSlots) {
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes({first, second}));
 }
 
-TEST_F(VerseFiles, MendedQuoteInAnUnquotedFieldBecomesAnApostrophe) {
+TEST_F(VerseFiles, QuoteInAnUnquotedFieldBecomesAnApostrophe) {
   // Edited by hand; written back as it was read, the quote would end its field early.
   WriteFile("CURFILE.DTA", "ab\"c,\"R\",T \"x\" y\r\n\x1a");
   ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);

@@ -1,0 +1,87 @@
+#include "console/dos/locks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include "console/dos/dos_names.h"
+#include "console/env/env.h"
+#include "console/pc/machine.h"
+#include "console/pc/own_files.h"
+
+namespace console {
+
+namespace {
+
+std::string LockFileOf(const std::string& directory) {
+  return directory + "/" + std::string(kLockFileName);
+}
+
+}  // namespace
+
+bool HoldsLock(const std::string& directory) {
+  const std::string path = LockFileOf(directory);
+  const std::vector<Machine::HeldLock>& locks = machine().locks;
+  if (std::any_of(locks.begin(), locks.end(),
+                  [&](const Machine::HeldLock& held) { return held.directory == directory; }))
+    return true;
+  // Opening the same lock file again would lose the lock: a record lock goes with the first
+  // close of any handle on its file.
+  FileInfo info;
+  if (machine().env.LinkStat(path, info) != 0) return false;
+  return std::any_of(locks.begin(), locks.end(), [&](const Machine::HeldLock& held) {
+    return held.device == info.device && held.inode == info.inode;
+  });
+}
+
+std::string LockDirectory(const std::string& directory, const std::string& what) {
+  Machine& m = machine();
+  Env& env = m.env;
+  const std::string path = LockFileOf(directory);
+  if (m.locking == Machine::Locking::kNone || HoldsLock(directory)) return "";
+  const bool shared = m.locking == Machine::Locking::kShared;
+  Env::Handle handle = -1;
+  std::string holder;
+  FileInfo info;
+  int error = env.Lock(path, shared ? Env::LockMode::kShared : Env::LockMode::kExclusive, handle,
+                       holder, &info);
+  // On a read-only file system an existing lock file still keeps a writer elsewhere off.
+  if (error == EROFS) error = env.Lock(path, Env::LockMode::kShared, handle, holder, &info);
+  if (error == 0) {
+    m.locks.push_back({directory, info.device, info.inode, handle});
+    NoteLockFile(path);
+    return "";
+  }
+  if (error == EAGAIN) {
+    return what + " is in use by " +
+           (holder.empty() ? std::string("another copy of the program") : holder);
+  }
+  // No lock file for a shared lock, no directory, or a read-only one without a lock file.
+  if (error == ENOENT) return "";
+  FileInfo seen;
+  std::string words = env.ErrorText(error);
+  if (error == ELOOP || (env.LinkStat(path, seen) == 0 && seen.kind == FileKind::kLink))
+    words = "is a symbolic link";
+  else if (error == EINVAL)
+    words = "is not a regular file";
+  return "cannot lock " + what + ": " + path + ": " + words;
+}
+
+std::string LockDriveOf(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':') return "";
+  const char drive = DriveLetter(name[0]);
+  if (drive == 0) return "";
+  const std::string directory = DriveDirectory(drive);
+  if (!IsDirectory(directory)) return "";
+  return LockDirectory(directory, DriveDirectoryWords(drive));
+}
+
+void StartedSoundly() {
+  Machine& m = machine();
+  if (!m.at_sound_start) return;
+  const std::function<void()> action = std::move(m.at_sound_start);
+  m.at_sound_start = nullptr;
+  action();
+}
+
+}  // namespace console
