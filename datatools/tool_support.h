@@ -84,9 +84,9 @@ class DataFileReader {
 int ReadHostFile(const std::string& path, const std::function<void(std::string_view)>& block);
 
 // A host file written whole or not at all, a block at a time: a new or regular file is written
-// beside it and renamed over it by Commit (where its symbolic links lead: a link stays a link) (until then, and when Commit is never reached, the
-// file stays as it was); a device or FIFO is written to as it is. Every call gives 0 or an
-// errno; after an error nothing more is written.
+// beside it and renamed over it by Commit (where its symbolic links lead: a link stays a link)
+// (until then, and when Commit is never reached, the file stays as it was); a device or FIFO is
+// written to as it is. Every call gives 0 or an errno; after an error nothing more is written.
 class HostFileOutput {
  public:
   explicit HostFileOutput(std::string path);

@@ -34,9 +34,9 @@ using BackReviewFunction = std::string (*)();
 // else shared; then asks `ready`, when given, whether the run can go on; and for a run that
 // writes undoes an operation a crash cut short (console/dos/journal.h; status 1 when it cannot),
 // makes the backup (a failure is said on `err` and the run goes on) and clears the leftover
-// temporary files, in that order, before anything is written: a run refused makes no backup. The locks are held for the rest of the process; `backed_up`, when given, says whether
-// a backup was made. The exit status when the run must end (a directory cannot be locked), else
-// nothing.
+// temporary files, in that order, before anything is written: a run refused makes no backup. The
+// locks are held for the rest of the process; `backed_up`, when given, says whether a backup was
+// made. The exit status when the run must end (a directory cannot be locked), else nothing.
 std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
                                      BackReviewFunction back_review, const std::string& backup_name,
                                      std::ostream& err, bool* backed_up = nullptr,

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/text_file.h"
 #include "console/dos/locks.h"
+#include "console/dos/text_file.h"
 #include "console/env/memory_env.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
