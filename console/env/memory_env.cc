@@ -315,7 +315,10 @@ int MemoryEnv::ReadAt(Handle handle, std::int64_t offset, std::size_t size, std:
   OpenFile* file = Opened(handle);
   CallScope call(*this, "read", file ? file->path : "");
   if (call.error) return call.error;
-  if (!file || offset < 0) return EBADF;
+  // A file opened for writing only cannot be read, as on the system (O_WRONLY).
+  const bool write_only =
+      file && (file->mode == OpenMode::kCreateNew || file->mode == OpenMode::kAppend);
+  if (!file || write_only || offset < 0) return EBADF;
   const Node& node = *file->node;
   if (node.kind == FileKind::kDirectory) return EISDIR;
   if (node.kind == FileKind::kOther) return EIO;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,21 @@ TEST(MemoryEnvFaults, TheNthCallOfAKindFailsOnceOrFromThenOn) {
       EXPECT_EQ(env.Sync(handle), 0);  // a call of another kind is not counted
     }
     EXPECT_EQ(results, c.results) << c.onwards;
+  }
+}
+
+// As on the system: a file opened to be written only cannot be read through that handle.
+TEST(MemoryEnvModes, AFileOpenedForWritingOnlyCannotBeRead) {
+  MemoryEnv env;
+  env.MakeDirectories("/d");
+  for (const Env::OpenMode mode : {Env::OpenMode::kCreateNew, Env::OpenMode::kAppend}) {
+    env.Delete("/d/F");
+    Env::Handle handle;
+    ASSERT_EQ(env.Open("/d/F", mode, handle), 0);
+    ASSERT_EQ(env.Append(handle, "bytes"), 0);
+    std::string out;
+    EXPECT_EQ(env.ReadAt(handle, 0, 5, out), EBADF);
+    env.Close(handle);
   }
 }
 
