@@ -132,7 +132,7 @@ TEST_F(PrinterSinkTest, MendedEndSignalCutsAPrinterWaitShort) {
 }
 
 TEST_F(PrinterSinkTest, MendedFifoThatIsNeverReadTimesOut) {
-  env_->device_timeout = std::chrono::milliseconds(300);
+  env_->device_timeout = std::chrono::milliseconds(100);
   const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // open, and never read
