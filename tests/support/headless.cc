@@ -43,9 +43,11 @@ Headless::Headless(Machine& machine) : machine_(machine) {
 }
 
 Headless::~Headless() {
-  // While a test runs; a machine replaced by the next test's start was checked at the end of its
-  // own test.
-  if (!script_.empty() && ::testing::UnitTest::GetInstance()->current_test_info() != nullptr) {
+  // A script left over fails the test that runs, unless it was skipped or already stopped by a
+  // fatal failure.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!script_.empty() && test != nullptr && !test->result()->Skipped() &&
+      !::testing::Test::HasFatalFailure()) {
     std::size_t keys = 0;
     for (const auto& step : script_) keys += std::holds_alternative<Key>(step) ? 1 : 0;
     ADD_FAILURE() << "the script was not used up: " << keys << " keys never read, "
