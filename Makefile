@@ -39,15 +39,11 @@ build: setup
 run: build
 	./build/kolvandra
 
-# Each test runs in the tree where it proves something (CMakeLists.txt, KOLVANDRA_TESTS): the
-# optimised tree runs the program as shipped (end-to-end tests, manual page, layers), the
-# sanitizer tree the unit tests, fuzz replays and soak. Both build with -Werror.
+# The whole suite, once, in the sanitizer tree built with -Werror (CMakeLists.txt, Tests): the
+# unit tests, fuzz replays and soak, and the end-to-end tests on the sanitized binary.
 test: setup format
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKOLVANDRA_WERROR=ON
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON -DKOLVANDRA_WERROR=ON
-	cmake --build build -j $(JOBS) --target all tests
 	cmake --build build-asan -j $(JOBS) --target tests
-	cd build && ctest -j $(JOBS) --output-on-failure
 	cd build-asan && ctest -j $(JOBS) --output-on-failure
 
 # Every source file as .clang-format lays it out.

@@ -17,8 +17,10 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg"  # the program's first run stays in here
 mkdir -p "$HOME"
 
-row() {  # row NAME TIME-FILE
-  awk -v name="$1" '{ printf "| %s | %.1f | %.1f |\n", name, $1, $2 + $3 }' "$2"
+# row NAME TIME-FILE: the last line of the file holds the figures (a failed command's status
+# comes before).
+row() {
+  tail -n 1 "$2" | awk -v name="$1" '{ printf "| %s | %.1f | %.1f |\n", name, $1, $2 + $3 }'
 }
 
 # phase NAME COMMAND...: runs COMMAND in the test clone and prints its row.
@@ -47,19 +49,16 @@ done
 screen=$(awk -v start="$start" -v end="$(date +%s.%N)" 'BEGIN { print end - start }')
 tmux -L "$socket" send-keys C-c  # the program ends (130), and with it make and time
 until [ -s "$work/run.time" ]; do sleep 0.1; done
-awk -v wall="$screen" '{ printf "| make run to the first screen | %.1f | %.1f |\n", wall, $2 + $3 }' \
-  "$work/run.time"
+tail -n 1 "$work/run.time" |
+  awk -v wall="$screen" '{ printf "| make run to the first screen | %.1f | %.1f |\n", wall, $2 + $3 }'
 
 # make test, phase by phase, in another fresh clone.
 git clone -q "$source_dir" "$work/test"
 phase "make setup" make setup
 phase "make format" make format
-phase "configure build" cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKOLVANDRA_WERROR=ON
 phase "configure build-asan" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
   -DKOLVANDRA_SANITIZE=ON -DKOLVANDRA_WERROR=ON
-phase "build: program and e2e" cmake --build build -j "$jobs" --target all tests
-phase "build-asan: unit tests" cmake --build build-asan -j "$jobs" --target tests
-phase "ctest build (e2e)" sh -c "cd build && ctest -j $jobs --output-on-failure"
-phase "ctest build-asan (unit)" sh -c "cd build-asan && ctest -j $jobs --output-on-failure"
+phase "build build-asan: program and tests" cmake --build build-asan -j "$jobs" --target tests
+phase "ctest build-asan: the whole suite" sh -c "cd build-asan && ctest -j $jobs --output-on-failure"
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
