@@ -10,6 +10,8 @@ PACKAGES := cmake g++ make libncurses-dev libpng-dev libgtest-dev libgmock-dev \
 # finds the binaries to give it with file.
 DEB_PACKAGES := dpkg-dev file
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The end-to-end tests mostly wait for tmux: ctest runs three tests a CPU to keep the CPUs busy.
+CTEST_JOBS ?= $(shell echo $$(( $(JOBS) * 3 )))
 
 SOURCES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null || find . -name '*.cc' -o -name '*.h')
 
@@ -44,7 +46,7 @@ run: build
 test: setup format
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON -DKOLVANDRA_WERROR=ON
 	cmake --build build-asan -j $(JOBS) --target tests
-	cd build-asan && ctest -j $(JOBS) --output-on-failure
+	cd build-asan && ctest -j $(CTEST_JOBS) --output-on-failure
 
 # Every source file as .clang-format lays it out.
 format: setup

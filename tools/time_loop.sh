@@ -5,7 +5,8 @@
 #
 #   tools/time_loop.sh [CPUS [JOBS]]   # CPUS: a taskset list such as 0,1 (default: all)
 #
-# JOBS defaults to the number of CPUs the run may use, as `make` does. Prints a Markdown table.
+# JOBS defaults to the number of CPUs the run may use, as `make` does (ctest: three a CPU, as
+# `make test` runs it). Prints a Markdown table.
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 pin=()
@@ -59,6 +60,6 @@ phase "make format" make format
 phase "configure build-asan" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
   -DKOLVANDRA_SANITIZE=ON -DKOLVANDRA_WERROR=ON
 phase "build build-asan: program and tests" cmake --build build-asan -j "$jobs" --target tests
-phase "ctest build-asan: the whole suite" sh -c "cd build-asan && ctest -j $jobs --output-on-failure"
+phase "ctest build-asan: the whole suite" sh -c "cd build-asan && ctest -j $((jobs * 3)) --output-on-failure"
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
