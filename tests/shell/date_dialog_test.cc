@@ -27,7 +27,7 @@ class DateDialogTest : public test_support::ProgramTest {
  protected:
   // The keys of a fresh run from the date dialog on: the title and acknowledgement screens are
   // passed first.
-  console::Headless& DialogKeys() { return NewRun().Type("  "); }
+  console::Headless& DialogKeys() { return NewRun().Type(test_support::kKeysToSettings); }
   // Whether the screen shows `text` anywhere.
   static bool Shows(const std::string& text) {
     for (const std::string& row : console::Rows())
