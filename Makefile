@@ -1,14 +1,21 @@
 # The two commands of the README: `make run` and `make test` (and `make build`).
 # Each installs what is missing on a fresh Debian machine, then builds with CMake.
 
+# Everything the build and the test suite use: the end-to-end tests drive tmux and read cells with
+# python3 and find the program with pgrep (procps); tools/check_man_page.sh runs groff; make
+# tidy runs clang-tidy.
 PACKAGES := cmake g++ make libncurses-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev tmux clang-format groff-base strace
+            libbenchmark-dev tmux python3 procps clang-format clang-tidy groff-base
+# The crash test on the real kernel kills the program with strace.
+PACKAGES += strace
 # The Bibles of --lookup and --add: the SWORD library, and the King James module the tests read.
 PACKAGES += pkg-config libsword-dev sword-text-kjv
 # What `make deb` needs besides: dpkg-shlibdeps computes the package's dependencies, and CPack
 # finds the binaries to give it with file.
 DEB_PACKAGES := dpkg-dev file
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The end-to-end tests mostly wait for tmux: ctest runs three tests a CPU to keep the CPUs busy.
+CTEST_JOBS ?= $(shell echo $$(( $(JOBS) * 3 )))
 
 SOURCES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null || find . -name '*.cc' -o -name '*.h')
 
@@ -30,6 +37,7 @@ setup:
 	  fi; \
 	fi
 
+# The program and its data files only; the test programs are built by `make test`.
 build: setup
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j $(JOBS)
@@ -37,11 +45,12 @@ build: setup
 run: build
 	./build/kolvandra
 
-test: build format
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS)
-	cd build && ctest -j $(JOBS) --output-on-failure
-	cd build-asan && ctest -j $(JOBS) --output-on-failure
+# The whole suite, once, in the sanitizer tree built with -Werror (CMakeLists.txt, Tests): the
+# unit tests, fuzz replays and soak, and the end-to-end tests on the sanitized binary.
+test: setup format
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON -DKOLVANDRA_WERROR=ON
+	cmake --build build-asan -j $(JOBS) --target tests
+	cd build-asan && ctest -j $(CTEST_JOBS) --output-on-failure
 
 # The longer crash sweep on the real kernel: every operation that writes, killed by strace before
 # each call of the whole run that can change a file, each run followed by a restart and the checks
@@ -53,10 +62,14 @@ crash: build
 format: setup
 	@clang-format --dry-run -Werror $(SOURCES) && echo "clang-format: every file as .clang-format lays it out"
 
-# The bugprone and performance checks of .clang-tidy over the program's own code.
+# The bugprone and performance checks of .clang-tidy over the program's own code, every folder
+# of it and the headers it includes, JOBS files at a time. The build tree's flags are GCC's:
+# those clang does not know are not a finding.
+TIDY_SOURCES = $(filter-out tests/% bench/%,$(filter %.cc,$(SOURCES)))
 tidy: build
 	cmake -S . -B build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-	clang-tidy -p build --quiet $(filter-out tests/% bench/%,$(filter %.cc,$(SOURCES)))
+	@printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build --quiet \
+	  --extra-arg=-Wno-unknown-warning-option && echo "clang-tidy: no findings"
 
 # What the benchmarks of bench/ need beyond the build: the terminal model of bench/keys.py and
 # dialog to compare with, and diatheke for bench/lookup_bench.sh.
@@ -81,7 +94,7 @@ clean:
 # coverage with AddressSanitizer and UndefinedBehaviorSanitizer), runs each for FUZZ_TIME seconds
 # (FUZZ_JOBS at a time) and merges what it found that is new into its corpus in
 # tests/corpus/<target>. A finding stops the run with the input in build-fuzz/artifacts/<target>.
-# `make test` replays the corpora in both trees.
+# `make test` replays each target's own corpus in the sanitizer tree.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS := prevdata current_file records history acknowledgement key_decoder utf8_typing \
                 print_formatter numbers verse_lines fold_match references

@@ -141,13 +141,14 @@ void MainMenu() {
   console::Locate(4, 1);
   console::Print(std::string(40, '\xCD'));
 
+  // The keys are on before their lines are drawn: a key pressed once the menu is seen is taken.
+  FunctionKeysOn();
   for (int n = 1; n <= 10; ++n) {
     console::Locate(2 * n + 4, program.left_margin + 7, console::Cursor::kHide);
     MenuItemColour(n);
     console::Print(kFunctionKeyTable[n - 1].line, console::kStay);
   }
 
-  FunctionKeysOn();
   // Keys are discarded until a binding fires; its function runs inside RunFiredBinding, and
   // the caller draws the menu again when it returns.
   do {

@@ -1,6 +1,8 @@
 // The printer's sinks: the bytes they write to a file, a device and a command's pipe, and the
 // errors a printer that fails reports.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,28 @@ class PrinterSinkTest : public test_support::RealDataDirTest {
     }
   }
 
+  // The process id a command wrote into `fifo`, read from it.
+  static pid_t CommandPid(const std::string& fifo) {
+    std::ifstream in(fifo);
+    pid_t pid = -1;
+    in >> pid;
+    return pid;
+  }
+
+  // Waits until the pipe a command reads from is full: whoever writes it has to wait for room.
+  // Never longer than a minute, so that a sink that stops writing cannot hang the test.
+  static void AwaitFullPipe(pid_t pid) {
+    // Another writing end of the same pipe, to ask whether it has room.
+    const int pipe =
+        open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(pipe, 0) << "the command's pipe cannot be opened";
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    pollfd room{pipe, POLLOUT, 0};
+    while (poll(&room, 1, 0) == 1 && std::chrono::steady_clock::now() < limit) poll(nullptr, 0, 1);
+    close(pipe);
+    EXPECT_EQ(room.revents & POLLOUT, 0) << "the sink stopped writing before the pipe was full";
+  }
+
   // Lines enough to fill any pipe: a printer that takes nothing is found out.
   static void PrintPages(PrinterSink& sink) {
     for (int i = 0; i < 2000; ++i) sink.Line(std::string(79, 'x'));
@@ -60,13 +84,13 @@ TEST_F(PrinterSinkTest, CommandThatTakesNothingTimesOutAndIsStopped) {
     const char* detail;
   };
   const std::string stopped = (dir_ / "stopped").string();
-  for (const Case& c : {Case{"sleep 30", "took nothing for 300 ms (stopped)"},
-                        Case{"exec 0<&-; sleep 30", "took nothing for 300 ms (stopped)"},
-                        Case{"cat >/dev/null; sleep 30", "did not end within 300 ms (stopped)"}}) {
+  for (const Case& c : {Case{"sleep 30", "took nothing for 100 ms (stopped)"},
+                        Case{"exec 0<&-; sleep 30", "took nothing for 100 ms (stopped)"},
+                        Case{"cat >/dev/null; sleep 30", "did not end within 100 ms (stopped)"}}) {
     SCOPED_TRACE(c.command);
     failures_.clear();
     const auto start = std::chrono::steady_clock::now();
-    auto sink = MakePrinterSink(std::string("|") + c.command, std::chrono::milliseconds(300));
+    auto sink = MakePrinterSink(std::string("|") + c.command, std::chrono::milliseconds(100));
     if (std::string_view(c.command).starts_with("cat")) {
       sink->Line("read, but the command does not end");
       sink->Finish();
@@ -82,9 +106,13 @@ TEST_F(PrinterSinkTest, CommandThatTakesNothingTimesOutAndIsStopped) {
 }
 
 TEST_F(PrinterSinkTest, EndSignalCutsAPrinterWaitShort) {
-  auto sink = MakePrinterSink("|sleep 30");
-  std::thread signaller([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The command takes nothing and names itself through a FIFO; the signal is noted once its
+  // pipe is full, when the sink is waiting for room.
+  const std::string fifo = (dir_ / "pid").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto sink = MakePrinterSink("|echo $$ >'" + fifo + "'; exec sleep 30");
+  std::thread signaller([&fifo] {
+    AwaitFullPipe(CommandPid(fifo));
     NoteEndSignal(SIGTERM);
   });
   int status = 0;
@@ -104,7 +132,7 @@ TEST_F(PrinterSinkTest, EndSignalCutsAPrinterWaitShort) {
 }
 
 TEST_F(PrinterSinkTest, FifoThatIsNeverReadTimesOut) {
-  env_->device_timeout = std::chrono::milliseconds(300);
+  env_->device_timeout = std::chrono::milliseconds(100);
   const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // open, and never read
@@ -212,8 +240,9 @@ TEST_F(PrinterSinkTest, ClosedPipeIsADeviceFault) {
 }
 
 TEST_F(PrinterSinkTest, CommandThatCannotRunTimesOutAtTheFormFeed) {
-  // The shell's "not found" status; the sleep keeps the pipe open for the lines.
-  auto sink = MakePrinterSink("|sleep 0.3; exit 127");
+  // The shell's "not found" status once the command has read the lines, so that every line
+  // reaches its pipe.
+  auto sink = MakePrinterSink("|read line; read form_feed; exit 127");
   sink->Line("line");
   sink->Line("\f");
   EXPECT_EQ(Errors(), std::vector<int>{kDeviceTimeout});

@@ -35,7 +35,12 @@ class BackupsTest : public test_support::ProgramTest {
               std::nullopt);
     EXPECT_EQ(err.str(), "");
     if (backed_up) console::machine().at_sound_start = &PruneBackups;
-    run.Type(test_support::kKeysToMenu).Press(console::FKey(10));
+    // A start that fails ends on its settings, before the main menu.
+    if (status == 0) {
+      run.Type(test_support::kKeysToMenu).Press(console::FKey(10));
+    } else {
+      run.Type(test_support::kKeysToSettings);
+    }
     EXPECT_EQ(RunProgram().status, status);
     data().env().Restart();  // the process ends: its lock goes
   }

@@ -277,6 +277,7 @@ TEST_F(CheckDataTest, AFindingForEverySettingTheStartRefusesAndForNoOther) {
     NewRun().Type("  N").Type("01-01\r").Type("x").Press(console::FKey(10));
     const console::ProgramEnd end = RunProgram();
     EXPECT_EQ(end.status, c.finding.empty() ? 0 : 1) << trace << ": " << end.message;
+    if (!c.finding.empty()) keys().DropUnread();  // a start refused ends before its last keys
   }
 }
 

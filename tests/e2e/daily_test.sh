@@ -6,13 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 kv_init "$@"
 
-# kv_menu: waits until the main menu is drawn again after a function and takes function keys.
-kv_menu() {
-  kv_wait_for "F10) QUIT"
-  # The finished menu can be shown a moment before its keys are enabled (see kv_through_to_menu).
-  sleep 0.2
-}
-
 # field FILE RECORD OFFSET LENGTH: bytes of a 256-byte record, as they are.
 field() {
   dd if="$1" bs=1 skip=$(( ($2 - 1) * 256 + $3 )) count="$4" 2>/dev/null
@@ -43,9 +36,9 @@ hvr="$data/HVR.DTA"
 
 echo "mono: three seed verses added with NEXT, each accepted with the space bar"
 kv_make_data_dir "$data"
-today=$(date +%m)/$(date +%-d)/$(date +%Y)  # as the date dialog accepts it
 kv_start --dir "$data" --mono
 kv_through_to_menu
+today=${KV_DATE:0:2}/$((10#${KV_DATE:3:2}))/${KV_DATE:6:4}  # the run's date, as printed
 kv_keys F1
 for n in 1 2 3; do
   kv_wait_for "Enter TOPIC, and press ENTER:"
@@ -59,7 +52,7 @@ done
 kv_wait_for "Enter TOPIC, and press ENTER:"
 kv_type "#"
 kv_keys Enter
-kv_menu
+kv_wait_menu
 
 # The newest verse is line 1; each seed verse keeps the padding of its record.
 expected="$KV_WORK/expected"
@@ -92,7 +85,7 @@ for n in 1 2 3; do
   if [ "$n" = 3 ]; then kv_keys i; else kv_keys c; fi
   kv_wait_gone "Please indicate if you quoted the verse"
 done
-kv_menu
+kv_wait_menu
 printf '.6666667\r\n\032' >"$expected"
 expect_bytes "$data/MONTHCUR" "$expected" "MONTHCUR"
 
@@ -106,7 +99,7 @@ kv_expect_at 5 1 "$(trimmed "$hvr" 3 0 16)"
 kv_expect_at 5 49 "$(trimmed "$hvr" 3 16 16)"
 kv_keys p
 # The only miss: printing it ends the list and the main menu returns.
-kv_menu
+kv_wait_menu
 printer="$data/PRINTER.TXT"
 [ -f "$printer" ] || kv_fail "nothing was printed to $printer"
 heading="$(printf '%13s' '') THIS IS A LISTING OF THE VERSES MISSED ON $today."  # from column 14
@@ -125,7 +118,7 @@ kv_expect_at 12 41 " 66.7"
 kv_expect_at 12 61 " 66.7"
 kv_expect_at 16 61 "  0.0"
 kv_keys Space
-kv_menu
+kv_wait_menu
 kv_keys F10
 kv_expect_exit 0
 kv_expect_restored
@@ -142,12 +135,8 @@ kv_keys F4
 kv_wait_for "PERFORMANCE PROFILE"
 kv_expect_at 25 1 " PrtSc-print graph     SPACE BAR-exit"
 kv_keys F12
-i=0
-until [ -s "$data/SCREEN01.PNG" ] && grep -qx "SCREEN01.PNG" "$data/PRINTER.TXT" 2>/dev/null; do
-  [ $i -lt $((KV_TIMEOUT * 10)) ] || kv_fail "F12 saved no SCREEN01.PNG, or did not print its name"
-  sleep 0.1
-  i=$((i + 1))
-done
+kv_wait_until '[ -s "$data/SCREEN01.PNG" ] && grep -qx "SCREEN01.PNG" "$data/PRINTER.TXT" 2>/dev/null' ||
+  kv_fail "F12 saved no SCREEN01.PNG, or did not print its name"
 # The PNG signature, then the IHDR chunk: width and height as 4-byte big-endian numbers.
 [ "$(od -An -tx1 -N8 "$data/SCREEN01.PNG" | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   kv_fail "SCREEN01.PNG is not a PNG"
@@ -155,7 +144,7 @@ size=$(od -An -tx1 -j16 -N8 "$data/SCREEN01.PNG" | tr -d ' \n')
 [ "$size" = 00000140000000c8 ] || kv_fail "SCREEN01.PNG is not 320 x 200: $size"
 kv_wait_for "PERFORMANCE PROFILE"  # the graph stays on the screen
 kv_keys Space
-kv_menu
+kv_wait_menu
 kv_keys F10
 kv_expect_exit 0
 kv_expect_restored
@@ -200,7 +189,7 @@ kv_expect_at 10 37 "TOPICS"
 kv_expect_at 13 31 "is now completed."
 [ -e "$data/PRINTER.TXT" ] && kv_fail "the search printed without being asked: $(cat "$data/PRINTER.TXT")"
 kv_keys Space
-kv_menu
+kv_wait_menu
 kv_keys F10
 kv_expect_exit 0
 kv_expect_restored

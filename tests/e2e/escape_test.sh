@@ -11,7 +11,7 @@ title() {
 # The pane's title does change when a program in it sends the sequence itself: the check below
 # would notice a sequence that got through.
 echo "the terminal takes a title from OSC 0"
-kv_tmux -f /dev/null new-session -d -x 80 -y 25 -s kv "printf '\\033]0;PROBE\\007'; exec sleep 600" ||
+kv_tmux -f /dev/null new-session -d -x 80 -y 25 -s kv "printf '\\033]0;PROBE\\007'; exec sleep infinity" ||
   kv_fail "tmux could not start a session"
 kv_wait_until '[ "$(title)" = PROBE ]'
 [ "$(title)" = PROBE ] || kv_fail "tmux did not take the title from OSC 0: '$(title)'"
@@ -41,8 +41,7 @@ kv_wait_for "TOPIC ←]0;PWNED1"
 kv_wait_for "WORDS ←]0;PWNED3 END"
 [ "$(title)" = kolvandra-e2e ] || kv_fail "the drill set the title: '$(title)'"
 kv_keys c
-kv_wait_for "F10) QUIT"
-sleep 0.2
+kv_wait_menu
 kv_keys F10
 kv_expect_exit 0
 kv_expect_restored

@@ -11,6 +11,10 @@
 
 set -u
 
+# The script's arguments: the binary, and for a script in parts (kv_run_parts) the part to run.
+KV_BINARY_ARG=${1:-}
+KV_PART=${2:-}
+
 KV_TIMEOUT=${KV_TIMEOUT:-10}  # seconds to wait for a text or the end of the program
 
 kv_fail() {
@@ -82,7 +86,7 @@ ${KV_ENV:-}
 echo \$? >'$KV_WORK/status.tmp'
 stty -a >'$KV_WORK/stty' 2>&1
 mv '$KV_WORK/status.tmp' '$KV_WORK/status'
-exec sleep 600
+exec sleep infinity
 EOF
   rm -f "$KV_WORK/status" "$KV_WORK/stty"
   if kv_tmux has-session -t kv 2>/dev/null; then
@@ -99,13 +103,13 @@ kv_screen() {
   kv_tmux capture-pane -p -t kv
 }
 
-# kv_keys KEY...: tmux key names (Enter, Space, F10, Escape) or literal texts. After Escape it
-# pauses, since Esc followed at once by a letter is Alt with that letter.
+# kv_keys KEY...: tmux key names (Enter, Space, F10, Escape) or literal texts. Esc followed at
+# once by a letter is Alt with that letter: after Escape, wait for what it does before the next
+# key.
 kv_keys() {
   local key
   for key in "$@"; do
     kv_tmux send-keys -t kv "$key"
-    if [ "$key" = Escape ]; then sleep 0.15; fi
   done
 }
 
@@ -216,11 +220,42 @@ kv_through_to_menu() {
 kv_from_acknowledgement_to_menu() {
   kv_keys Space
   kv_wait_for "TODAY'S DATE? (Y/N)"
+  kv_shown_date
   kv_keys y
   kv_wait_for "(L)AST DAY OF THE MONTH."
   kv_keys n
+  kv_wait_menu
+}
+
+# kv_wait_menu: waits until the main menu is drawn; its function keys are on before its lines
+# are drawn, so a key sent now is taken.
+kv_wait_menu() {
   kv_wait_for "F10) QUIT"
-  # A function key pressed while the menu is still being drawn is lost; the screen may show the
-  # finished menu a moment before its keys are enabled.
-  sleep 0.2
+}
+
+# kv_shown_date: the date the program asks about ("IS MM-DD-YYYY TODAY'S DATE?") into $KV_DATE,
+# the date of the run even when the test runs across midnight.
+kv_shown_date() {
+  KV_DATE=$(kv_screen | sed -n "s/.*IS \([0-9][0-9]-[0-9][0-9]-[0-9]\{4\}\) TODAY'S DATE.*/\1/p")
+  [ -n "$KV_DATE" ] || kv_fail "no date shown in the date question"
+}
+
+# kv_run_parts PART...: a script in parts, each a shell function of it: runs the part the
+# script's second argument names, else every part in turn, each in a work directory of its own.
+# CMakeLists.txt reads this line (the script's last) and makes each part a ctest test.
+kv_run_parts() {
+  local part
+  if [ -n "$KV_PART" ]; then
+    case " $* " in
+      *" $KV_PART "*) set -- "$KV_PART" ;;
+      *) kv_fail "no part '$KV_PART' in: $*" ;;
+    esac
+  fi
+  for part in "$@"; do
+    echo "part $part"
+    kv_init "$KV_BINARY_ARG"
+    "$part"
+    kv_cleanup
+  done
+  echo "PASS"
 }

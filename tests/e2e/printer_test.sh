@@ -25,7 +25,9 @@ kv_make_data_dir "$KV_WORK/data"
 kv_start --dir "$KV_WORK/data" --mono --printer "|no_such_command"
 kv_through_to_menu
 kv_keys F12
-sleep 0.2
+# The shell has ended (the program has not yet looked) before the second screen is printed.
+kv_wait_until 'ps -o stat= --ppid "$(kv_pid)" | grep -q "^Z"' ||
+  kv_fail "the printer command did not end"
 kv_keys F12
 kv_wait_for "F10) QUIT"
 kv_keys F10

@@ -20,7 +20,7 @@ for f in PREVDATA CURFILE.DTA BV.DTA BACKREVW.DTA HVR.DTA; do
   [ -f "$dir/$f" ] || kv_fail "the first run did not install $f"
 done
 ls -a "$KV_WORK/xdg" | grep -q kolvandra-new && kv_fail "a temporary directory was left behind"
-head -c 17 "$dir/PREVDATA" | grep -qF "$(date +'"%Y","%m","%d"')" ||
+head -c 17 "$dir/PREVDATA" | grep -qF "\"${KV_DATE:6:4}\",\"${KV_DATE:0:2}\",\"${KV_DATE:3:2}\"" ||
   kv_fail "PREVDATA does not carry today: $(head -c 40 "$dir/PREVDATA")"
 [ -s "$KV_WORK/stderr" ] && kv_fail "unexpected standard error"
 kv_cleanup

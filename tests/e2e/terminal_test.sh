@@ -56,11 +56,13 @@ kv_init "$@"
 echo "line input: editing keys and UTF-8 as a terminal sends them"
 kv_make_data_dir "$KV_WORK/data"
 kv_start --dir "$KV_WORK/data" --mono --printer "|cat >>'$KV_WORK/printed'"
-# tmux reports each bell of the detached session through the hook.
+# tmux counts each bell of the detached session in @bells, in the server itself: a bell is
+# counted before tmux answers the next command after showing what followed it.
 kv_tmux set-option -g monitor-bell on
 kv_tmux set-option -g bell-action any
-kv_tmux set-hook -g alert-bell "run-shell 'echo >>$KV_WORK/bells'"
-bells() { [ -f "$KV_WORK/bells" ] && wc -l <"$KV_WORK/bells" || echo 0; }
+kv_tmux set-option -g @bells 0
+kv_tmux set-hook -g alert-bell 'set-option -gF @bells "#{e|+:#{@bells},1}"'
+bells() { kv_tmux show-options -gv @bells; }
 kv_through_to_menu
 kv_keys F1
 kv_wait_for "Enter TOPIC, and press ENTER:"
@@ -73,7 +75,6 @@ kv_keys End
 kv_type "“q” ‘s’"
 kv_wait_for "éabcXef\"q\" 's'"
 kv_expect_at 2 32 "éabcXef\"q\" 's'"
-sleep 0.3
 [ "$(bells)" = 0 ] || kv_fail "typing rang the bell $(bells) times"
 # One at a time: tmux reports bells close together as one.
 expected=0
@@ -92,6 +93,8 @@ kv_wait_until '[ "$(wc -l <"$KV_WORK/printed" 2>/dev/null)" = 25 ]'
 sed -n 2p "$KV_WORK/printed" | grep -qx "Enter TOPIC, and press ENTER:  éabcXef\"q\" 's' *▌STOP" ||
   kv_fail "printed row 2: $(sed -n 2p "$KV_WORK/printed")"
 kv_keys Escape
+# The answer cleared: a letter sent before Esc is taken would make Alt with it.
+kv_expect_at 2 32 "$(printf '%16s' '')▌STOP"
 kv_type "ok"
 kv_expect_at 2 32 "ok "
 

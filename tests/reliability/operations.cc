@@ -80,8 +80,12 @@ console::Headless& Keyboard() {
   return dynamic_cast<console::Headless&>(*console::machine().backend);
 }
 
+// A run ends early (with a status other than 0) only through what a loop injected, or a start
+// that refuses what that left; the loops judge the outcome, and the keys it never reached are
+// dropped.
 Outcome RunStartUp(void (*program)()) {
   const console::ProgramEnd end = test_support::RunToEnd(program);
+  if (end.status != 0) Keyboard().DropUnread();
   Outcome outcome;
   outcome.status = end.status;
   outcome.message = end.message;
@@ -100,24 +104,51 @@ std::string LastRunDate(const std::string& directory, const std::string& fallbac
   return prevdata.substr(8, 2) + "-" + prevdata.substr(13, 2) + "-" + prevdata.substr(1, 4);
 }
 
+constexpr std::string_view kDrill = "THE VERSE FOR YOU TO QUOTE IS";
+
+bool Shows(std::string_view text) {
+  for (const std::string& row : console::Rows())
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The reviews of `review_keys` in turn, then F10. Each review is answered as it shows itself
+// when the program next waits: a drill has one verse graded correct, then is stopped with # if
+// it goes on; a notice (too few verses) takes a key; a review without verses is back at the
+// menu at once.
+void Reviews(console::Headless& keys, std::vector<int> review_keys) {
+  if (review_keys.empty()) {
+    keys.Press(FKey(10));
+    return;
+  }
+  keys.Press(FKey(review_keys.front()));
+  review_keys.erase(review_keys.begin());
+  keys.Then([&keys, review_keys] {
+    if (!Shows(kDrill)) {
+      if (!Shows("F10) QUIT")) keys.Type(" ");
+      Reviews(keys, review_keys);
+      return;
+    }
+    keys.Press(FKey(10)).Type("c").Then([&keys, review_keys] {
+      if (Shows(kDrill)) keys.Type("#");
+      Reviews(keys, review_keys);
+    });
+  });
+}
+
 // A new start of the program, as the launcher makes it: another process, an operation a crash
 // cut short undone, leftover temporaries cleared, the title screens, the date of the last run
-// taken, with `reviews` a current and a back review with one verse graded correct each (where there
-// are verses enough), F10. Each month file is then appended as a reader sees it: after the last
-// line it holds, that line ended first when it was cut.
+// taken, with `reviews` a current and a back review with one verse graded correct each (where
+// there are verses enough), F10. Each month file is then appended as a reader sees it: after the
+// last line it holds, that line ended first when it was cut.
 Outcome NextStart(const std::string& directory, bool reviews) {
   console::MemoryEnv& env = console::TestMemoryEnv();
   env.SetProcessId(env.ProcessId() + 1);
   const std::string date = LastRunDate(directory, console::machine().date);
   console::Headless& keys = console::NewTestMachine(/*carry_over=*/true);
   console::machine().date = date;
-  // A review with too few verses shows a notice that takes the next key; one without verses
-  // returns at once and the F10 meant for the typing quits.
-  const Script review = Join({F(10), Keys("c#")});
-  const Script script =
-      reviews ? Join({Keys(test_support::kKeysToMenu), F(2), review, F(3), review, F(10)})
-              : Join({Keys(test_support::kKeysToMenu), F(10)});
-  for (const Key& key : script) keys.Press(key);
+  keys.Type(test_support::kKeysToMenu);
+  Reviews(keys, reviews ? std::vector<int>{2, 3} : std::vector<int>{});
   const std::vector<std::string> months = {directory + "/MONTHCUR", directory + "/MONTHBAK"};
   std::vector<std::optional<std::string>> before;
   for (const std::string& path : months) before.push_back(env.Get(path));

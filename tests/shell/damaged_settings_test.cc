@@ -16,7 +16,7 @@ TEST_F(DamagedSettingsTest, NoBackReviewNameEndsWithALineNamingPrevdata) {
        {std::string(""), std::string("\x1A"),
         test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,\"\",5,14,11,15,1"})}) {
     SCOPED_TRACE(prevdata);
-    const console::ProgramEnd end = RunWithPrevdataBytes(prevdata);
+    const console::ProgramEnd end = FailWithPrevdataBytes(prevdata);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.message,
               "PREVDATA: bad file name; no back review file named (error 64 at location 1070)");
@@ -29,7 +29,7 @@ TEST_F(DamagedSettingsTest, NoBackReviewNameEndsWithALineNamingPrevdata) {
 TEST_F(DamagedSettingsTest, BackReviewNameWithADoubleQuoteIsABadFileName) {
   const std::string prevdata =
       test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,AB9.\"3,5,14,11,15,1"});
-  const console::ProgramEnd end = RunWithPrevdataBytes(prevdata);
+  const console::ProgramEnd end = FailWithPrevdataBytes(prevdata);
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "AB9.\"3: bad file name (error 64 at location 1070)");
   EXPECT_EQ(data().Read("PREVDATA"), prevdata);

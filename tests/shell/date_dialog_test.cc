@@ -25,10 +25,9 @@ std::string Prevdata(const std::string& year, const std::string& day) {
 
 class DateDialogTest : public test_support::ProgramTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    keys().Type("  ");  // the title and acknowledgement screens
-  }
+  // The keys of a fresh run from the date dialog on: the title and acknowledgement screens are
+  // passed first.
+  console::Headless& DialogKeys() { return NewRun().Type(test_support::kKeysToSettings); }
   // Whether the screen shows `text` anywhere.
   static bool Shows(const std::string& text) {
     for (const std::string& row : console::Rows())
@@ -39,7 +38,7 @@ class DateDialogTest : public test_support::ProgramTest {
 
 TEST_F(DateDialogTest, QuestionStandsOnRowTwelveOfTheEightyColumnLayout) {
   UseMono();
-  keys().Then([] {
+  DialogKeys().Then([] {
     EXPECT_EQ(console::RowText(12), Spaces(21) + "IS 01-02-2026 TODAY'S DATE? (Y/N)");
     EXPECT_EQ(Fg(12, 22), 14);
     EXPECT_TRUE(console::machine().text.cursor_visible);
@@ -49,7 +48,7 @@ TEST_F(DateDialogTest, QuestionStandsOnRowTwelveOfTheEightyColumnLayout) {
 }
 
 TEST_F(DateDialogTest, QuestionMovesToRowThirteenInTheFortyColumnLayout) {
-  keys().Then([] {
+  DialogKeys().Then([] {
     EXPECT_EQ(console::machine().text.width, 40);
     EXPECT_EQ(console::RowText(12), "");
     EXPECT_EQ(console::RowText(13), Spaces(2) + "IS 01-02-2026 TODAY'S DATE? (Y/N)");
@@ -59,7 +58,7 @@ TEST_F(DateDialogTest, QuestionMovesToRowThirteenInTheFortyColumnLayout) {
 
 TEST_F(DateDialogTest, AcceptedSystemDateGivesTodayAndTheYear) {
   data().Write("PREVDATA", Prevdata("1987", "01"));
-  keys().Type("yx").Press(console::FKey(10));
+  DialogKeys().Type("yx").Press(console::FKey(10));
   EXPECT_EQ(RunProgram().status, 0);
   EXPECT_EQ(data().Read("PREVDATA"),
             TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
@@ -71,7 +70,7 @@ TEST_F(DateDialogTest, TypedDateUsesTheYearOfTheSettingsAndSetsTheClock) {
   UseMono();
   data().Write("PREVDATA", Prevdata("2025", "04"));
   SetDate("01-05-2026");
-  keys()
+  DialogKeys()
       .Type("N")
       .Then([] {
         EXPECT_EQ(console::RowText(13), Spaces(31) + "THE YEAR IS 2025.");
@@ -96,7 +95,7 @@ TEST_F(DateDialogTest, TypedDateUsesTheYearOfTheSettingsAndSetsTheClock) {
 }
 
 TEST_F(DateDialogTest, FortyColumnTypedPathFollowsThePrintRules) {
-  keys()
+  DialogKeys()
       .Press(console::FKey(10))  // an ordinary key here: not Y
       .Then([] {
         // The 40-character request does not fit after the tab to column 2: it fills the
@@ -247,7 +246,7 @@ TEST_F(DateDialogTest, YearQuestionComesOnlyAfterTheLastDayOfTheMonth) {
 
 TEST_F(DateDialogTest, YearQuestionStandsOnRowTwenty) {
   UseMono();
-  keys().Type("YL").Then([] {
+  DialogKeys().Type("YL").Then([] {
     EXPECT_EQ(console::RowText(20),
               "Please indicate if this is the last day of the year by entering 'Y'; else enter");
     EXPECT_EQ(console::RowText(21), "any other letter.");
@@ -257,7 +256,7 @@ TEST_F(DateDialogTest, YearQuestionStandsOnRowTwenty) {
 }
 
 TEST_F(DateDialogTest, FortyColumnRowsAfterARefusedLineAndTheYearQuestion) {
-  keys()
+  DialogKeys()
       .Type("N5-9\r")
       .Then([] {
         // The refused line stays on row 18; the request follows on row 20, the answer on 22.

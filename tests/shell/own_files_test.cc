@@ -38,6 +38,7 @@ TEST_F(OwnFilesTest, APrinterFileThatIsADataFileIsRefused) {
     console::machine().printer = console::MakePrinterSink(target);
     keys().Type(kKeysToMenu).Press(console::FKey(8)).Type("1");
     const console::ProgramEnd end = RunProgram();
+    keys().DropUnread();  // refused at start-up, before the printout
     EXPECT_EQ(end.status, 1);
     EXPECT_NE(end.message.find("bad file name; " + target + " is the program's own file /data/"),
               std::string::npos)
@@ -88,7 +89,8 @@ TEST_F(OwnFilesTest, ADataFileThatIsAnotherUsersLinkIsRefusedAtStartUp) {
     env().PutLink("/data/CURFILE.DTA", "/etc/passwd");
     env().SetOwner("/data/CURFILE.DTA", c.link_owner);
     env().SetOwner("/etc/passwd", c.target_owner);
-    keys().Type(kKeysToMenu).Press(console::FKey(10));
+    // Refused before the first key is read; a link that is followed reaches the menu.
+    if (c.detail.empty()) keys().Type(kKeysToMenu).Press(console::FKey(10));
     const console::ProgramEnd end = RunProgram();
     if (c.detail.empty()) {
       EXPECT_EQ(end.status, 0) << end.message;

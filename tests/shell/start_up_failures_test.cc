@@ -17,6 +17,7 @@
 namespace {
 
 using test_support::kKeysToMenu;
+using test_support::kKeysToSettings;
 using test_support::TextFileBytes;
 
 std::string Spaces(int n) { return std::string(n, ' '); }
@@ -49,7 +50,7 @@ TEST_F(StartUpFailuresTest, MissingHistoryFilesAreCreatedEmptyAndTheMenuIsReache
 // A history file that cannot be created is a failure like any other write: its own message.
 TEST_F(StartUpFailuresTest, AHistoryFileThatCannotBeCreatedEndsWithTheDisksMessage) {
   console::TestMemoryEnv().FailNext("rename", EROFS);
-  keys().Type(kKeysToMenu);
+  keys().Type(kKeysToSettings);
   const console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 1);
   EXPECT_NE(end.message.find("YEARCUR"), std::string::npos) << end.message;
@@ -60,7 +61,7 @@ TEST_F(StartUpFailuresTest, AHistoryFileThatCannotBeCreatedEndsWithTheDisksMessa
 
 TEST_F(StartUpFailuresTest, MissingPrevdataEndsWithTheOverlayMessage) {
   data().Remove("PREVDATA");
-  keys().Type(kKeysToMenu);
+  keys().Type(kKeysToSettings);
   const console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 1);
   // Standard error repeats the screen's message and names the failure behind it.
@@ -71,7 +72,7 @@ TEST_F(StartUpFailuresTest, MissingPrevdataEndsWithTheOverlayMessage) {
 
 TEST_F(StartUpFailuresTest, PrevdataWithNineItemsShowsTheLocationAndErrorNumbers) {
   const console::ProgramEnd end =
-      RunWithPrevdata("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15");
+      FailWithPrevdata("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15");
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "PREVDATA: input past end of file (error 62 at location 1060)");
   // The numbers follow the continue prompt of the acknowledgement screen, which is not
@@ -85,7 +86,7 @@ TEST_F(StartUpFailuresTest, PrevdataWithNineItemsShowsTheLocationAndErrorNumbers
 
 TEST_F(StartUpFailuresTest, EmptyPrevdataLeavesNoBackReviewFileToOpen) {
   data().Write("PREVDATA", "\x1A");
-  keys().Type(kKeysToMenu);
+  keys().Type(kKeysToSettings);
   const console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 1);
   EXPECT_NE(end.message.find("at location 1070)"), std::string::npos) << end.message;
@@ -175,7 +176,7 @@ TEST_F(StartUpFailuresTest, BackReviewNamesThatAreNotDosNamesAreBadFileNames) {
                                  "BACK REV.DTA", "TOOLONGNAME.DTA"}) {
     SCOPED_TRACE(name);
     const console::ProgramEnd end =
-        RunWithPrevdata("\"2026\",\"01\",\"01\",1,\"" + name + "\",5,14,11,15,1");
+        FailWithPrevdata("\"2026\",\"01\",\"01\",1,\"" + name + "\",5,14,11,15,1");
     EXPECT_EQ(end.status, 1);
     EXPECT_NE(end.message.find("(error 64 at location 1070)"), std::string::npos) << end.message;
   }
@@ -189,7 +190,7 @@ TEST_F(StartUpFailuresTest, BackReviewNameOfTheProgramsOwnFileIsABadFileName) {
     SCOPED_TRACE(name);
     const std::string prevdata = "\"2026\",\"01\",\"01\",1,\"" + name + "\",5,14,11,15,1";
     const std::string before = data().Read("HVR.DTA");
-    const console::ProgramEnd end = RunWithPrevdata(prevdata);
+    const console::ProgramEnd end = FailWithPrevdata(prevdata);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.message, "PREVDATA: bad file name; the back review file \"" + name +
                                "\" is one of the program's own files (error 64 at location 1065)");
@@ -226,7 +227,7 @@ TEST_F(StartUpFailuresTest, HistoryValuesTheProgramNeverWritesEndWithErrorFive) 
       data().Write(name, TextFileBytes({}));
     data().Write(c.file, TextFileBytes(c.lines));
     const console::ProgramEnd end =
-        RunWithPrevdata(std::string(test_support::kDefaultPrevdataLine));
+        FailWithPrevdata(std::string(test_support::kDefaultPrevdataLine));
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.message, c.file + ": illegal function call; " + c.detail +
                                " (error 5 at location " + std::to_string(c.location) + ")");
@@ -240,7 +241,7 @@ TEST_F(StartUpFailuresTest, HistoryValuesTheProgramNeverWritesEndWithErrorFive) 
 
 TEST_F(StartUpFailuresTest, ADriveThatIsNotThereIsNotReady) {
   const console::ProgramEnd end =
-      RunWithPrevdata("\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1");
+      FailWithPrevdata("\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1");
   EXPECT_EQ(end.status, 1);
   EXPECT_NE(end.message.find("(error 71 at location 1070)"), std::string::npos) << end.message;
 }

@@ -84,7 +84,7 @@ TEST_F(StartUpOrderTest, EachStepHasRunWhenTheNextScreenWaits) {
 TEST_F(StartUpOrderTest, BackReviewFileIsOpenedBeforeTheHistoryFiles) {
   data().Write("PREVDATA",
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"}));
-  keys().Type(test_support::kKeysToMenu);
+  keys().Type(test_support::kKeysToSettings);
   const console::ProgramEnd end = RunProgram();
   EXPECT_NE(end.message.find("(error 71 at location 1070)"), std::string::npos) << end.message;
   EXPECT_FALSE(AnyHistoryFile());

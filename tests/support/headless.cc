@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -42,6 +43,16 @@ Headless::Headless(Machine& machine) : machine_(machine) {
 }
 
 Headless::~Headless() {
+  // A script left over fails the test that runs, unless it was skipped or already stopped by a
+  // fatal failure.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!script_.empty() && test != nullptr && !test->result()->Skipped() &&
+      !::testing::Test::HasFatalFailure()) {
+    std::size_t keys = 0;
+    for (const auto& step : script_) keys += std::holds_alternative<Key>(step) ? 1 : 0;
+    ADD_FAILURE() << "the script was not used up: " << keys << " keys never read, "
+                  << script_.size() - keys << " checks never reached";
+  }
   if (machine_.backend == this) machine_.backend = nullptr;
   machine_.printer.reset();
 }
@@ -121,13 +132,16 @@ std::string RowText(int row) { return RowOf(machine().text, row); }
 
 namespace {
 
-// Every test starts on a machine of its own in its power-on state.
+// Every test starts on a machine of its own in its power-on state, and ends with its script used
+// up: the machine goes at the test's end, while a failure is still the test's (the listeners'
+// ends run last first, so this one's before the printer's).
 class FreshMachineForEachTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     NoteEndSignal(0);
     UseTestEnv(std::make_unique<MemoryEnv>());
     NewTestMachine(/*carry_over=*/false);
   }
+  void OnTestEnd(const ::testing::TestInfo&) override { UseTestEnv(nullptr); }
 };
 
 const bool registered = [] {

@@ -1,7 +1,9 @@
 // The headless back-end: scripted keys in; the screen, cursor, beeps and printer lines out.
 //
 // A script that runs out of keys ends the run (EndProgram with kScriptEnded), so no test can
-// hang. Checks placed in the script run when the program's poll reaches them. Like the terminal,
+// hang. Checks placed in the script run when the program's poll reaches them. A script must be
+// used up: a key never read or a check never reached fails the test when its machine is replaced
+// or the test ends, so that no test passes on expectations that never ran. Like the terminal,
 // the poll ends the program (status 128 + n) once an end signal is noted (NoteEndSignal); every
 // test starts with none noted.
 #pragma once
@@ -36,6 +38,10 @@ class Headless : public Backend {
   Headless& Press(const Key& key);
   // Runs `check` when the program polls for the next key after the keys before it.
   Headless& Then(std::function<void()> check);
+
+  // For a run the test itself cut short (a fault, a power loss or an end signal it injected):
+  // the keys and checks the run never reached are dropped, so that they fail nothing.
+  void DropUnread() { script_.clear(); }
 
   std::optional<Key> PollKey() override;
   void Beep() override { ++beeps; }

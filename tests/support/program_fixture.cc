@@ -106,4 +106,14 @@ console::ProgramEnd ProgramTest::RunWithPrevdata(const std::string& prevdata_lin
   return RunWithPrevdataBytes(TextFileBytes({prevdata_line}));
 }
 
+console::ProgramEnd ProgramTest::FailWithPrevdataBytes(std::string_view prevdata_bytes) {
+  NewRun().Type(kKeysToSettings);
+  data_.Write("PREVDATA", prevdata_bytes);
+  return RunProgram();
+}
+
+console::ProgramEnd ProgramTest::FailWithPrevdata(const std::string& prevdata_line) {
+  return FailWithPrevdataBytes(TextFileBytes({prevdata_line}));
+}
+
 }  // namespace test_support

@@ -39,6 +39,8 @@ inline constexpr std::string_view kDefaultDate = "01-02-2026";
 // that is not L at the month-end question: the keys from the start to the main menu when no
 // missed days are offered.
 inline constexpr std::string_view kKeysToMenu = "  Yx";
+// The keys of the title and acknowledgement screens: those a start reads before the settings.
+inline constexpr std::string_view kKeysToSettings = "  ";
 
 inline constexpr int kColourEquipment = 0x20;  // 80 x 25 colour: 40-column layout
 inline constexpr int kMonoEquipment = 0x30;    // monochrome: 80-column layout
@@ -101,6 +103,9 @@ class ProgramTest : public HeadlessTest {
   // keys to the menu and then F10; returns how the run ended.
   console::ProgramEnd RunWithPrevdataBytes(std::string_view prevdata_bytes);
   console::ProgramEnd RunWithPrevdata(const std::string& prevdata_line);
+  // The same for a start that ends on its settings: only the keys before they are read.
+  console::ProgramEnd FailWithPrevdataBytes(std::string_view prevdata_bytes);
+  console::ProgramEnd FailWithPrevdata(const std::string& prevdata_line);
 
  private:
   DataDir data_;

@@ -258,7 +258,7 @@ TEST_F(AddVerseTest, PushedVerseIsAppendedBeforeTheCurrentFileIsRewritten) {
     console::EndProgram(1);
   });
   Add(kLove);
-  EXPECT_EQ(RunAddVerse(), 1);
+  EXPECT_EQ(Run(AddVerse), 1);  // the failure ends the run: no topic is asked for again
   EXPECT_EQ(seen.error, console::kDiskNotReady);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes(ten));
 }
