@@ -39,7 +39,7 @@ std::string OwnFileOf(const FileInfo& target) {
   Env& env = machine().env;
   for (const std::string& own : machine().own_files) {
     const std::string directory = DirectoryOf(own);
-    const std::string spelled = directory + "/" + SpellingIn(env, directory, NameOf(own));
+    std::string spelled = directory + "/" + SpellingIn(env, directory, NameOf(own));
     FileInfo info;
     if (env.Stat(spelled, info) == 0 && SameFile(info, target)) return spelled;
   }
