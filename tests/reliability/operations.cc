@@ -14,8 +14,10 @@
 #include "console/launcher/install.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
+#include "datatools/bible_tools.h"
 #include "datatools/import_verses.h"
 #include "shell/start_up.h"
+#include "tests/datatools/fake_bibles.h"
 #include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/program_fixture.h"
@@ -422,6 +424,23 @@ std::vector<Operation> MakeOperations() {
         return datatools::ImportVerses("-", in, out, err);
       },
       ImportedWholeOrNot(imported), "BACKREVW.DTA");
+  // --add: a looked-up verse pushed into a full current review, the oldest to the back review,
+  // as F1 pushes one.
+  tool(
+      "Add", full_review,
+      [](std::ostream& err) {
+        auto bibles = std::make_unique<datatools::FakeBibles>();
+        bibles->modules = {datatools::kKjvModule};
+        bibles->passages[{datatools::kKjvModule.name, "Heb 11:1"}] = {
+            "Heb", "Hebrews", "Heb 11:1", {"Now faith is the substance of things hoped for."}};
+        datatools::UseBibles(std::move(bibles));
+        datatools::ChooseBible("");
+        std::ostringstream out;
+        // The directory is open already, as the launcher opens it for the tool.
+        return datatools::AddByReference(
+            "Heb 11:1", "FAITH", [] { return std::optional<int>(); }, out, err);
+      },
+      PushedVerseOnce("BACKREVW.DTA"), "BACKREVW.DTA");
 
   // The first run: the per-user data directory made from the installed files.
   Operation install;
