@@ -4,7 +4,7 @@
 # started again, and the files must each hold what they held before the operation or after it:
 # nothing lost, nothing twice, no month counted twice, and --check finds them sound.
 #
-#   crash_test.sh BINARY          the three operations that change more than one file (F1
+#   crash_test.sh BINARY [PART]   the three operations that change more than one file (F1
 #                                 accepting the eleventh verse, a month and year fold, --import of
 #                                 30 lines), killed at every call of theirs that changes or
 #                                 flushes a file (of a run of writes to one file the first and the
@@ -14,18 +14,12 @@
 #
 # The program runs in tmux (tests/e2e/lib.sh) under strace; a data tool runs without a terminal.
 source "$(dirname "$0")/lib.sh"
-kv_init "$1"
 ALL=${2:-}
 command -v strace >/dev/null 2>&1 || kv_fail "strace is needed for the crash test (apt-get install strace)"
 STRACE=$(command -v strace)
-PROGRAM=$KV_BIN
 # The calls that can change a file. The terminal's write(2) is left out of the program's runs:
 # how many frames it draws depends on when the keys arrive, and no data file is written with it.
 CALLS=openat,pwrite64,ftruncate,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,mkdir,rmdir,fchmod,link,linkat
-data="$KV_WORK/data"
-fixture="$KV_WORK/fixture"
-header="$KV_WORK/header.tsv"
-printf 'topic\treference\ttext\n' >"$header"
 
 # --- Files
 
@@ -330,18 +324,35 @@ sweep() {
   echo "$name: killed at $points points, each time nothing lost, nothing twice"
 }
 
-make_fixture
-expected_files
+# The files of a work directory (kv_init makes one for each part): the data directory, the
+# fixture it starts from each time and the files expected after the operation.
+begin() {
+  PROGRAM=$KV_BIN
+  data="$KV_WORK/data"
+  fixture="$KV_WORK/fixture"
+  header="$KV_WORK/header.tsv"
+  printf 'topic\treference\ttext\n' >"$header"
+  make_fixture
+  expected_files
+}
 verse_files='(BACKREVW|CURFILE)\.DTA'
+
 if [ "$ALL" = --all ]; then
+  kv_init "$1"
+  begin
   sweep "F1 accepting the eleventh verse" drive_push check_push "$verse_files" all
   sweep "F1 accepting a verse" drive_verse_added check_verse_added "$verse_files" all
   sweep "a current review on the year's last day" drive_year_fold check_year_fold YEARCUR all
   sweep "a back review on the month's last day" drive_month_fold check_month_fold YEARBAK all
   sweep "F7 settings" drive_settings check_settings PREVDATA all
   sweep "--import of 30 lines" drive_import check_import BACKREVW all
-else
-  sweep "F1 accepting the eleventh verse" drive_push check_push "$verse_files"
-  sweep "a month and year fold" drive_year_fold check_year_fold '(MONTH|YEAR)CUR'
-  sweep "--import of 30 lines" drive_import check_import BACKREVW
+  echo "PASS"
+  exit 0
 fi
+
+# The three operations, a part each, so that ctest runs them side by side.
+push() { begin; sweep "F1 accepting the eleventh verse" drive_push check_push "$verse_files"; }
+fold() { begin; sweep "a month and year fold" drive_year_fold check_year_fold '(MONTH|YEAR)CUR'; }
+import() { begin; sweep "--import of 30 lines" drive_import check_import BACKREVW; }
+
+kv_run_parts push fold import
