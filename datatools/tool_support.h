@@ -79,17 +79,18 @@ class DataFileReader {
   DataFileRead state_ = DataFileRead::kRead;
 };
 
-// A host file (not a DOS name) through the current machine's Env, a block at a time: `block`
-// gets each in turn. 0 or an errno.
-int ReadHostFile(const std::string& path, const std::function<void(std::string_view)>& block);
+// A host file (not a DOS name) through `env`, a block at a time: `block` gets each in turn. 0 or
+// an errno.
+int ReadHostFile(console::Env& env, const std::string& path,
+                 const std::function<void(std::string_view)>& block);
 
-// A host file written whole or not at all, a block at a time: a new or regular file is written
-// beside it and renamed over it by Commit (where its symbolic links lead: a link stays a link)
-// (until then, and when Commit is never reached, the file stays as it was); a device or FIFO is
-// written to as it is. Every call gives 0 or an errno; after an error nothing more is written.
+// A host file written through `env` whole or not at all, a block at a time: a new or regular file
+// is written beside it and renamed over it by Commit (where its symbolic links lead: a link stays a
+// link) (until then, and when Commit is never reached, the file stays as it was); a device or FIFO
+// is written to as it is. Every call gives 0 or an errno; after an error nothing more is written.
 class HostFileOutput {
  public:
-  explicit HostFileOutput(std::string path);
+  HostFileOutput(console::Env& env, std::string path);
   ~HostFileOutput();  // without a Commit, removes what it wrote beside the file
   HostFileOutput(const HostFileOutput&) = delete;
   HostFileOutput& operator=(const HostFileOutput&) = delete;
@@ -101,6 +102,7 @@ class HostFileOutput {
  private:
   int Flush();
 
+  console::Env& env_;
   std::string path_;
   std::string temporary_;  // "" when writing to the file itself (a device, a FIFO)
   console::Env::Handle handle_ = -1;
@@ -117,7 +119,7 @@ class HostFileOutput {
 // without its removal leaves it as a leftover temporary file, which the next start clears.
 class ScratchFile {
  public:
-  ScratchFile() = default;
+  explicit ScratchFile(console::Env& env) : env_(env) {}
   ~ScratchFile();
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
@@ -132,14 +134,12 @@ class ScratchFile {
  private:
   int Flush();
 
+  console::Env& env_;
   std::string path_;
   console::Env::Handle handle_ = -1;
   bool open_ = false;
   std::int64_t written_ = 0;
   std::string pending_;
 };
-
-// The error of the Env in the system's words.
-std::string SystemWords(int error);
 
 }  // namespace datatools

@@ -388,7 +388,7 @@ std::vector<Operation> MakeOperations() {
         }
         std::istringstream in(lines);
         std::ostringstream out;
-        return datatools::ImportVerses("-", in, out, err);
+        return datatools::ImportVerses(console::TestEnv(), "-", in, out, err);
       },
       ImportedWholeOrNot(imported), "BACKREVW.DTA");
 
