@@ -15,7 +15,7 @@
 namespace datatools {
 
 std::string BackReviewFile() {
-  FailureLog quiet;
+  console::FailureLog quiet;
   shell::SettingsItems items;
   if (!shell::ReadSettingsItems(items) || !quiet.failures().empty()) return "";
   return items.back_review_file;
@@ -63,7 +63,7 @@ constexpr std::int64_t kCopyRecords = 256;
 // Whether a data file is there, and its length, through the file layer without changing it.
 DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure, std::int64_t& length,
                              console::FileInfo& info) {
-  FailureLog log;
+  console::FailureLog log;
   length = 0;
   auto failed = [&] {
     if (log.failures().empty()) return false;
@@ -86,7 +86,7 @@ int CopyDataFile(console::Env& env, const std::string& name, const std::string& 
                  std::int64_t modified) {
   console::Env::Handle handle;
   if (const int error = env.Open(path, console::Env::OpenMode::kCreateNew, handle)) return error;
-  FailureLog log;
+  console::FailureLog log;
   console::RecordFile file(name);
   const std::int64_t length = file.IsOpen() ? file.Length() : 0;
   int error = 0;

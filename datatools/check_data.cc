@@ -221,7 +221,7 @@ void Checker::CheckSettings(std::string& back_review_file) {
   bool any;
   int missing = 0;
   {
-    FailureLog log;
+    console::FailureLog log;
     any = shell::ReadSettingsItems(items);
     for (const console::Failure& failure : log.failures()) {
       if (failure.error == console::kInputPastEnd) {
@@ -275,7 +275,7 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
   for (const Item& item : kCheckedItems) {
     shell::SettingsItems alone = UsableSettings();
     item.take(alone, items);
-    FailureLog log;
+    console::FailureLog log;
     shell::CheckSettingsItems(alone);
     for (const console::Failure& failure : log.failures())
       Add(name, "item " + std::to_string(item.number), failure.detail);
@@ -307,7 +307,7 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
 
   // The back review file's name goes through the file layer as the start's would.
   if (HasFinding(name, "item 5")) return;
-  FailureLog log;
+  console::FailureLog log;
   console::FileExists(items.back_review_file);
   for (const console::Failure& failure : log.failures()) {
     Add(name, "item 5",

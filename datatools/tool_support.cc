@@ -7,7 +7,6 @@
 #include "console/dos/files.h"
 #include "console/env/env.h"
 #include "console/pc/cp437.h"
-#include "console/pc/machine.h"
 
 namespace datatools {
 namespace {
@@ -42,15 +41,6 @@ shell::SettingsItems SettingsOrEnd() {
     console::EndProgram(1, std::string(shell::kSettingsFile) + ": holds no settings");
   return items;
 }
-
-FailureLog::FailureLog() : before_(console::machine().error_handler) {
-  console::OnError([this](const console::Failure& failure) {
-    failures_.push_back(failure);
-    return console::Resume::kNext;
-  });
-}
-
-FailureLog::~FailureLog() { console::OnError(std::move(before_)); }
 
 DataFileReader::DataFileReader(std::string_view name) {
   const bool exists = console::FileExists(name);

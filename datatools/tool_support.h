@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/dos/record_file.h"
 #include "console/env/env.h"
@@ -34,22 +33,6 @@ void EndOnFailure();
 // with "PREVDATA: holds no settings".
 shell::SettingsItems SettingsOrEnd();
 
-// Collects every failure reported while it lives (the file layer then goes on with the next
-// step) and puts the handler before it back at the end.
-class FailureLog {
- public:
-  FailureLog();
-  ~FailureLog();
-  FailureLog(const FailureLog&) = delete;
-  FailureLog& operator=(const FailureLog&) = delete;
-
-  const std::vector<console::Failure>& failures() const { return failures_; }
-
- private:
-  console::ErrorHandler before_;
-  std::vector<console::Failure> failures_;
-};
-
 enum class DataFileRead { kRead, kMissing, kFailed };
 
 // A data file named as the program names it (8.3, a drive, any case, through links), read a
@@ -72,7 +55,7 @@ class DataFileReader {
  private:
   bool Failed();
 
-  FailureLog log_;
+  console::FailureLog log_;
   std::unique_ptr<console::RecordFile> file_;
   std::int64_t length_ = 0;
   std::int64_t record_ = 0;
