@@ -402,7 +402,7 @@ std::vector<Operation> MakeOperations() {
   install.prepare = [share, target] {
     FreshMachine(share, test_support::InstalledFiles(), std::string(test_support::kDefaultDate));
     console::TestMemoryEnv().MakeDirectories("/home/user");
-    console::machine().data_directory = target;
+    console::SetDataDirectory(target);
   };
   install.run = [share, target](const std::function<void()>& begin,
                                 const std::function<void()>& end) {
