@@ -75,9 +75,11 @@ void OnError(ErrorHandler handler) {
 void SetLocation(int location) { machine().location = location; }
 int Location() { return machine().location; }
 
-FailureLog::FailureLog() : outer_(machine().failure_log) { machine().failure_log = this; }
+FailureLog::FailureLog() : machine_(machine()), outer_(machine_.failure_log) {
+  machine_.failure_log = this;
+}
 
-FailureLog::~FailureLog() { machine().failure_log = outer_; }
+FailureLog::~FailureLog() { machine_.failure_log = outer_; }
 
 Resume Fail(int error, std::string_view file, std::string detail) {
   Machine& m = machine();

@@ -13,6 +13,8 @@
 
 namespace console {
 
+class Machine;
+
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kSubscriptOutOfRange = 9;
 inline constexpr int kDeviceTimeout = 24;
@@ -76,6 +78,7 @@ class FailureLog {
  private:
   friend Resume Fail(int error, std::string_view file, std::string detail);
 
+  Machine& machine_;  // the current machine as it was made
   FailureLog* outer_;
   std::vector<Failure> failures_;
 };
