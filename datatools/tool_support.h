@@ -25,8 +25,9 @@ std::string FailureWords(const console::Failure& failure);
 inline constexpr std::size_t kShownCharacters = 80;
 std::string Excerpt(std::string_view item, bool cut = false);
 
-// Installs the handler of a tool that stops at its first failure: it ends the tool through
-// EndProgram (status 1) with the failure in words.
+// Installs the handler of a tool that stops at its first failure, once, as the tool begins: it
+// ends the tool through EndProgram (status 1) with the failure in words. A step that says its
+// failures its own way collects them meanwhile in a console::FailureLog; the handler stays.
 void EndOnFailure();
 
 // The items of PREVDATA; a PREVDATA that holds none ends the tool through EndProgram (status 1)
