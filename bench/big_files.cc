@@ -20,8 +20,8 @@
 #include <string>
 
 #include "console/env/posix_env.h"
+#include "console/pc/clock.h"
 #include "console/pc/keyboard.h"
-#include "console/pc/machine.h"
 #include "shell/error_trap.h"
 #include "shell/start_up.h"
 #include "tests/support/headless.h"
@@ -58,9 +58,8 @@ void Case(
   if (child == 0) {
     console::UseTestEnv(std::make_unique<console::PosixEnv>());
     console::Headless& headless = console::UseHeadless();
-    console::Machine& m = console::machine();
-    m.data_directory = directory.string();
-    m.date = std::string(test_support::kDefaultDate);
+    console::SetDataDirectory(directory.string());
+    console::SetDate(test_support::kDefaultDate);
     headless.Type(keys);
     const auto start = std::chrono::steady_clock::now();
     std::string how = "returned";

@@ -9,7 +9,6 @@
 
 #include "console/dos/files.h"
 #include "console/env/posix_env.h"
-#include "console/pc/machine.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -26,7 +25,7 @@ void BM_ReadRecordsFortyPerOpen(benchmark::State& state) {
   // A machine of its own on the real file system: the file is written with std::ofstream.
   console::UseTestEnv(std::make_unique<console::PosixEnv>());
   console::UseHeadless();
-  console::machine().data_directory = pattern;
+  console::SetDataDirectory(pattern);
   {
     std::ofstream out(fs::path(pattern) / "BACKREVW.DTA", std::ios::binary);
     std::string record(console::kRecordSize, 'a');

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/pc/console.h"
-#include "console/pc/machine.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -18,7 +17,7 @@ void BM_ClsAndPrintOneWord(benchmark::State& state) {
     console::Locate(12, 30);
     console::Print("SEARCHING", console::kStay);
   }
-  benchmark::DoNotOptimize(console::machine().text.version);
+  benchmark::DoNotOptimize(console::CursorColumn());
 }
 BENCHMARK(BM_ClsAndPrintOneWord);
 
@@ -34,7 +33,7 @@ void BM_SearchingScreenRedrawn(benchmark::State& state) {
     console::Locate(12, 15, console::Cursor::kHide);
     console::Print("SEARCHING");
   }
-  benchmark::DoNotOptimize(console::machine().text.version);
+  benchmark::DoNotOptimize(console::CursorColumn());
 }
 BENCHMARK(BM_SearchingScreenRedrawn);
 

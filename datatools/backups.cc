@@ -7,7 +7,6 @@
 #include "console/dos/files.h"
 #include "console/env/env.h"
 #include "console/pc/cp437.h"
-#include "console/pc/machine.h"
 #include "datatools/tool_support.h"
 #include "records/history_files.h"
 #include "shell/common/settings.h"
@@ -16,7 +15,7 @@
 namespace datatools {
 
 std::string BackReviewFile() {
-  FailureLog quiet;
+  console::FailureLog quiet;
   shell::SettingsItems items;
   if (!shell::ReadSettingsItems(items) || !quiet.failures().empty()) return "";
   return items.back_review_file;
@@ -26,11 +25,7 @@ namespace {
 
 constexpr std::string_view kHalfMadePrefix = ".kolvandra-backup-";
 
-console::Env& TheEnv() { return console::machine().env; }
-
-std::string BackupsPath() {
-  return console::machine().data_directory + "/" + std::string(kBackupFolder);
-}
+std::string BackupsPath() { return console::DataDirectory() + "/" + std::string(kBackupFolder); }
 
 // YYYYMMDD-HHMMSS, with -N after it for a second backup in the same second.
 bool IsBackupName(std::string_view name) {
@@ -68,7 +63,7 @@ constexpr std::int64_t kCopyRecords = 256;
 // Whether a data file is there, and its length, through the file layer without changing it.
 DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure, std::int64_t& length,
                              console::FileInfo& info) {
-  FailureLog log;
+  console::FailureLog log;
   length = 0;
   auto failed = [&] {
     if (log.failures().empty()) return false;
@@ -87,11 +82,11 @@ DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure, s
 // Copies the data file `name` through the file layer to `path` (a new file), a block at a time,
 // flushed, with the time of the data file's last change (by which the next backup knows it
 // unchanged). 0, an errno of the copy, or EIO when the data file could not be read.
-int CopyDataFile(const std::string& name, const std::string& path, std::int64_t modified) {
-  console::Env& env = TheEnv();
+int CopyDataFile(console::Env& env, const std::string& name, const std::string& path,
+                 std::int64_t modified) {
   console::Env::Handle handle;
   if (const int error = env.Open(path, console::Env::OpenMode::kCreateNew, handle)) return error;
-  FailureLog log;
+  console::FailureLog log;
   console::RecordFile file(name);
   const std::int64_t length = file.IsOpen() ? file.Length() : 0;
   int error = 0;
@@ -185,8 +180,8 @@ bool Unchanged(const DataFile& file, const console::FileInfo& copy, std::int64_t
 // newest backup (`newest`, "" for none) when it is unchanged since, so that a large file costs
 // nothing at each start; else, or where the file system makes no such link, a copy. 0 or an
 // errno.
-int SaveFile(const DataFile& file, const std::string& path, const std::string& newest) {
-  console::Env& env = TheEnv();
+int SaveFile(console::Env& env, const DataFile& file, const std::string& path,
+             const std::string& newest) {
   const std::string to = path + "/" + file.saved;
   if (!newest.empty()) {
     const std::string from = newest + "/" + file.saved;
@@ -197,13 +192,12 @@ int SaveFile(const DataFile& file, const std::string& path, const std::string& n
       if (error == 0 || error == ENOSPC || error == EDQUOT || error == EROFS) return error;
     }
   }
-  return CopyDataFile(file.name, to, file.info.modified);
+  return CopyDataFile(env, file.name, to, file.info.modified);
 }
 
 // Writes the files into the folder `path` (made here), each flushed. 0 or an errno.
-int WriteFiles(const std::string& path, const std::vector<DataFile>& files,
+int WriteFiles(console::Env& env, const std::string& path, const std::vector<DataFile>& files,
                const std::string& newest) {
-  console::Env& env = TheEnv();
   if (const int error = env.MakeDirectory(path)) return error;
   std::vector<std::string> folders = {path};
   for (const DataFile& file : files) {
@@ -215,7 +209,7 @@ int WriteFiles(const std::string& path, const std::vector<DataFile>& files,
         folders.push_back(folder);
       }
     }
-    if (const int error = SaveFile(file, path, newest)) return error;
+    if (const int error = SaveFile(env, file, path, newest)) return error;
   }
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
     if (const int error = env.SyncDirectory(*folder)) return error;
@@ -247,18 +241,18 @@ std::string made_by_this_run;
 
 // Whether the backups folder is a folder of the data directory: a symbolic link there would take
 // backups, and their removal, to another place.
-int RealBackupsFolder() {
+int RealBackupsFolder(console::Env& env) {
   console::FileInfo info;
-  if (const int error = TheEnv().LinkStat(BackupsPath(), info)) return error;
+  if (const int error = env.LinkStat(BackupsPath(), info)) return error;
   return info.kind == console::FileKind::kDirectory ? 0 : ENOTDIR;
 }
 
 // The names in the backups folder that are real folders, in no order (none when there is no
 // folder, or it is no real folder).
-std::vector<std::string> BackupsFolder() {
+std::vector<std::string> BackupsFolder(console::Env& env) {
   std::vector<std::string> names;
   std::vector<console::Env::Entry> entries;
-  TheEnv().ListInside(console::machine().data_directory, std::string(kBackupFolder), entries);
+  env.ListInside(console::DataDirectory(), std::string(kBackupFolder), entries);
   for (const console::Env::Entry& entry : entries) {
     if (entry.kind == console::FileKind::kDirectory) names.push_back(entry.name);
   }
@@ -266,9 +260,8 @@ std::vector<std::string> BackupsFolder() {
 }
 
 // Removes a folder of the backups folder, following no link.
-void RemoveBackup(const std::string& name) {
-  console::RemoveTree(TheEnv(), console::machine().data_directory,
-                      std::string(kBackupFolder) + "/" + name);
+void RemoveBackup(console::Env& env, const std::string& name) {
+  console::RemoveTree(env, console::DataDirectory(), std::string(kBackupFolder) + "/" + name);
 }
 
 // The backups among the names of the backups folder, oldest first.
@@ -285,8 +278,7 @@ std::vector<std::string> BackupsAmong(std::vector<std::string> names) {
 }
 
 // The half-made backups among the names of the backups folder, sorted.
-std::vector<std::string> LeftoversAmong(std::vector<std::string> names) {
-  console::Env& env = TheEnv();
+std::vector<std::string> LeftoversAmong(console::Env& env, std::vector<std::string> names) {
   std::erase_if(names, [&](const std::string& name) {
     if (!name.starts_with(kHalfMadePrefix)) return true;
     return !console::MakerHasEnded(env, ProcessOfHalfMade(name));
@@ -297,12 +289,13 @@ std::vector<std::string> LeftoversAmong(std::vector<std::string> names) {
 
 }  // namespace
 
-std::vector<std::string> Backups() { return BackupsAmong(BackupsFolder()); }
+std::vector<std::string> Backups(console::Env& env) { return BackupsAmong(BackupsFolder(env)); }
 
-std::vector<std::string> LeftoverBackups() { return LeftoversAmong(BackupsFolder()); }
+std::vector<std::string> LeftoverBackups(console::Env& env) {
+  return LeftoversAmong(env, BackupsFolder(env));
+}
 
-bool MakeBackup(const std::string& name, std::string* problem) {
-  console::Env& env = TheEnv();
+bool MakeBackup(console::Env& env, const std::string& name, std::string* problem) {
   std::vector<DataFile> files;
   std::vector<std::string> notes;
   if (!ReadDataFiles(files, problem, &notes)) return false;
@@ -311,40 +304,40 @@ bool MakeBackup(const std::string& name, std::string* problem) {
 
   const std::string backups = BackupsPath();
   int error = env.MakeDirectory(backups);
-  if (error == EEXIST) error = RealBackupsFolder();
+  if (error == EEXIST) error = RealBackupsFolder(env);
   if (error == ENOTDIR) {
     *problem = std::string(kBackupFolder) + " is not a folder of the data directory";
     return false;
   }
   // The folder is listed once: this start alone writes to it (it holds the directory's lock).
-  const std::vector<std::string> listed = BackupsFolder();
+  const std::vector<std::string> listed = BackupsFolder(env);
   const std::vector<std::string> older = BackupsAmong(listed);
   const std::string complete = FreeName(name, older);
   if (!error) {
-    for (const std::string& leftover : LeftoversAmong(listed)) RemoveBackup(leftover);
+    for (const std::string& leftover : LeftoversAmong(env, listed)) RemoveBackup(env, leftover);
     const std::string half_made =
         backups + "/" + std::string(kHalfMadePrefix) + std::to_string(env.ProcessId());
-    error = WriteFiles(half_made, files, older.empty() ? "" : backups + "/" + older.back());
+    error = WriteFiles(env, half_made, files, older.empty() ? "" : backups + "/" + older.back());
     if (!error) error = env.Rename(half_made, backups + "/" + complete);
     if (!error) {
       env.SyncDirectory(backups);
       made_by_this_run = complete;
       return true;
     }
-    RemoveBackup(half_made.substr(backups.size() + 1));
+    RemoveBackup(env, half_made.substr(backups.size() + 1));
   }
   *problem = std::string(kBackupFolder) + "/" + complete + ": " + env.ErrorText(error);
   return false;
 }
 
-void PruneBackups() {
-  if (RealBackupsFolder() != 0) return;
-  std::vector<std::string> backups = Backups();
+void PruneBackups(console::Env& env) {
+  if (RealBackupsFolder(env) != 0) return;
+  std::vector<std::string> backups = Backups(env);
   std::erase(backups, made_by_this_run);
   if (backups.size() < static_cast<std::size_t>(kBackupsKept)) return;
   backups.resize(backups.size() - (kBackupsKept - (made_by_this_run.empty() ? 0 : 1)));
-  for (const std::string& old : backups) RemoveBackup(old);
-  TheEnv().SyncDirectory(BackupsPath());
+  for (const std::string& old : backups) RemoveBackup(env, old);
+  env.SyncDirectory(BackupsPath());
 }
 
 std::vector<std::string> DataFileNames() {

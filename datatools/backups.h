@@ -12,12 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console/env/env.h"
+
 namespace datatools {
 
 inline constexpr std::string_view kBackupFolder = "backups";
 inline constexpr int kBackupsKept = 7;
 
-// Copies the data files of the current machine's data directory (and drive) into
+// Copies the data files of the data directory (and drive) through `env` into
 // backups/`name`/ (`name` with -2, -3 ... after it when a backup of that name exists). The
 // backup is made in a hidden folder beside the others, every file flushed to the disk, and then
 // renamed into place, so that a backup is whole or absent. A directory holding none of the data
@@ -28,14 +30,14 @@ inline constexpr int kBackupsKept = 7;
 // one (1 MB) is damaged and left out, which `problem` then says. False, with `problem` saying
 // why, when the backup could not be made (nothing of it is left then); a `backups` that is not a
 // folder of the data directory (a symbolic link) gets none.
-bool MakeBackup(const std::string& name, std::string* problem);
+bool MakeBackup(console::Env& env, const std::string& name, std::string* problem);
 
 // Removes the backups beyond the newest seven, the one this run made staying whatever its name
 // (even when the clock went back). Only a run that started soundly calls it, so that failed
 // starts never push good backups out. It follows no symbolic link: only real folders of the
 // backups folder, named as the program names its backups, are removed, and a link inside one
 // goes, never what it leads to.
-void PruneBackups();
+void PruneBackups(console::Env& env);
 
 // The back review file PREVDATA names, "" when none is read; reports no failure.
 std::string BackReviewFile();
@@ -45,10 +47,10 @@ std::string BackReviewFile();
 std::vector<std::string> DataFileNames();
 
 // The names of the backups in the data directory's backups folder, oldest first.
-std::vector<std::string> Backups();
+std::vector<std::string> Backups(console::Env& env);
 
 // The half-made backups in the backups folder: the hidden folders of starts that ended before
 // their backup was complete (the next backup removes them).
-std::vector<std::string> LeftoverBackups();
+std::vector<std::string> LeftoverBackups(console::Env& env);
 
 }  // namespace datatools

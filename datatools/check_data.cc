@@ -126,6 +126,7 @@ bool RoundsWithin(double value, int most) {
 }
 
 struct Checker {
+  console::Env& env;
   std::vector<Finding> findings;
 
   void Add(std::string_view file, std::string where, std::string what) {
@@ -220,7 +221,7 @@ void Checker::CheckSettings(std::string& back_review_file) {
   bool any;
   int missing = 0;
   {
-    FailureLog log;
+    console::FailureLog log;
     any = shell::ReadSettingsItems(items);
     for (const console::Failure& failure : log.failures()) {
       if (failure.error == console::kInputPastEnd) {
@@ -274,7 +275,7 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
   for (const Item& item : kCheckedItems) {
     shell::SettingsItems alone = UsableSettings();
     item.take(alone, items);
-    FailureLog log;
+    console::FailureLog log;
     shell::CheckSettingsItems(alone);
     for (const console::Failure& failure : log.failures())
       Add(name, "item " + std::to_string(item.number), failure.detail);
@@ -306,7 +307,7 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
 
   // The back review file's name goes through the file layer as the start's would.
   if (HasFinding(name, "item 5")) return;
-  FailureLog log;
+  console::FailureLog log;
   console::FileExists(items.back_review_file);
   for (const console::Failure& failure : log.failures()) {
     Add(name, "item 5",
@@ -450,7 +451,7 @@ void Checker::CheckLeftovers() {
     Add(leftover.shown, "",
         "a leftover temporary file of a rewrite that did not finish; the next start clears it");
   }
-  for (const std::string& name : LeftoverBackups()) {
+  for (const std::string& name : LeftoverBackups(env)) {
     Add(std::string(kBackupFolder) + "/" + name, "",
         "a backup left half-made; the next start removes it");
   }
@@ -464,9 +465,9 @@ std::string FindingLine(const Finding& finding) {
   return line + finding.what;
 }
 
-std::vector<Finding> CheckDataFiles() {
+std::vector<Finding> CheckDataFiles(console::Env& env) {
   shell::ResetRun();
-  Checker checker;
+  Checker checker{env, {}};
   std::string back_review_file;
   checker.CheckSettings(back_review_file);
   checker.CheckCurrentFile();
@@ -481,10 +482,10 @@ std::vector<Finding> CheckDataFiles() {
   return checker.findings;
 }
 
-int CheckData(const std::string& /*file*/, std::istream& /*in*/, std::ostream& out,
-              std::ostream& /*err*/) {
+int CheckData(console::Env& env, const std::string& /*file*/, std::istream& /*in*/,
+              std::ostream& out, std::ostream& /*err*/) {
   EndOnFailure();
-  const std::vector<Finding> findings = CheckDataFiles();
+  const std::vector<Finding> findings = CheckDataFiles(env);
   for (const Finding& finding : findings) out << console::VisibleText(FindingLine(finding)) << '\n';
   if (findings.empty()) out << "all data files are sound\n";
   return findings.empty() ? 0 : 1;

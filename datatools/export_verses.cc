@@ -54,8 +54,8 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
   }
 }
 
-int ExportVerses(const std::string& file, std::istream& /*in*/, std::ostream& out,
-                 std::ostream& err) {
+int ExportVerses(console::Env& env, const std::string& file, std::istream& /*in*/,
+                 std::ostream& out, std::ostream& err) {
   shell::ResetRun();
   EndOnFailure();
   if (file != "-") {
@@ -68,7 +68,7 @@ int ExportVerses(const std::string& file, std::istream& /*in*/, std::ostream& ou
   }
   const TextFormat format = FormatOf(file);
   const bool standard_output = file == "-";
-  HostFileOutput output(file);
+  HostFileOutput output(env, file);
   int error = standard_output ? 0 : output.Open();
   std::string lines;
   auto write = [&](std::string_view bytes) {
@@ -99,7 +99,7 @@ int ExportVerses(const std::string& file, std::istream& /*in*/, std::ostream& ou
   if (standard_output) return 0;
   if (!error) error = output.Commit();
   if (error) {
-    console::ReportLine(err, file + ": " + SystemWords(error));
+    console::ReportLine(err, file + ": " + env.ErrorText(error));
     return 1;
   }
   out << console::VisibleText(std::to_string(count) + (count == 1 ? " verse" : " verses") +

@@ -95,11 +95,12 @@ std::optional<verses::VerseRecord> ImportedVerse(const TableRecord& record,
 // every line has been checked; a refused line said at once.
 class Import {
  public:
-  Import(const std::string& file, std::ostream& err)
+  Import(console::Env& env, const std::string& file, std::ostream& err)
       : shown_(file == "-" ? std::string("standard input") : file),
         format_(FormatOf(file)),  // standard input ("-") is tab-separated
         err_(err),
-        reader_(format_, [this](const TableRecord& record) { Take(record); }) {}
+        reader_(format_, [this](const TableRecord& record) { Take(record); }),
+        scratch_(env) {}
 
   int Open() { return scratch_.Open("IMPORT"); }
   void Feed(std::string_view bytes) { reader_.Feed(bytes); }
@@ -203,11 +204,12 @@ std::optional<verses::VerseRecord> VerseOfRecord(const TableRecord& record,
   return verses::VerseRecord{fields[0], fields[1], fields[2]};
 }
 
-int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err) {
-  Import import(file, err);
+int ImportVerses(console::Env& env, const std::string& file, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
+  Import import(env, file, err);
   if (const int error = import.Open()) {
-    console::ReportLine(err,
-                        "cannot make a scratch file in the data directory: " + SystemWords(error));
+    console::ReportLine(
+        err, "cannot make a scratch file in the data directory: " + env.ErrorText(error));
     return 1;
   }
   if (file == "-") {
@@ -219,8 +221,8 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
       return 1;
     }
   } else if (const int error =
-                 ReadHostFile(file, [&](std::string_view bytes) { import.Feed(bytes); })) {
-    console::ReportLine(err, file + ": " + SystemWords(error));
+                 ReadHostFile(env, file, [&](std::string_view bytes) { import.Feed(bytes); })) {
+    console::ReportLine(err, file + ": " + env.ErrorText(error));
     return 1;
   }
   if (const std::int64_t refused = import.Finish()) {
@@ -229,7 +231,7 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
     return 1;
   }
   if (const int error = import.scratch_error()) {
-    console::ReportLine(err, "nothing imported: the scratch file: " + SystemWords(error));
+    console::ReportLine(err, "nothing imported: the scratch file: " + env.ErrorText(error));
     return 1;
   }
 
@@ -246,7 +248,7 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
                               [&](verses::VerseRecord& verse) { return import.NextVerse(verse); });
   }
   if (const int error = import.scratch_error()) {
-    console::ReportLine(err, "nothing imported: the scratch file: " + SystemWords(error));
+    console::ReportLine(err, "nothing imported: the scratch file: " + env.ErrorText(error));
     return 1;
   }
   operation.Commit();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/env/env.h"
 #include "datatools/verse_text.h"
 #include "shell/common/program.h"
 
@@ -31,6 +32,7 @@ std::optional<verses::VerseRecord> VerseOfRecord(const TableRecord& record,
 // any refusal nothing is written (status 1). Otherwise the verses are appended to the back
 // review file in file order, in one call, and `out` says how many went to which file (status 0).
 // A line whose text is empty is looked up by its reference (LookUpVerse).
-int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err);
+int ImportVerses(console::Env& env, const std::string& file, std::istream& in, std::ostream& out,
+                 std::ostream& err);
 
 }  // namespace datatools

@@ -7,12 +7,9 @@
 #include "console/dos/files.h"
 #include "console/env/env.h"
 #include "console/pc/cp437.h"
-#include "console/pc/machine.h"
 
 namespace datatools {
 namespace {
-
-console::Env& TheEnv() { return console::machine().env; }
 
 // The bytes a host file is read and written in at a time.
 constexpr std::size_t kBlockBytes = 64 * 1024;
@@ -44,15 +41,6 @@ shell::SettingsItems SettingsOrEnd() {
     console::EndProgram(1, std::string(shell::kSettingsFile) + ": holds no settings");
   return items;
 }
-
-FailureLog::FailureLog() : before_(console::machine().error_handler) {
-  console::OnError([this](const console::Failure& failure) {
-    failures_.push_back(failure);
-    return console::Resume::kNext;
-  });
-}
-
-FailureLog::~FailureLog() { console::OnError(std::move(before_)); }
 
 DataFileReader::DataFileReader(std::string_view name) {
   const bool exists = console::FileExists(name);
@@ -88,8 +76,8 @@ bool DataFileReader::Next(std::string& block) {
   return true;
 }
 
-int ReadHostFile(const std::string& path, const std::function<void(std::string_view)>& block) {
-  console::Env& env = TheEnv();
+int ReadHostFile(console::Env& env, const std::string& path,
+                 const std::function<void(std::string_view)>& block) {
   console::Env::Handle handle;
   if (const int error = env.Open(path, console::Env::OpenMode::kRead, handle)) return error;
   int error = 0;
@@ -102,25 +90,25 @@ int ReadHostFile(const std::string& path, const std::function<void(std::string_v
   return error;
 }
 
-HostFileOutput::HostFileOutput(std::string path) : path_(std::move(path)) {}
+HostFileOutput::HostFileOutput(console::Env& env, std::string path)
+    : env_(env), path_(std::move(path)) {}
 
 HostFileOutput::~HostFileOutput() {
   if (!open_) return;
-  TheEnv().Close(handle_);
-  if (!temporary_.empty()) TheEnv().Remove(temporary_);
+  env_.Close(handle_);
+  if (!temporary_.empty()) env_.Remove(temporary_);
 }
 
 int HostFileOutput::Open() {
-  console::Env& env = TheEnv();
   // A symbolic link stays: the file it leads to is written, as a data file's is.
   std::string path;
-  if ((error_ = console::ResolveLink(env, path_, path))) return error_;
+  if ((error_ = console::ResolveLink(env_, path_, path))) return error_;
   path_ = std::move(path);
   console::FileInfo info;
-  const int state = env.Stat(path_, info);
+  const int state = env_.Stat(path_, info);
   if (state == 0 && info.kind != console::FileKind::kRegular) {
     if (info.kind == console::FileKind::kDirectory) return error_ = EISDIR;
-    if ((error_ = env.Open(path_, console::Env::OpenMode::kAppend, handle_))) return error_;
+    if ((error_ = env_.Open(path_, console::Env::OpenMode::kAppend, handle_))) return error_;
     open_ = true;
     return 0;
   }
@@ -129,10 +117,10 @@ int HostFileOutput::Open() {
   mode_ = info.mode;
   const std::string directory = console::DirectoryOf(path_);
   const std::string base = path_.substr(path_.rfind('/') + 1, 200);
-  temporary_ = directory + "/." + base + ".kolvandra-" + std::to_string(env.ProcessId());
-  error_ = env.Open(temporary_, console::Env::OpenMode::kCreateNew, handle_);
-  if (error_ == EEXIST && env.Remove(temporary_) == 0)
-    error_ = env.Open(temporary_, console::Env::OpenMode::kCreateNew, handle_);
+  temporary_ = directory + "/." + base + ".kolvandra-" + std::to_string(env_.ProcessId());
+  error_ = env_.Open(temporary_, console::Env::OpenMode::kCreateNew, handle_);
+  if (error_ == EEXIST && env_.Remove(temporary_) == 0)
+    error_ = env_.Open(temporary_, console::Env::OpenMode::kCreateNew, handle_);
   open_ = error_ == 0;
   return error_;
 }
@@ -145,9 +133,8 @@ int HostFileOutput::Write(std::string_view bytes) {
 
 int HostFileOutput::Flush() {
   if (error_ || pending_.empty()) return error_;
-  console::Env& env = TheEnv();
-  error_ =
-      temporary_.empty() ? env.Append(handle_, pending_) : env.WriteAt(handle_, written_, pending_);
+  error_ = temporary_.empty() ? env_.Append(handle_, pending_)
+                              : env_.WriteAt(handle_, written_, pending_);
   written_ += static_cast<std::int64_t>(pending_.size());
   pending_.clear();
   return error_;
@@ -155,39 +142,36 @@ int HostFileOutput::Flush() {
 
 int HostFileOutput::Commit() {
   if (Flush()) return error_;
-  console::Env& env = TheEnv();
   if (temporary_.empty()) {
-    env.Close(handle_);
+    env_.Close(handle_);
     open_ = false;
     return 0;
   }
-  if (keep_mode_) error_ = env.SetMode(handle_, mode_);
-  if (!error_) error_ = env.Sync(handle_);
-  env.Close(handle_);
+  if (keep_mode_) error_ = env_.SetMode(handle_, mode_);
+  if (!error_) error_ = env_.Sync(handle_);
+  env_.Close(handle_);
   open_ = false;
-  if (!error_) error_ = env.Rename(temporary_, path_);
+  if (!error_) error_ = env_.Rename(temporary_, path_);
   if (error_) {
-    env.Remove(temporary_);
+    env_.Remove(temporary_);
     return error_;
   }
-  env.SyncDirectory(console::DirectoryOf(path_));
+  env_.SyncDirectory(console::DirectoryOf(path_));
   return 0;
 }
 
 ScratchFile::~ScratchFile() {
   if (!open_) return;
-  TheEnv().Close(handle_);
-  TheEnv().Remove(path_);
+  env_.Close(handle_);
+  env_.Remove(path_);
 }
 
 int ScratchFile::Open(std::string_view name) {
-  console::Env& env = TheEnv();
-  console::Machine& m = console::machine();
-  path_ = console::TemporaryPath(env, m.data_directory, name, ++m.temporary_counter);
+  path_ = console::NewTemporaryPath(name);
   // Read back as well as written. A file of the name can only be the leftover of a process of
   // the same number long gone.
-  env.Remove(path_);
-  const int error = env.Open(path_, console::Env::OpenMode::kReadWrite, handle_);
+  env_.Remove(path_);
+  const int error = env_.Open(path_, console::Env::OpenMode::kReadWrite, handle_);
   open_ = error == 0;
   return error;
 }
@@ -199,7 +183,7 @@ int ScratchFile::Append(std::string_view bytes) {
 
 int ScratchFile::Flush() {
   if (pending_.empty()) return 0;
-  const int error = TheEnv().WriteAt(handle_, written_, pending_);
+  const int error = env_.WriteAt(handle_, written_, pending_);
   written_ += static_cast<std::int64_t>(pending_.size());
   pending_.clear();
   return error;
@@ -207,9 +191,7 @@ int ScratchFile::Flush() {
 
 int ScratchFile::ReadAt(std::int64_t offset, std::size_t size, std::string& out) {
   if (const int error = Flush()) return error;
-  return TheEnv().ReadAt(handle_, offset, size, out);
+  return env_.ReadAt(handle_, offset, size, out);
 }
-
-std::string SystemWords(int error) { return TheEnv().ErrorText(error); }
 
 }  // namespace datatools

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/dos/record_file.h"
 #include "console/env/env.h"
@@ -26,29 +25,14 @@ std::string FailureWords(const console::Failure& failure);
 inline constexpr std::size_t kShownCharacters = 80;
 std::string Excerpt(std::string_view item, bool cut = false);
 
-// Installs the handler of a tool that stops at its first failure: it ends the tool through
-// EndProgram (status 1) with the failure in words.
+// Installs the handler of a tool that stops at its first failure, once, as the tool begins: it
+// ends the tool through EndProgram (status 1) with the failure in words. A step that says its
+// failures its own way collects them meanwhile in a console::FailureLog; the handler stays.
 void EndOnFailure();
 
 // The items of PREVDATA; a PREVDATA that holds none ends the tool through EndProgram (status 1)
 // with "PREVDATA: holds no settings".
 shell::SettingsItems SettingsOrEnd();
-
-// Collects every failure reported while it lives (the file layer then goes on with the next
-// step) and puts the handler before it back at the end.
-class FailureLog {
- public:
-  FailureLog();
-  ~FailureLog();
-  FailureLog(const FailureLog&) = delete;
-  FailureLog& operator=(const FailureLog&) = delete;
-
-  const std::vector<console::Failure>& failures() const { return failures_; }
-
- private:
-  console::ErrorHandler before_;
-  std::vector<console::Failure> failures_;
-};
 
 enum class DataFileRead { kRead, kMissing, kFailed };
 
@@ -72,24 +56,25 @@ class DataFileReader {
  private:
   bool Failed();
 
-  FailureLog log_;
+  console::FailureLog log_;
   std::unique_ptr<console::RecordFile> file_;
   std::int64_t length_ = 0;
   std::int64_t record_ = 0;
   DataFileRead state_ = DataFileRead::kRead;
 };
 
-// A host file (not a DOS name) through the current machine's Env, a block at a time: `block`
-// gets each in turn. 0 or an errno.
-int ReadHostFile(const std::string& path, const std::function<void(std::string_view)>& block);
+// A host file (not a DOS name) through `env`, a block at a time: `block` gets each in turn. 0 or
+// an errno.
+int ReadHostFile(console::Env& env, const std::string& path,
+                 const std::function<void(std::string_view)>& block);
 
-// A host file written whole or not at all, a block at a time: a new or regular file is written
-// beside it and renamed over it by Commit (where its symbolic links lead: a link stays a link)
-// (until then, and when Commit is never reached, the file stays as it was); a device or FIFO is
-// written to as it is. Every call gives 0 or an errno; after an error nothing more is written.
+// A host file written through `env` whole or not at all, a block at a time: a new or regular file
+// is written beside it and renamed over it by Commit (where its symbolic links lead: a link stays a
+// link) (until then, and when Commit is never reached, the file stays as it was); a device or FIFO
+// is written to as it is. Every call gives 0 or an errno; after an error nothing more is written.
 class HostFileOutput {
  public:
-  explicit HostFileOutput(std::string path);
+  HostFileOutput(console::Env& env, std::string path);
   ~HostFileOutput();  // without a Commit, removes what it wrote beside the file
   HostFileOutput(const HostFileOutput&) = delete;
   HostFileOutput& operator=(const HostFileOutput&) = delete;
@@ -101,6 +86,7 @@ class HostFileOutput {
  private:
   int Flush();
 
+  console::Env& env_;
   std::string path_;
   std::string temporary_;  // "" when writing to the file itself (a device, a FIFO)
   console::Env::Handle handle_ = -1;
@@ -117,7 +103,7 @@ class HostFileOutput {
 // without its removal leaves it as a leftover temporary file, which the next start clears.
 class ScratchFile {
  public:
-  ScratchFile() = default;
+  explicit ScratchFile(console::Env& env) : env_(env) {}
   ~ScratchFile();
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
@@ -132,14 +118,12 @@ class ScratchFile {
  private:
   int Flush();
 
+  console::Env& env_;
   std::string path_;
   console::Env::Handle handle_ = -1;
   bool open_ = false;
   std::int64_t written_ = 0;
   std::string pending_;
 };
-
-// The error of the Env in the system's words.
-std::string SystemWords(int error);
 
 }  // namespace datatools

@@ -2,6 +2,8 @@
 # Checks the layers of the code: each folder includes only the folders below it, and only the
 # system parts of the console (console/env, console/terminal) include POSIX, curses or terminfo
 # headers, and only bible/ the SWORD library's (the headers it installs in /usr/include/sword).
+# Only the console's own folders reach the machine (console/pc/machine.h) and the file layer's
+# calls (console/dos/file_calls.h); the layers above call the console's operations.
 # Prints every offending include and exits 1 when there is one.
 #
 #   tools/check_layers.sh [SOURCE_DIR]
@@ -39,6 +41,10 @@ for folder in "${!allowed[@]}"; do
         done
         if [ $ok = 0 ]; then
           echo "$file: $line (a folder $folder may not include)"
+          faults=$((faults + 1))
+        fi
+        if [[ $folder != console/* && $line =~ console/(pc/machine|dos/file_calls)\.h ]]; then
+          echo "$file: $line (only the console reaches the machine)"
           faults=$((faults + 1))
         fi
       elif [[ $line =~ ^#include\ \<([^\>]+)\> ]]; then

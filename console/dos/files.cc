@@ -32,6 +32,13 @@ std::string_view ProcessOfTemporary(std::string_view name) {
 
 }  // namespace
 
+const std::string& DataDirectory() { return machine().data_directory; }
+
+std::string NewTemporaryPath(std::string_view name) {
+  Machine& m = machine();
+  return TemporaryPath(m.env, m.data_directory, name, ++m.temporary_counter);
+}
+
 std::vector<LeftoverTemporary> LeftoverTemporaries() {
   Env& env = TheEnv();
   struct Place {

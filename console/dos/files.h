@@ -20,6 +20,12 @@
 
 namespace console {
 
+// The host path of the data directory, where the names without a drive are.
+const std::string& DataDirectory();
+// The host path of a new temporary file of the run's own in the data directory, named after
+// `name`. One the run does not remove is a leftover, which the next start clears.
+std::string NewTemporaryPath(std::string_view name);
+
 // KILL: deletes a file; a missing file is error 53.
 void Kill(std::string_view name);
 // Whether the file exists (a bad name is error 64); `info`, when given, gets what it is (through

@@ -18,7 +18,7 @@ std::string BackupName(const std::tm& time) {
   return name;
 }
 
-std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
+std::optional<int> OpenDataDirectory(Env& env, bool writes, BackupFunction backup,
                                      BackReviewFunction back_review, const std::string& backup_name,
                                      std::ostream& err, bool* backed_up, ReadyFunction ready) {
   Machine& m = machine();
@@ -37,7 +37,7 @@ std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
     return 1;
   }
   std::string problem;
-  const bool made = backup(backup_name, &problem);
+  const bool made = backup(env, backup_name, &problem);
   if (!made) {
     ReportLine(err, "no backup made: " + problem);
   } else if (!problem.empty()) {

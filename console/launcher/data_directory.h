@@ -13,10 +13,10 @@
 
 namespace console {
 
-// Copies the data files of the current machine's data directory into backups/`name`/ there and
-// keeps the last seven backups; false, with `problem` saying why, when it could not (`problem`
-// may also say what a backup made was made without).
-using BackupFunction = bool (*)(const std::string& name, std::string* problem);
+// Copies the data files of the current machine's data directory through `env` (the machine's
+// own) into backups/`name`/ there and keeps the last seven backups; false, with `problem` saying
+// why, when it could not (`problem` may also say what a backup made was made without).
+using BackupFunction = bool (*)(Env& env, const std::string& name, std::string* problem);
 
 // The name of the backup of a start at `time`: YYYYMMDD-HHMMSS.
 std::string BackupName(const std::tm& time);
@@ -29,15 +29,16 @@ using ReadyFunction = bool (*)(std::string* problem);
 // failure.
 using BackReviewFunction = std::string (*)();
 
-// Opens the current machine's data directory for a run: locks it and the drive directory of the
-// back review file (`back_review`, when given), exclusively for a run that writes (`writes`),
-// else shared; then asks `ready`, when given, whether the run can go on; and for a run that
-// writes undoes an operation a crash cut short (console/dos/journal.h; status 1 when it cannot),
-// makes the backup (a failure is said on `err` and the run goes on) and clears the leftover
-// temporary files, in that order, before anything is written: a run refused makes no backup. The
-// locks are held for the rest of the process; `backed_up`, when given, says whether a backup was
-// made. The exit status when the run must end (a directory cannot be locked), else nothing.
-std::optional<int> OpenDataDirectory(bool writes, BackupFunction backup,
+// Opens the current machine's data directory, over `env` (the machine's own), for a run: locks it
+// and the drive directory of the back review file (`back_review`, when given), exclusively for a
+// run that writes (`writes`), else shared; then asks `ready`, when given, whether the run can go
+// on; and for a run that writes undoes an operation a crash cut short (console/dos/journal.h;
+// status 1 when it cannot), makes the backup (a failure is said on `err` and the run goes on) and
+// clears the leftover temporary files, in that order, before anything is written: a run refused
+// makes no backup. The locks are held for the rest of the process; `backed_up`, when given, says
+// whether a backup was made. The exit status when the run must end (a directory cannot be locked),
+// else nothing.
+std::optional<int> OpenDataDirectory(Env& env, bool writes, BackupFunction backup,
                                      BackReviewFunction back_review, const std::string& backup_name,
                                      std::ostream& err, bool* backed_up = nullptr,
                                      ReadyFunction ready = nullptr);

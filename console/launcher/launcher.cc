@@ -215,7 +215,8 @@ BibleToolFunction BibleTool(const LaunchOptions& options, const DataTools& tools
 
 // Runs a data tool without the screen; what it writes on standard output must reach it. A tool
 // that wrote what it was to has started soundly.
-int RunDataTool(const LaunchOptions& options, const DataTools& tools, const OpenDirectory& open) {
+int RunDataTool(Env& env, const LaunchOptions& options, const DataTools& tools,
+                const OpenDirectory& open) {
   const ToolFunction tool = options.tool == DataTool::kExport   ? tools.export_verses
                             : options.tool == DataTool::kImport ? tools.import_verses
                                                                 : tools.check;
@@ -224,7 +225,7 @@ int RunDataTool(const LaunchOptions& options, const DataTools& tools, const Open
   try {
     status = bible_tool != nullptr
                  ? bible_tool(options.reference, options.topic, open, std::cout, std::cerr)
-                 : tool(options.tool_file, std::cin, std::cout, std::cerr);
+                 : tool(env, options.tool_file, std::cin, std::cout, std::cerr);
     if (status == 0) StartedSoundly();
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
@@ -298,18 +299,18 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
       return end;
     PrepareMachine(m, options, directory, today);
     bool backed_up = false;
-    if (Step end = OpenDataDirectory(Writes(options), tools.backup, tools.back_review_file,
+    if (Step end = OpenDataDirectory(env, Writes(options), tools.backup, tools.back_review_file,
                                      BackupName(today), std::cerr, &backed_up,
                                      options.tool == DataTool::kNone ? &Terminal::Usable : nullptr))
       return end;
-    if (backed_up) m.at_sound_start = tools.prune_backups;
+    if (backed_up) m.at_sound_start = [&env, prune = tools.prune_backups] { prune(env); };
     return std::nullopt;
   };
   tools.choose_bible(options.bible);
   // The tools of the Bibles open the data directory themselves, if at all.
-  if (BibleTool(options, tools) != nullptr) return RunDataTool(options, tools, open);
+  if (BibleTool(options, tools) != nullptr) return RunDataTool(env, options, tools, open);
   if (Step end = open()) return *end;
-  if (options.tool != DataTool::kNone) return RunDataTool(options, tools, open);
+  if (options.tool != DataTool::kNone) return RunDataTool(env, options, tools, open);
 
   // Before the terminal opens, so that curses leaves these signals to us.
   InstallSignalHandlers();

@@ -12,10 +12,11 @@ namespace console {
 
 // A data tool of the second form of the command line (--export FILE, --import FILE, --check).
 // It runs on the current machine, without a back-end, with the data directory settled and
-// locked; it reads `in` (--import -), writes its output on `out` and its messages on `err` (every
-// byte from a file as visible text), and returns the exit status. A failure it does not handle
-// ends it as the program ends, through EndProgram.
-using ToolFunction = int (*)(const std::string& file, std::istream& in, std::ostream& out,
+// locked; it reaches the host's files through `env` (the machine's own), reads `in` (--import -),
+// writes its output on `out` and its messages on `err` (every byte from a file as visible text),
+// and returns the exit status. A failure it does not handle ends it as the program ends, through
+// EndProgram.
+using ToolFunction = int (*)(Env& env, const std::string& file, std::istream& in, std::ostream& out,
                              std::ostream& err);
 
 // Opens the data directory for a tool that writes, once it knows it will (settled, locked and
@@ -43,7 +44,7 @@ struct DataTools {
   void (*choose_bible)(const std::string& name) = nullptr;
   // Removes the backups beyond the newest seven: run once the program or --import has started
   // soundly (StartedSoundly), never by a run that failed or was refused.
-  void (*prune_backups)() = nullptr;
+  void (*prune_backups)(Env& env) = nullptr;
   BackReviewFunction back_review_file = nullptr;
 };
 

@@ -75,9 +75,19 @@ void OnError(ErrorHandler handler) {
 void SetLocation(int location) { machine().location = location; }
 int Location() { return machine().location; }
 
+FailureLog::FailureLog() : machine_(machine()), outer_(machine_.failure_log) {
+  machine_.failure_log = this;
+}
+
+FailureLog::~FailureLog() { machine_.failure_log = outer_; }
+
 Resume Fail(int error, std::string_view file, std::string detail) {
   Machine& m = machine();
   Failure failure{error, m.location, std::string(file), std::move(detail)};
+  if (m.failure_log) {
+    m.failure_log->failures_.push_back(std::move(failure));
+    return Resume::kNext;
+  }
   // A failure inside the handler cannot be handled by it again: that way lies a loop. One that
   // the handler installed to see its own steps' failures is called.
   if (!m.error_handler || m.running_handler == m.handler_number)

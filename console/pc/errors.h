@@ -9,8 +9,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
+
+class Machine;
 
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kSubscriptOutOfRange = 9;
@@ -58,6 +61,27 @@ int Location();
 // the numbers as the message). Console operations call this; program code normally does not,
 // except to refuse a value read from a file (error 5 with the item in `detail`).
 Resume Fail(int error, std::string_view file = {}, std::string detail = {});
+
+// Collects the failures reported while it lives, in place of the handler, which stays installed
+// and is not called: each failed operation goes on with the step after it (as for Resume::kNext)
+// and the caller reads what failed afterwards. For work beside the program (a data tool) that
+// says failures its own way. While several live, the newest collects.
+class FailureLog {
+ public:
+  FailureLog();
+  ~FailureLog();
+  FailureLog(const FailureLog&) = delete;
+  FailureLog& operator=(const FailureLog&) = delete;
+
+  const std::vector<Failure>& failures() const { return failures_; }
+
+ private:
+  friend Resume Fail(int error, std::string_view file, std::string detail);
+
+  Machine& machine_;  // the current machine as it was made
+  FailureLog* outer_;
+  std::vector<Failure> failures_;
+};
 
 // Thrown by EndProgram; caught only by the launcher (and by tests).
 struct ProgramEnd {

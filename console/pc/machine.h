@@ -22,6 +22,7 @@ namespace console {
 
 class Backend;
 class Env;
+class FailureLog;
 struct JournalState;
 class PrinterSink;
 
@@ -151,6 +152,7 @@ class Machine {
   std::uint64_t handler_number = 0;  // grows with every handler installed
   int location = 0;
   std::uint64_t running_handler = 0;  // the number of the handler that runs (0: none)
+  FailureLog* failure_log = nullptr;  // the newest FailureLog living, which collects (errors.h)
 };
 
 // The current machine. Calling a console operation with none is a fault of the program.

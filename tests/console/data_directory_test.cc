@@ -115,7 +115,7 @@ TEST_F(DataDirectoryTest, AReadingRunTakesASharedLockAndMakesNoFile) {
 // The steps the test's backup saw.
 std::vector<std::string> backup_saw;
 
-bool RecordingBackup(const std::string& name, std::string* /*problem*/) {
+bool RecordingBackup(Env& /*env*/, const std::string& name, std::string* /*problem*/) {
   MemoryEnv& env = TestMemoryEnv();
   backup_saw.push_back(name);
   backup_saw.push_back(env.Exists("/data/.kolvandra.lock") ? "locked" : "unlocked");
@@ -124,7 +124,7 @@ bool RecordingBackup(const std::string& name, std::string* /*problem*/) {
   return true;
 }
 
-bool FailingBackup(const std::string& /*name*/, std::string* problem) {
+bool FailingBackup(Env& /*env*/, const std::string& /*name*/, std::string* problem) {
   *problem = "backups: No space left on device";
   return false;
 }
@@ -133,14 +133,15 @@ TEST_F(DataDirectoryTest, TheBackupComesAfterTheLockAndBeforeAnythingIsCleared) 
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, nullptr, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, nullptr,
+                              "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(backup_saw, (std::vector<std::string>{"20260102-030405", "locked", "leftover there"}));
   EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
   EXPECT_EQ(err.str(), "");
 }
 
-bool BackupSeeingTheMonthFile(const std::string& /*name*/, std::string* /*problem*/) {
+bool BackupSeeingTheMonthFile(Env& /*env*/, const std::string& /*name*/, std::string* /*problem*/) {
   MemoryEnv& env = TestMemoryEnv();
   backup_saw.push_back(env.Exists("/data/.kolvandra-journal") ? "journal there" : "journal gone");
   backup_saw.push_back(env.Get("/data/MONTHCUR").value_or("missing"));
@@ -170,10 +171,12 @@ TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
 
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(false, &BackupSeeingTheMonthFile, nullptr, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), false, &BackupSeeingTheMonthFile, nullptr,
+                              "20260102-030405", err),
             std::nullopt);
   EXPECT_TRUE(env().Exists("/data/.kolvandra-journal")) << "a reading tool changes nothing";
-  EXPECT_EQ(OpenDataDirectory(true, &BackupSeeingTheMonthFile, nullptr, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &BackupSeeingTheMonthFile, nullptr,
+                              "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(backup_saw, (std::vector<std::string>{"journal gone", ".5\r\n\x1A"}));
   EXPECT_EQ(err.str(), "");
@@ -185,7 +188,8 @@ TEST_F(DataDirectoryTest, LeftoversAreClearedOnlyInDirectoriesTheRunLocked) {
   machine().drive_directories[2] = "/shared-c";
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, nullptr, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, nullptr,
+                              "20260102-030405", err),
             std::nullopt);
   EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
   EXPECT_TRUE(env().Exists("/shared-c/.kolvandra-tmp-BACKREVW.DTA.77.1"));
@@ -195,7 +199,8 @@ TEST_F(DataDirectoryTest, AReadingToolMakesNoBackupAndClearsNothing) {
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(false, &RecordingBackup, nullptr, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), false, &RecordingBackup, nullptr,
+                              "20260102-030405", err),
             std::nullopt);
   EXPECT_TRUE(backup_saw.empty());
   EXPECT_TRUE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
@@ -204,7 +209,9 @@ TEST_F(DataDirectoryTest, AReadingToolMakesNoBackupAndClearsNothing) {
 
 TEST_F(DataDirectoryTest, AFailedBackupIsSaidAndTheRunGoesOn) {
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(true, &FailingBackup, nullptr, "20260102-030405", err), std::nullopt);
+  EXPECT_EQ(
+      OpenDataDirectory(console::TestEnv(), true, &FailingBackup, nullptr, "20260102-030405", err),
+      std::nullopt);
   EXPECT_EQ(err.str(), "kolvandra: no backup made: backups: No space left on device\n");
 }
 
@@ -212,7 +219,9 @@ TEST_F(DataDirectoryTest, ADirectoryInUseEndsTheRunBeforeTheBackup) {
   env().HoldLock("/data/.kolvandra.lock", 4711);
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, nullptr, "20260102-030405", err), 1);
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, nullptr,
+                              "20260102-030405", err),
+            1);
   EXPECT_EQ(err.str(), "kolvandra: the data directory /data is in use by process 4711\n");
   EXPECT_TRUE(backup_saw.empty());
 }
@@ -227,7 +236,9 @@ TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
   env().HoldLock("/shared-b/.kolvandra.lock", 4711);
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, &BackReviewOnB, "20260102-030405", err), 1);
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, &BackReviewOnB,
+                              "20260102-030405", err),
+            1);
   EXPECT_EQ(err.str(),
             "kolvandra: the directory of drive B: /shared-b is in use by process 4711\n");
   EXPECT_TRUE(backup_saw.empty());
@@ -238,7 +249,8 @@ TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
   machine().data_directory = data_.path();
   machine().drive_directories[1] = "/shared-b";
   std::ostringstream again;
-  EXPECT_EQ(OpenDataDirectory(true, &RecordingBackup, &BackReviewOnB, "20260102-030405", again),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, &BackReviewOnB,
+                              "20260102-030405", again),
             std::nullopt);
   EXPECT_EQ(machine().locks.size(), 2u);
   env().SetProcessId(4711);

@@ -80,6 +80,38 @@ TEST_F(ScreenTest, FailureInsideTheHandlerEndsTheProgram) {
   EXPECT_EQ(calls, 2);
 }
 
+TEST_F(ScreenTest, AFailureLogCollectsInPlaceOfTheHandlerWhichStays) {
+  int calls = 0;
+  console::OnError([&](const console::Failure&) {
+    ++calls;
+    return console::Resume::kNext;
+  });
+  console::SetLocation(12);
+  {
+    console::FailureLog outer;
+    console::Width(33);
+    {
+      console::FailureLog inner;  // the newest collects
+      console::Color(40);
+      ASSERT_EQ(inner.failures().size(), 1u);
+      EXPECT_EQ(inner.failures()[0].detail, "foreground 40 is not 0 to 31");
+      EXPECT_EQ(inner.failures()[0].location, 12);
+    }
+    console::Locate(30);
+    ASSERT_EQ(outer.failures().size(), 2u);
+    EXPECT_EQ(outer.failures()[0].detail, "width 33 is not 40 or 80");
+    EXPECT_EQ(outer.failures()[1].detail, "row 30 is not 1 to 25");
+  }
+  EXPECT_EQ(calls, 0);
+  console::Width(33);
+  EXPECT_EQ(calls, 1);
+  // Without a handler a failure ends the program, unless a log collects it.
+  console::OnError(nullptr);
+  console::FailureLog log;
+  console::Width(33);
+  EXPECT_EQ(log.failures().size(), 1u);
+}
+
 TEST_F(ScreenTest, WidthChangeClearsAndKeepsColours) {
   console::Color(14, 1);
   Print("hello");

@@ -30,11 +30,11 @@ class BackupsTest : public test_support::ProgramTest {
     SetDate(date);
     std::ostringstream err;
     bool backed_up = false;
-    ASSERT_EQ(console::OpenDataDirectory(true, &MakeBackup, &BackReviewFile, backup_name, err,
-                                         &backed_up),
+    ASSERT_EQ(console::OpenDataDirectory(console::TestEnv(), true, &MakeBackup, &BackReviewFile,
+                                         backup_name, err, &backed_up),
               std::nullopt);
     EXPECT_EQ(err.str(), "");
-    if (backed_up) console::machine().at_sound_start = &PruneBackups;
+    if (backed_up) console::machine().at_sound_start = [] { PruneBackups(console::TestEnv()); };
     // A start that fails ends on its settings, before the main menu.
     if (status == 0) {
       run.Type(test_support::kKeysToMenu).Press(console::FKey(10));
@@ -48,8 +48,8 @@ class BackupsTest : public test_support::ProgramTest {
   // A backup as a run that started soundly leaves it: made, then the oldest removed.
   void BackUpAndPrune(const std::string& name) {
     std::string problem;
-    ASSERT_TRUE(MakeBackup(name, &problem)) << problem;
-    PruneBackups();
+    ASSERT_TRUE(MakeBackup(console::TestEnv(), name, &problem)) << problem;
+    PruneBackups(console::TestEnv());
   }
 
   std::string BackupPath(const std::string& name, const std::string& file) {
@@ -66,7 +66,7 @@ TEST_F(BackupsTest, NineStartsLeaveSevenTheNewestHoldingTheFilesBeforeTheLastSta
     if (start == 9) before_last = Snapshot(data());
     Start(names.back(), "01-" + day + "-2026");
   }
-  EXPECT_EQ(Backups(), std::vector<std::string>(names.begin() + 2, names.end()));
+  EXPECT_EQ(Backups(console::TestEnv()), std::vector<std::string>(names.begin() + 2, names.end()));
   EXPECT_EQ(data().env().Names(data().PathOf("backups")),
             std::vector<std::string>(names.begin() + 2, names.end()));
 
@@ -91,7 +91,7 @@ TEST_F(BackupsTest, TheBackReviewOnItsDriveIsKeptInTheFolderOfItsLetter) {
   console::machine().drive_directories[1] = "/drive-b";
   data().Write("MONTHCUR", TextFileBytes({".5"}));
   std::string problem;
-  ASSERT_TRUE(MakeBackup("20260102-030405", &problem)) << problem;
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem)) << problem;
   EXPECT_EQ(data().env().Names(data().PathOf("backups/20260102-030405")),
             (std::vector<std::string>{"B", "BACKREVW.DTA", "BV.DTA", "CURFILE.DTA", "HVR.DTA",
                                       "MONTHCUR", "PREVDATA"}));
@@ -109,7 +109,7 @@ TEST_F(BackupsTest, HugeTextFileIsLeftOutAndARecordFileCopiedWhole) {
   data().Write("MONTHBAK", huge_history);
   data().Write("BACKREVW.DTA", back_review + "tail");
   std::string problem;
-  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
   EXPECT_EQ(problem,
             "MONTHBAK is 2097152 bytes, far more than the program writes: left out of the backup");
   EXPECT_FALSE(data().env().Exists(BackupPath("20260102-030405", "MONTHBAK")));
@@ -125,18 +125,18 @@ TEST_F(BackupsTest, ALargeBackReviewOnADriveUnderItsOwnNameIsCopied) {
   data().env().Put("/drive-b/VERSES.DTA", back_review);
   console::machine().drive_directories[1] = "/drive-b";
   std::string problem;
-  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
   EXPECT_EQ(problem, "");
   EXPECT_TRUE(data().env().Get(BackupPath("20260102-030405", "B/VERSES.DTA")) == back_review);
 }
 
 TEST_F(BackupsTest, TwoStartsInOneSecond) {
   std::string problem;
-  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
   data().Write("CURFILE.DTA", "second");
-  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
-  ASSERT_TRUE(MakeBackup("20260102-030406", &problem));
-  EXPECT_EQ(Backups(),
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030406", &problem));
+  EXPECT_EQ(Backups(console::TestEnv()),
             (std::vector<std::string>{"20260102-030405", "20260102-030405-2", "20260102-030406"}));
   EXPECT_EQ(data().env().Get(BackupPath("20260102-030405-2", "CURFILE.DTA")), "second");
 }
@@ -147,7 +147,7 @@ TEST_F(BackupsTest, ManyStartsInOneSecondKeepTheNewestSeven) {
     data().Write("MONTHCUR", TextFileBytes({"." + std::to_string(start)}));
     BackUpAndPrune("20260102-030405");
   }
-  EXPECT_EQ(Backups(),
+  EXPECT_EQ(Backups(console::TestEnv()),
             (std::vector<std::string>{"20260102-030405-6", "20260102-030405-7", "20260102-030405-8",
                                       "20260102-030405-9", "20260102-030405-10",
                                       "20260102-030405-11", "20260102-030405-12"}));
@@ -157,7 +157,7 @@ TEST_F(BackupsTest, ManyStartsInOneSecondKeepTheNewestSeven) {
 TEST_F(BackupsTest, ABackupMadeAfterTheClockWentBackStays) {
   for (int day = 10; day < 17; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
   BackUpAndPrune("20260101-120000");
-  EXPECT_EQ(Backups(),
+  EXPECT_EQ(Backups(console::TestEnv()),
             (std::vector<std::string>{"20260101-120000", "20260111-120000", "20260112-120000",
                                       "20260113-120000", "20260114-120000", "20260115-120000",
                                       "20260116-120000"}));
@@ -178,11 +178,11 @@ TEST_F(BackupsTest, OnlyBackupsAreRotated) {
 
 TEST_F(BackupsTest, AFailedBackupLeavesNothingAndTheOlderOnesStay) {
   std::string problem;
-  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
   for (const char* op : {"write", "sync", "link", "mkdir", "rename", "syncdir"}) {
     data().Write("CURFILE.DTA", op);  // copied, the rest linked
     data().env().FailNext(op, ENOSPC);
-    EXPECT_FALSE(MakeBackup("20260103-030405", &problem)) << op;
+    EXPECT_FALSE(MakeBackup(console::TestEnv(), "20260103-030405", &problem)) << op;
     EXPECT_EQ(problem, "backups/20260103-030405: No space left on device") << op;
     EXPECT_EQ(data().env().Names(data().PathOf("backups")),
               std::vector<std::string>{"20260102-030405"})
@@ -194,7 +194,7 @@ TEST_F(BackupsTest, AnUnreadableDataFileMakesNoBackup) {
   data().Remove("CURFILE.DTA");
   data().MakeDirectory("CURFILE.DTA");
   std::string problem;
-  EXPECT_FALSE(MakeBackup("20260102-030405", &problem));
+  EXPECT_FALSE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
   EXPECT_EQ(problem, "CURFILE.DTA: device i/o error; /data/CURFILE.DTA is not a regular file");
   EXPECT_FALSE(data().Exists("backups"));
 }
@@ -202,14 +202,15 @@ TEST_F(BackupsTest, AnUnreadableDataFileMakesNoBackup) {
 TEST_F(BackupsTest, ADirectoryWithoutDataFilesGetsNone) {
   for (const std::string& name : data().Names()) data().Remove(name);
   std::string problem;
-  EXPECT_TRUE(MakeBackup("20260102-030405", &problem));
+  EXPECT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
   EXPECT_TRUE(data().Names().empty());
 }
 
 TEST_F(BackupsTest, AStartWhoseBackupFailsSaysSoAndGoesOn) {
   data().env().FailNext("mkdir", EROFS);
   std::ostringstream err;
-  EXPECT_EQ(console::OpenDataDirectory(true, &MakeBackup, &BackReviewFile, "20260102-030405", err),
+  EXPECT_EQ(console::OpenDataDirectory(console::TestEnv(), true, &MakeBackup, &BackReviewFile,
+                                       "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(err.str(),
             "kolvandra: no backup made: backups/20260102-030405: Read-only file system\n");
@@ -219,18 +220,18 @@ TEST_F(BackupsTest, AStartWhoseBackupFailsSaysSoAndGoesOn) {
 
 TEST_F(BackupsTest, AStartThatFailsPushesOutNoBackup) {
   for (int day = 10; day < 17; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
-  const std::vector<std::string> good = Backups();
+  const std::vector<std::string> good = Backups(console::TestEnv());
   // Seven starts that end on a damaged PREVDATA before the main menu.
   data().Write("PREVDATA", TextFileBytes({"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15"}));
   for (int start = 0; start < 7; ++start)
     Start("20260120-12000" + std::to_string(start), "01-20-2026", 1);
-  std::vector<std::string> now = Backups();
+  std::vector<std::string> now = Backups(console::TestEnv());
   EXPECT_TRUE(std::includes(now.begin(), now.end(), good.begin(), good.end()));
   EXPECT_EQ(now.size(), 14u);
   // The next start that reaches the main menu keeps the newest seven, its own among them.
   data().Write("PREVDATA", TextFileBytes({std::string(test_support::kDefaultPrevdataLine)}));
   Start("20260121-120000", "01-02-2026");
-  now = Backups();
+  now = Backups(console::TestEnv());
   EXPECT_EQ(now.size(), 7u);
   EXPECT_EQ(now.back(), "20260121-120000");
 }
@@ -246,7 +247,7 @@ TEST_F(BackupsTest, PruningFollowsNoSymbolicLink) {
   for (int day = 10; day < 18; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
   EXPECT_EQ(env.Get("/home/user/important/THESIS.TXT"), "years of work");
   EXPECT_EQ(env.Get("/home/user/notes"), "kept");
-  EXPECT_EQ(Backups().size(), 7u);
+  EXPECT_EQ(Backups(console::TestEnv()).size(), 7u);
   EXPECT_FALSE(env.Exists("/data/backups/20200102-000000"));  // a real one: gone, links and all
 
   // A backups folder that is a link to elsewhere is neither filled nor emptied.
@@ -254,18 +255,18 @@ TEST_F(BackupsTest, PruningFollowsNoSymbolicLink) {
   RemoveTree(env, "/data", "backups");
   env.PutLink("/data/backups", "/elsewhere");
   std::string problem;
-  EXPECT_FALSE(MakeBackup("20260201-120000", &problem));
+  EXPECT_FALSE(MakeBackup(console::TestEnv(), "20260201-120000", &problem));
   EXPECT_EQ(problem, "backups is not a folder of the data directory");
-  PruneBackups();
+  PruneBackups(console::TestEnv());
   EXPECT_EQ(env.Names("/elsewhere"), std::vector<std::string>{"20200101-000000"});
   EXPECT_EQ(env.Get("/elsewhere/20200101-000000/PREVDATA"), "not a backup of ours");
 }
 
 TEST_F(BackupsTest, AFileUnchangedSinceTheNewestBackupIsLinkedToIt) {
   std::string problem;
-  ASSERT_TRUE(MakeBackup("20260102-030405", &problem));
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
   data().Write("MONTHCUR", TextFileBytes({".5"}));
-  ASSERT_TRUE(MakeBackup("20260103-030405", &problem));
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260103-030405", &problem));
   console::MemoryEnv& env = data().env();
   EXPECT_TRUE(env.SameFile(BackupPath("20260102-030405", "BACKREVW.DTA"),
                            BackupPath("20260103-030405", "BACKREVW.DTA")));
@@ -279,7 +280,7 @@ TEST_F(BackupsTest, AFileUnchangedSinceTheNewestBackupIsLinkedToIt) {
   // refused.
   data().Write("MONTHCUR", TextFileBytes({".6"}));
   env.FailNext("link", EXDEV, 100);
-  ASSERT_TRUE(MakeBackup("20260104-030405", &problem)) << problem;
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260104-030405", &problem)) << problem;
   EXPECT_EQ(env.Get(BackupPath("20260104-030405", "MONTHCUR")), TextFileBytes({".6"}));
   EXPECT_FALSE(env.SameFile(BackupPath("20260103-030405", "BACKREVW.DTA"),
                             BackupPath("20260104-030405", "BACKREVW.DTA")));

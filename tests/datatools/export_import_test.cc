@@ -160,7 +160,7 @@ TEST_F(ExportImportTest, AnExportImportedIntoAnEmptyDirectoryGivesTheSameVerses)
       data().env().Put(fresh + "/" + name, data().Read(name));
     data().env().Put(fresh + "/CURFILE.DTA", "");
     data().env().Put(fresh + "/BACKREVW.DTA", kBlankRecord);
-    console::machine().data_directory = fresh;
+    console::SetDataDirectory(fresh);
 
     const ToolRun imported = RunTool(&ImportVerses, file);
     EXPECT_EQ(imported.status, 0) << imported.err;
@@ -170,7 +170,7 @@ TEST_F(ExportImportTest, AnExportImportedIntoAnEmptyDirectoryGivesTheSameVerses)
     for (std::size_t at; (at = expected.find("\tcurrent\n")) != std::string::npos;)
       expected.replace(at, 9, "\tback\n");
     EXPECT_EQ(RunTool(&ExportVerses, "-").out, expected) << file;
-    console::machine().data_directory = data().path();
+    console::SetDataDirectory(data().path());
   }
 }
 
@@ -226,11 +226,11 @@ TEST_F(ExportImportTest, EveryByteComesBackThroughExportAndImport) {
     const std::string fresh = "/fresh-" + format;
     for (const char* name : {"PREVDATA", "HVR.DTA", "BV.DTA", "CURFILE.DTA"})
       data().env().Put(fresh + "/" + name, data().Read(name));
-    console::machine().data_directory = fresh;
+    console::SetDataDirectory(fresh);
     const ToolRun imported = RunTool(&ImportVerses, file);
     EXPECT_EQ(imported.status, 0) << file << ": " << imported.err;
     EXPECT_EQ(data().env().Get(fresh + "/BACKREVW.DTA"), expected) << file;
-    console::machine().data_directory = data().path();
+    console::SetDataDirectory(data().path());
   }
 }
 

@@ -44,8 +44,8 @@ class PosixToolsTest : public test_support::RealDataDirTest {
   }
   void BackUpAndPrune(const std::string& name) {
     std::string problem;
-    ASSERT_TRUE(MakeBackup(name, &problem)) << problem;
-    PruneBackups();
+    ASSERT_TRUE(MakeBackup(console::TestEnv(), name, &problem)) << problem;
+    PruneBackups(console::TestEnv());
   }
 };
 
@@ -56,15 +56,15 @@ TEST_F(PosixToolsTest, PruningFollowsNoLinkOutOfTheDataDirectory) {
   fs::create_directory_symlink(outside, dir_ / "backups/20200101-000000");
   for (int day = 10; day < 18; ++day) BackUpAndPrune("202601" + std::to_string(day) + "-120000");
   EXPECT_EQ(Bytes(outside / "THESIS.TXT"), "years of work");
-  EXPECT_EQ(Backups().size(), 7u);
+  EXPECT_EQ(Backups(console::TestEnv()).size(), 7u);
 
   // A backups folder that is a link is neither filled nor emptied.
   fs::remove_all(dir_ / "backups");
   fs::create_directory_symlink(outside, dir_ / "backups");
   Put(outside / "20200102-000000/PREVDATA", "not ours");
   std::string problem;
-  EXPECT_FALSE(MakeBackup("20260201-120000", &problem));
-  PruneBackups();
+  EXPECT_FALSE(MakeBackup(console::TestEnv(), "20260201-120000", &problem));
+  PruneBackups(console::TestEnv());
   EXPECT_EQ(Bytes(outside / "20200102-000000/PREVDATA"), "not ours");
   EXPECT_EQ(Bytes(outside / "THESIS.TXT"), "years of work");
   fs::remove_all(outside);
@@ -72,9 +72,9 @@ TEST_F(PosixToolsTest, PruningFollowsNoLinkOutOfTheDataDirectory) {
 
 TEST_F(PosixToolsTest, AnUnchangedFileIsAHardLinkToTheNewestBackup) {
   std::string problem;
-  ASSERT_TRUE(MakeBackup("20260102-030405", &problem)) << problem;
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem)) << problem;
   Put(dir_ / "PREVDATA", Bytes(dir_ / "PREVDATA") + " ");  // changed
-  ASSERT_TRUE(MakeBackup("20260103-030405", &problem)) << problem;
+  ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260103-030405", &problem)) << problem;
   const fs::path first = dir_ / "backups/20260102-030405",
                  second = dir_ / "backups/20260103-030405";
   EXPECT_EQ(Inode(first / "BACKREVW.DTA"), Inode(second / "BACKREVW.DTA"));

@@ -20,8 +20,8 @@ struct ToolRun {
   std::string err;
 };
 
-using Tool = int (*)(const std::string& file, std::istream& in, std::ostream& out,
-                     std::ostream& err);
+using Tool = int (*)(console::Env& env, const std::string& file, std::istream& in,
+                     std::ostream& out, std::ostream& err);
 
 // Runs the tool as the launcher does: a failure that ends it is its status and its line.
 inline ToolRun RunTool(Tool tool, const std::string& file = "", const std::string& input = "") {
@@ -29,7 +29,7 @@ inline ToolRun RunTool(Tool tool, const std::string& file = "", const std::strin
   std::ostringstream out, err;
   ToolRun run;
   try {
-    run.status = tool(file, in, out, err);
+    run.status = tool(console::TestEnv(), file, in, out, err);
   } catch (const console::ProgramEnd& end) {
     run.status = end.status;
     err << "kolvandra: " << console::VisibleText(end.message) << "\n";

@@ -220,11 +220,11 @@ void CheckCrashFiles(const Counted& counted, const Files& now, Problems& problem
 bool UndoneAsTheNextStartDoes(const std::vector<std::string>& roots, Problems& problems) {
   const std::string journal = roots.front() + "/" + std::string(console::kJournalName);
   if (!console::TestMemoryEnv().Exists(journal)) return false;
-  const std::string directory = console::machine().data_directory;
-  console::machine().data_directory = roots.front();
+  const std::string directory = console::DataDirectory();
+  console::SetDataDirectory(roots.front());
   if (const std::string problem = console::RecoverJournal(); !problem.empty())
     problems.push_back(problem);
-  console::machine().data_directory = directory;
+  console::SetDataDirectory(directory);
   return true;
 }
 

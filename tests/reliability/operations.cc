@@ -421,7 +421,7 @@ std::vector<Operation> MakeOperations() {
         }
         std::istringstream in(lines);
         std::ostringstream out;
-        return datatools::ImportVerses("-", in, out, err);
+        return datatools::ImportVerses(console::TestEnv(), "-", in, out, err);
       },
       ImportedWholeOrNot(imported), "BACKREVW.DTA");
   // --add: a looked-up verse pushed into a full current review, the oldest to the back review,
@@ -452,7 +452,7 @@ std::vector<Operation> MakeOperations() {
   install.prepare = [share, target] {
     FreshMachine(share, test_support::InstalledFiles(), std::string(test_support::kDefaultDate));
     console::TestMemoryEnv().MakeDirectories("/home/user");
-    console::machine().data_directory = target;
+    console::SetDataDirectory(target);
   };
   install.run = [share, target](const std::function<void()>& begin,
                                 const std::function<void()>& end) {

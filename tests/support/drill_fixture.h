@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "console/pc/errors.h"
-#include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "shell/common/program.h"
 #include "tests/support/headless.h"
@@ -25,7 +24,7 @@ class DrillFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     keys_ = &console::UseHeadless();
-    console::machine().data_directory = data_.path();
+    console::SetDataDirectory(data_.path());
     console::Width(80);
 
     ResetRunState("1986", "03", "04");

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "console/pc/machine.h"
 #include "tests/support/headless.h"
 
 namespace test_support {
@@ -33,7 +32,7 @@ void RealDataDirTest::SetUp() {
   env_ = env.get();
   console::UseTestEnv(std::move(env));
   console::UseHeadless();
-  console::machine().data_directory = dir_.string();
+  console::SetDataDirectory(dir_.string());
   FailureLogTest::SetUp();
 }
 

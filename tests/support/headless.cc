@@ -104,6 +104,8 @@ void UseTestEnv(std::unique_ptr<Env> env) {
   test_env = std::move(env);
 }
 
+void SetDataDirectory(const std::string& path) { machine().data_directory = path; }
+
 Headless& UseHeadless() { return NewTestMachine(/*carry_over=*/true); }
 
 Headless& NewTestMachine(bool carry_over) {

@@ -71,6 +71,9 @@ Headless& UseHeadless();
 // The same without carrying anything over: a machine as at power-on. Every test starts on one.
 Headless& NewTestMachine(bool carry_over = false);
 
+// Makes `path` the current machine's data directory, as a run's start does.
+void SetDataDirectory(const std::string& path);
+
 // The 25 rows of the text screen (its current width), trailing blanks removed.
 std::vector<std::string> Rows();
 // One row, trailing blanks removed.

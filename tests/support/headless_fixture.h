@@ -11,7 +11,7 @@
 // keys() is the Headless the machine uses now, so a test may call console::UseHeadless()
 // again for a fresh machine. SetUp removes any installed error handler, resets the location to 0
 // and makes a fresh Headless the machine's back-end and printer (console::UseHeadless). The data
-// directory is left as it is: set console::machine().data_directory yourself when files are
+// directory is left as it is: set it yourself (console::SetDataDirectory) when files are
 // involved.
 #pragma once
 

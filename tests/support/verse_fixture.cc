@@ -1,15 +1,15 @@
 #include "tests/support/verse_fixture.h"
 
 #include "console/pc/errors.h"
-#include "console/pc/machine.h"
 #include "shell/common/program.h"
+#include "tests/support/headless.h"
 #include "tests/support/run_state.h"
 
 namespace test_support {
 
 void VerseFixture::SetUp() {
   keys_ = &console::UseHeadless();
-  console::machine().data_directory = data_.path();
+  console::SetDataDirectory(data_.path());
 
   WriteFile("CURFILE.DTA", "\x1a");
   WriteFile("BACKREVW.DTA", std::string(256, '\0'));
