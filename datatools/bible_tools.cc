@@ -9,6 +9,7 @@
 #include "datatools/verse_text.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace datatools {
 namespace {
@@ -188,6 +189,7 @@ int AddByReference(const std::string& reference, const std::string& topic,
   if (!verse) return 1;
   if (const std::optional<int> end = open()) return *end;
   shell::ResetRun();
+  verses::ResetVerseRecords();
   EndOnFailure();
   shell::settings.back_review_file = SettingsOrEnd().back_review_file;
   verses::LoadCurrentReview();

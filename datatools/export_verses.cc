@@ -11,6 +11,7 @@
 #include "shell/common/program.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace datatools {
 namespace {
@@ -57,6 +58,7 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
 int ExportVerses(const std::string& file, std::istream& /*in*/, std::ostream& out,
                  std::ostream& err) {
   shell::ResetRun();
+  verses::ResetVerseRecords();
   EndOnFailure();
   if (file != "-") {
     // Written over a data file, the text would be taken for its data.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/common/program.h"
+#include "verses/common/verse_record.h"
 
 namespace datatools {
 

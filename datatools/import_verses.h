@@ -9,6 +9,7 @@
 
 #include "datatools/verse_text.h"
 #include "shell/common/program.h"
+#include "verses/common/verse_record.h"
 
 namespace datatools {
 

@@ -17,6 +17,7 @@
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace params {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "console/dos/files.h"
 #include "console/pc/console.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 
 namespace records {

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "records/score_records.h"
 #include "shell/common/program.h"
 
 namespace records {

@@ -11,6 +11,7 @@
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace records {
 namespace {

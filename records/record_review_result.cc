@@ -7,6 +7,7 @@
 #include "console/dos/journal.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 

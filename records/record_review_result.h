@@ -1,6 +1,7 @@
 // Recording the score of a finished drill, and the month and year folds.
 #pragma once
 
+#include "records/score_records.h"
 #include "shell/common/program.h"
 
 namespace records {

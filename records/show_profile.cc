@@ -8,6 +8,7 @@
 
 #include "console/pc/console.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"

@@ -12,6 +12,7 @@
 #include "params/word_search.h"
 #include "records/history_files.h"
 #include "records/print_todays_verses.h"
+#include "records/score_records.h"
 #include "records/show_profile.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
@@ -24,6 +25,7 @@
 #include "verses/back_review.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/current_review.h"
 #include "verses/review_misses.h"
 
@@ -88,6 +90,8 @@ void StartUp() {
   console::SetLocation(kLocStartUp);
   FunctionKeysOff();
   ResetRun();
+  verses::ResetVerseRecords();
+  records::ResetScores();
   console::Cls();
 
   if ((console::EquipmentByte() & 0x30) == 0x30) {

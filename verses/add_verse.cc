@@ -10,6 +10,7 @@
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/seed_next_verse.h"
 
 namespace verses {

@@ -2,11 +2,13 @@
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/drill_verse.h"
 
 namespace verses {

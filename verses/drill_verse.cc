@@ -3,10 +3,12 @@
 #include <string>
 
 #include "console/pc/console.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 namespace {
@@ -92,7 +94,7 @@ DrillOutcome GradeVerse(int slot, records::ReviewKind drill_kind) {
     const console::Key key = shell::WaitForKey();
     if (key == "C" || key == "c") return DrillOutcome::kCorrect;
     if (key == "I" || key == "i") {
-      (current ? current_misses : back_misses).push_back(verse_table[slot]);
+      (current ? miss_lists.current_misses : miss_lists.back_misses).push_back(verse_table[slot]);
       return DrillOutcome::kIncorrect;
     }
     console::Beep();

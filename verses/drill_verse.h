@@ -1,6 +1,7 @@
 // The drill of one verse, shared by the current and the back review.
 #pragma once
 
+#include "records/score_records.h"
 #include "shell/common/program.h"
 
 namespace verses {

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "console/pc/console.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 
@@ -51,7 +53,7 @@ void ShowMissBox() {
 
 void PrintMissedVerse(int slot) {
   console::SetLocation(shell::kLocPrintMissedVerse);
-  if (!missed_heading_printed) {
+  if (!miss_lists.missed_heading_printed) {
     // The day without its leading zero: "05" gives "03/5/1986".
     const std::string day =
         std::to_string(static_cast<long long>(console::Val(shell::program.today_day)));
@@ -60,7 +62,7 @@ void PrintMissedVerse(int slot) {
     console::LPrint("   REMEMBER, MEMORIZE SCRIPTURE, DON'T COLLECT VERSE CARDS!  SEEK THE LORD.");
     console::LPrint();
     console::LPrint();
-    missed_heading_printed = true;
+    miss_lists.missed_heading_printed = true;
   }
   PrintVerse(slot);
 }
@@ -75,7 +77,8 @@ void ReviewMisses(records::ReviewKind miss_kind) {
   console::Cls();
   console::SetLocation(shell::kLocReviewMisses);
 
-  const std::vector<VerseRecord>& misses = current ? current_misses : back_misses;
+  const std::vector<VerseRecord>& misses =
+      current ? miss_lists.current_misses : miss_lists.back_misses;
   if (misses.empty()) {
     NoMisses(current);
     return;

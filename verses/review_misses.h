@@ -1,6 +1,7 @@
 // Showing again, and printing, the verses missed in this run.
 #pragma once
 
+#include "records/score_records.h"
 #include "shell/common/program.h"
 
 namespace verses {

@@ -13,6 +13,7 @@
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 

@@ -14,6 +14,7 @@
 #include "shell/common/program.h"
 #include "tests/fuzz/harness.h"
 #include "verses/common/verse_files.h"
+#include "verses/common/verse_table.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     fuzz::Process process(*env);
     shell::ResetRun();
+    verses::ResetVerseRecords();
     std::array<verses::VerseRecord, kSlots + 1> loaded;
     const console::ProgramEnd end =
         process.RunWithErrorTrap(shell::kLocLoadCurrentReview, [&loaded] {

@@ -14,6 +14,7 @@
 #include "shell/common/program.h"
 #include "tests/fuzz/harness.h"
 #include "verses/common/verse_display.h"
+#include "verses/common/verse_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto env = fuzz::InstalledEnv();
   fuzz::Process process(*env);
   shell::ResetRun();
+  verses::ResetVerseRecords();
   shell::settings.other_colour = 15;
   const std::size_t cut = text.size() / 3;
   verses::verse_table[1] = {std::string(text.substr(0, cut % 17)), "Ref 1:1", std::string(text)};

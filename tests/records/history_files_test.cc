@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/pc/console.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "tests/support/program_fixture.h"
 

@@ -10,6 +10,7 @@
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "records/show_profile.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"

@@ -13,6 +13,7 @@
 #include "console/pc/graphics.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "records/show_profile.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"

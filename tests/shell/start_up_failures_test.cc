@@ -8,6 +8,7 @@
 #include "console/env/memory_env.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"

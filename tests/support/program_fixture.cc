@@ -11,6 +11,7 @@
 #include "console/pc/keyboard.h"
 #include "console/pc/machine.h"
 #include "shell/start_up.h"
+#include "verses/common/verse_record.h"
 
 namespace test_support {
 

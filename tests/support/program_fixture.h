@@ -27,6 +27,7 @@
 #include "console/pc/errors.h"
 #include "shell/common/program.h"
 #include "tests/support/headless_fixture.h"
+#include "verses/common/verse_record.h"
 
 namespace test_support {
 

@@ -2,13 +2,17 @@
 
 #include <string>
 
+#include "records/score_records.h"
 #include "shell/common/program.h"
+#include "verses/common/verse_table.h"
 
 namespace test_support {
 
 void ResetRunState(std::string_view working_year, std::string_view last_month,
                    std::string_view last_day) {
   shell::ResetRun();
+  verses::ResetVerseRecords();
+  records::ResetScores();
   shell::settings.working_year = std::string(working_year);
   shell::settings.last_month = std::string(last_month);
   shell::settings.last_day = std::string(last_day);

@@ -4,6 +4,7 @@
 #include "console/pc/machine.h"
 #include "shell/common/program.h"
 #include "tests/support/run_state.h"
+#include "verses/common/verse_record.h"
 
 namespace test_support {
 

@@ -8,11 +8,13 @@
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
 #include "verses/back_review.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/current_review.h"
 #include "verses/review_misses.h"
 
@@ -71,7 +73,7 @@ TEST_F(ReviewTest, CurrentReviewDrillsOldestFirstAndRecordsTheScore) {
   verses::CurrentReview();
   EXPECT_EQ(asked_, References({3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
-  EXPECT_EQ(verses::current_misses, std::vector<verses::VerseRecord>{Verse(1)});
+  EXPECT_EQ(verses::miss_lists.current_misses, std::vector<verses::VerseRecord>{Verse(1)});
   EXPECT_FLOAT_EQ(records::score_summary.day_current, 2.0f / 3.0f);
   EXPECT_EQ(console::Columns(), 80);
 }
@@ -95,7 +97,7 @@ TEST_F(ReviewTest, HashStopsTheCurrentReviewAndRecordsWhatWasGraded) {
   verses::CurrentReview();
   EXPECT_EQ(asked_, References({4, 3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
-  EXPECT_EQ(verses::current_misses, std::vector<verses::VerseRecord>{Verse(3)});
+  EXPECT_EQ(verses::miss_lists.current_misses, std::vector<verses::VerseRecord>{Verse(3)});
 }
 
 TEST_F(ReviewTest, HashInTheFirstVerseRecordsNothing) {
@@ -192,9 +194,9 @@ TEST_F(ReviewTest, BackReviewShowsTheReferenceAndTopicAsStored) {
   keys().Type("i").Press(FKey(10)).Type("C");
   verses::BackReview();
   EXPECT_EQ(ReadFile("MONTHBAK"), TextFileBytes({".5"}));
-  ASSERT_EQ(verses::back_misses.size(), 1u);
-  EXPECT_EQ(verses::back_misses[0].topic, "TOPIC 1" + std::string(9, ' '));
-  EXPECT_TRUE(verses::current_misses.empty());
+  ASSERT_EQ(verses::miss_lists.back_misses.size(), 1u);
+  EXPECT_EQ(verses::miss_lists.back_misses[0].topic, "TOPIC 1" + std::string(9, ' '));
+  EXPECT_TRUE(verses::miss_lists.current_misses.empty());
 }
 
 TEST_F(ReviewTest, HashInTheFirstBackVerseRecordsNothing) {
@@ -271,7 +273,7 @@ TEST_F(ReviewTest, NoMissesShowsTheNoticeInTheMenuLayout) {
 
 // Far more misses than the verse table has slots: every one is shown, oldest first.
 TEST_F(ReviewTest, ManyMissesAreAllShownOldestFirst) {
-  for (int n = 1; n <= 45; ++n) verses::current_misses.push_back(Verse(n));
+  for (int n = 1; n <= 45; ++n) verses::miss_lists.current_misses.push_back(Verse(n));
   std::vector<std::string> shown;
   keys().Then([] {
     EXPECT_EQ(console::RowText(4), "");
@@ -294,7 +296,7 @@ TEST_F(ReviewTest, ManyMissesAreAllShownOldestFirst) {
   for (int n = 1; n <= 45; ++n) expected.push_back(TopRow(n));
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(keys().beeps, 2);
-  EXPECT_EQ(verses::current_misses.size(), 45u);
+  EXPECT_EQ(verses::miss_lists.current_misses.size(), 45u);
   EXPECT_TRUE(keys().printer_lines.empty());
 }
 
@@ -315,8 +317,8 @@ TEST_F(ReviewTest, MissesOfTwoReviewsShowInOrder) {
 }
 
 TEST_F(ReviewTest, PrintedMissesHaveTheHeadingOncePerRun) {
-  verses::back_misses = {Verse(1), Verse(2)};
-  verses::current_misses = {Verse(3)};
+  verses::miss_lists.back_misses = {Verse(1), Verse(2)};
+  verses::miss_lists.current_misses = {Verse(3)};
   keys().Type("P");
   keys().Then([] { EXPECT_EQ(console::machine().text.at(5, 1).fg, 15); });  // other_colour now
   keys().Type("\r");
@@ -339,7 +341,7 @@ TEST_F(ReviewTest, PrintedMissesHaveTheHeadingOncePerRun) {
   }
   EXPECT_EQ(headings, 1);
   EXPECT_EQ(verses_printed, 2);
-  EXPECT_TRUE(verses::missed_heading_printed);
+  EXPECT_TRUE(verses::miss_lists.missed_heading_printed);
 }
 
 }  // namespace

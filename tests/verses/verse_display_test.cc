@@ -12,6 +12,7 @@
 #include "tests/support/headless.h"
 #include "tests/support/verse_fixture.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 namespace {

@@ -10,6 +10,7 @@
 #include "shell/common/program.h"
 #include "tests/support/verse_fixture.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 namespace {

@@ -5,6 +5,7 @@
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 

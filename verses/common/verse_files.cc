@@ -9,6 +9,7 @@
 #include "console/pc/numbers.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 
