@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   MakeHuge(root / "CURFILE.DTA" / "CURFILE.DTA");
   Case("CURFILE.DTA", root / "CURFILE.DTA", "", [] {
     console::OnError(&shell::ErrorTrap);
-    verses::CurrentReview();
+    verses::CurrentReview(records::score_summary);
   });
   fs::remove_all(root);
   return 0;

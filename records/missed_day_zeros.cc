@@ -30,7 +30,7 @@ long long DayNumber(std::string_view text) {
 
 }  // namespace
 
-void MissedDayZeros() {
+void MissedDayZeros(ScoreSummary& score_summary) {
   console::SetLocation(shell::kLocMissedDayZeros);
   console::Width(80);
   console::Locate(12, 1, console::Cursor::kHide);

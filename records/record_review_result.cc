@@ -22,7 +22,7 @@ void AppendScore(std::string_view name, float score) {
 
 }  // namespace
 
-void RecordReviewResult(const ReviewResult& result) {
+void RecordReviewResult(const ReviewResult& result, ScoreSummary& score_summary) {
   const bool current = result.kind == ReviewKind::kCurrent;
   // A drill that graded nothing has no score: nothing is recorded, no file is touched.
   if (result.graded <= 0) return;

@@ -54,7 +54,7 @@ void TypeDate() {
 
 }  // namespace
 
-void DateDialog() {
+void DateDialog(records::ScoreSummary& score_summary) {
   console::SetLocation(kLocDateDialog);
   console::TextMode(false);
   console::Color(14, 0, 0);
@@ -78,7 +78,8 @@ void DateDialog() {
     console::Print(std::string(program.column_count, ' '));
   }
 
-  if (DayNumber(program.today_day) - DayNumber(settings.last_day) > 1) records::MissedDayZeros();
+  if (DayNumber(program.today_day) - DayNumber(settings.last_day) > 1)
+    records::MissedDayZeros(score_summary);
 
   console::Locate(17, 1, console::Cursor::kHide);
   console::Print(console::Tab{1 + program.left_margin + 3}, "PLEASE INDICATE IF THIS IS THE");

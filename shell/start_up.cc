@@ -42,9 +42,9 @@ struct MenuEntry {
 // The line colours follow MenuItemColour.
 constexpr std::array<MenuEntry, 10> kFunctionKeyTable = {{
     {"F1) ADD A NEW VERSE", &verses::AddVerse},
-    {"F2) CURRENT REVIEW", &verses::CurrentReview},
-    {"F3) BACK REVIEW", &verses::BackReview},
-    {"F4) PERCENTAGE PROFILE", &records::ShowProfile},
+    {"F2) CURRENT REVIEW", [] { verses::CurrentReview(records::score_summary); }},
+    {"F3) BACK REVIEW", [] { verses::BackReview(records::score_summary); }},
+    {"F4) PERCENTAGE PROFILE", [] { records::ShowProfile(records::score_summary); }},
     {"F5) REVIEW OF CURRENT MISSES", &verses::ReviewCurrentMisses},
     {"F6) REVIEW OF BACK MISSES", &verses::ReviewBackMisses},
     {"F7) CHANGE PROGRAM PARAMETERS", &params::ChangeParameters},
@@ -114,11 +114,11 @@ void StartUp() {
   console::SetLocation(kLocStartUp);
   console::CheckPrinterFile();
 
-  records::LoadScoreSummary();
+  records::LoadScoreSummary(records::score_summary);
 
   RotateBackReview();
 
-  DateDialog();
+  DateDialog(records::score_summary);
 
   console::SetLocation(kLocWriteSettings);
   WriteSettings();

@@ -34,7 +34,7 @@ void NotEnoughVerses() {
 
 }  // namespace
 
-void BackReview() {
+void BackReview(records::ScoreSummary& score_summary) {
   using records::ReviewKind;
   const shell::Settings& settings = shell::settings;
   console::Width(80);
@@ -67,7 +67,7 @@ void BackReview() {
   }
 
   console::Locate(1, 1, console::Cursor::kHide);
-  if (result.graded != 0) records::RecordReviewResult(result);
+  if (result.graded != 0) records::RecordReviewResult(result, score_summary);
 }
 
 }  // namespace verses

@@ -13,7 +13,7 @@
 
 namespace verses {
 
-void CurrentReview() {
+void CurrentReview(records::ScoreSummary& score_summary) {
   using records::ReviewKind;
   console::Width(80);
   console::Color(shell::Rounded(shell::settings.current_colour),
@@ -31,13 +31,13 @@ void CurrentReview() {
     CountGrade(grade, result);
     // A full review is recorded right after its tenth grade; recording ends the function.
     if (result.graded >= 10) {
-      records::RecordReviewResult(result);
+      records::RecordReviewResult(result, score_summary);
       return;
     }
   }
 
   console::Locate(1, 1, console::Cursor::kHide);
-  if (result.graded != 0) records::RecordReviewResult(result);
+  if (result.graded != 0) records::RecordReviewResult(result, score_summary);
 }
 
 }  // namespace verses

@@ -1,9 +1,11 @@
 // F2: the daily drill of the current review.
 #pragma once
 
+#include "records/score_records.h"
+
 namespace verses {
 
 // Drills the verses of CURFILE.DTA, oldest (slot 10) first, and records the score.
-void CurrentReview();
+void CurrentReview(records::ScoreSummary& score_summary);
 
 }  // namespace verses

@@ -176,7 +176,7 @@ TEST_F(MissedDayZerosTest, NoZerosStillCreateBothFilesAndClearTheDayScores) {
   records::score_summary.day_current = 0.5f;
   records::score_summary.day_back = 0.25f;
   keys().Type("Y0\r");
-  test_support::RunToEnd([] { records::MissedDayZeros(); });
+  test_support::RunToEnd([] { records::MissedDayZeros(records::score_summary); });
   EXPECT_EQ(data().Read("MONTHCUR"), "\x1A");
   EXPECT_EQ(data().Read("MONTHBAK"), "\x1A");
   EXPECT_EQ(records::score_summary.day_current, 0);

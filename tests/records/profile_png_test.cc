@@ -67,7 +67,7 @@ TEST_F(ProfilePngTest, SavedGraphHasTheBarsAtTheirRowsAndColours) {
   score_summary.day_back = 2.0f / 3;
 
   keys().Press(console::FKey(12)).Press(" ");
-  EXPECT_EQ(test_support::RunToEnd(&ShowProfile).status, -1);
+  EXPECT_EQ(test_support::RunToEnd([] { ShowProfile(score_summary); }).status, -1);
   EXPECT_EQ(keys().beeps, 0);  // F12 is the console's, not a key the profile refuses
   EXPECT_EQ(keys().printer_lines, std::vector<std::string>{"SCREEN01.PNG"});
 

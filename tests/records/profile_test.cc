@@ -57,7 +57,7 @@ class ProfileTest : public test_support::DrillFixture {
   // Shows the profile, runs `check` while it waits, then leaves with the space bar.
   void ShowAndCheck(const std::function<void()>& check) {
     keys().Then(check).Press(" ");
-    EXPECT_EQ(test_support::RunToEnd(&ShowProfile).status, -1);
+    EXPECT_EQ(test_support::RunToEnd([] { ShowProfile(score_summary); }).status, -1);
   }
 };
 
@@ -229,7 +229,7 @@ TEST_F(ProfileTest, TableRoundsAMonthAverageOnceToOneDecimal) {
   // give 19.05 and then 19.1.
   for (const char* name : {"YEARCUR", "YEARBAK", "MONTHBAK"}) WriteHistory(name, {});
   WriteHistory("MONTHCUR", {"1", ".3333333", "0", "0", "0", "0", "0"});
-  LoadScoreSummary();
+  LoadScoreSummary(score_summary);
   ShowAndCheck([] {
     EXPECT_EQ(console::RowText(12),
               At(10, "CURRENT") + At(5, "  0.0") + At(16, " 19.0") + At(16, "  0.0"));
@@ -264,7 +264,7 @@ TEST_F(ProfileTest, OnlyTheSpaceBarLeaves) {
         .Press(console::Extended(console::kScanUp))
         .Then([] { EXPECT_EQ(machine().graphics_mode, shell::program.column_count == 40); })
         .Press(" ");
-    EXPECT_EQ(test_support::RunToEnd(&ShowProfile).status, -1);
+    EXPECT_EQ(test_support::RunToEnd([] { ShowProfile(score_summary); }).status, -1);
     EXPECT_EQ(keys().beeps, 5);
     EXPECT_FALSE(started);
     EXPECT_FALSE(console::RunFiredBinding());
@@ -275,7 +275,7 @@ TEST_F(ProfileTest, OnlyTheSpaceBarLeaves) {
 TEST_F(ProfileTest, AnExtendedKeyEndingInABlankLeavesToo) {
   UseGraph();
   keys().Press(console::Extended(' '));
-  EXPECT_EQ(test_support::RunToEnd(&ShowProfile).status, -1);
+  EXPECT_EQ(test_support::RunToEnd([] { ShowProfile(score_summary); }).status, -1);
   EXPECT_EQ(keys().beeps, 0);
   EXPECT_FALSE(machine().graphics_mode);
 }

@@ -19,7 +19,8 @@ using test_support::TextFileBytes;
 class RecordTest : public test_support::DrillFixture {
  protected:
   void Record(ReviewKind kind, int correct, int graded) {
-    records::RecordReviewResult({.kind = kind, .graded = graded, .correct = correct});
+    records::RecordReviewResult({.kind = kind, .graded = graded, .correct = correct},
+                                records::score_summary);
   }
 };
 
