@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   MakeHuge(root / "CURFILE.DTA" / "CURFILE.DTA");
   Case("CURFILE.DTA", root / "CURFILE.DTA", "", [] {
     console::OnError(&shell::ErrorTrap);
-    verses::CurrentReview(records::score_summary);
+    verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
   });
   fs::remove_all(root);
   return 0;

@@ -189,13 +189,13 @@ int AddByReference(const std::string& reference, const std::string& topic,
   if (!verse) return 1;
   if (const std::optional<int> end = open()) return *end;
   shell::ResetRun();
-  verses::ResetVerseRecords();
   EndOnFailure();
   shell::settings.back_review_file = SettingsOrEnd().back_review_file;
-  verses::LoadCurrentReview();
-  verses::verse_table[0] = *verse;
-  const verses::VerseRecord oldest = verses::verse_table[10];
-  verses::PushNewVerse();
+  verses::VerseTable verse_table;
+  verses::LoadCurrentReview(verse_table);
+  verse_table[0] = *verse;
+  const verses::VerseRecord oldest = verse_table[10];
+  verses::PushNewVerse(verse_table);
   auto shown = [](const verses::VerseRecord& v) {
     return ToUnicode(v.reference) + " (" + ToUnicode(v.topic) + ")";
   };

@@ -75,7 +75,8 @@ SearchField AskField() {
 // Reads records first, first + 1, ... (at most 40, none past `last`) into slots 1 up. Returns
 // how many were read; `end` is set when a record past `last` came up. The SEARCHING screen is
 // shown while the file is open.
-int ReadBlock(std::int64_t first, std::int64_t last, bool& end, bool& searching_shown) {
+int ReadBlock(verses::VerseTable& verse_table, std::int64_t first, std::int64_t last, bool& end,
+              bool& searching_shown) {
   console::SetLocation(shell::kLocSearchBlock);
   console::RecordFile file(shell::settings.back_review_file);
   ShowSearching(searching_shown);
@@ -92,7 +93,7 @@ int ReadBlock(std::int64_t first, std::int64_t last, bool& end, bool& searching_
     }
     file.Get(r, bytes);
     // Assigned into the slot's own strings, which keep their capacity from block to block.
-    verses::VerseRecord& slot = verses::verse_table[++n];
+    verses::VerseRecord& slot = verse_table[++n];
     slot.topic.assign(bytes, 0, verses::kTopicWidth);
     slot.reference.assign(bytes, verses::kTopicWidth, verses::kReferenceWidth);
     slot.text.assign(bytes, verses::kTopicWidth + verses::kReferenceWidth, verses::kTextWidth);
@@ -103,18 +104,19 @@ int ReadBlock(std::int64_t first, std::int64_t last, bool& end, bool& searching_
 
 enum class MatchChoice { kGoOn, kEnd };
 
-void PrintMatch(int slot) {
+void PrintMatch(const verses::VerseTable& verse_table, int slot) {
   console::SetLocation(shell::kLocPrintMatch);
-  verses::PrintVerse(slot);
+  verses::PrintVerse(verse_table, slot);
 }
 
-MatchChoice HandleMatch(int slot, SearchField field, bool print_all) {
+MatchChoice HandleMatch(const verses::VerseTable& verse_table, int slot, SearchField field,
+                        bool print_all) {
   console::Width(80);
   OtherColours();
   console::Cls();
-  verses::ShowVerse(slot);
+  verses::ShowVerse(verse_table, slot);
   if (print_all) {
-    PrintMatch(slot);
+    PrintMatch(verse_table, slot);
     return MatchChoice::kGoOn;
   }
   console::Locate(18, 25, console::Cursor::kHide);
@@ -126,7 +128,7 @@ MatchChoice HandleMatch(int slot, SearchField field, bool print_all) {
   for (;;) {
     const console::Key key = shell::WaitForKey();
     if (key == "P" || key == "p") {
-      PrintMatch(slot);
+      PrintMatch(verse_table, slot);
       return MatchChoice::kGoOn;
     }
     if (key == "\r") return MatchChoice::kGoOn;
@@ -189,7 +191,7 @@ void FoldToCapitals(std::string& text) {
   }
 }
 
-void WordSearch() {
+void WordSearch(verses::VerseTable& verse_table) {
   const int margin = shell::program.left_margin;
   shell::FunctionKeysOff();
   console::SetLocation(shell::kLocWordSearch);
@@ -214,15 +216,15 @@ void WordSearch() {
   bool end = false;
   bool searching_shown = false;
   for (std::int64_t block_start = 1; !end; block_start += kBlockRecords) {
-    const int n = ReadBlock(block_start, last, end, searching_shown);
+    const int n = ReadBlock(verse_table, block_start, last, end, searching_shown);
     for (int slot = 1; slot <= n; ++slot) {
       // A search of a long file waits for no key: an end signal is looked at between records.
       console::EndIfAsked();
-      std::string& text = FieldOf(verses::verse_table[slot], field);
+      std::string& text = FieldOf(verse_table[slot], field);
       FoldToCapitals(text);
       if (text.find(key) != std::string::npos) {
         searching_shown = false;  // the match's screen replaces it
-        if (HandleMatch(slot, field, print_all) == MatchChoice::kEnd) {
+        if (HandleMatch(verse_table, slot, field, print_all) == MatchChoice::kEnd) {
           end = true;
           break;
         }

@@ -38,7 +38,7 @@ void PrintFormFeed() {
 }
 
 // Today's back review slice: the records the back review drills, and the one after them.
-void PrintBackReview() {
+void PrintBackReview(verses::VerseTable& verse_table) {
   shell::Settings& settings = shell::settings;
   PrintHeading("BACK REVIEW ON ");
   console::SetLocation(shell::kLocMeasureTodaysBack);
@@ -50,20 +50,20 @@ void PrintBackReview() {
 
   // With a slice of 40 the 41st record lands in the table's spare slot.
   for (int slot = 1; slot <= count + 1; ++slot) {
-    verses::verse_table[slot] =
+    verse_table[slot] =
         verses::ReadBackRecord(settings.back_review_file, settings.back_review_start + slot - 1);
   }
-  for (int slot = 1; slot <= count + 1; ++slot) verses::PrintVerse(slot);
+  for (int slot = 1; slot <= count + 1; ++slot) verses::PrintVerse(verse_table, slot);
   PrintFormFeed();
 }
 
 // The current review, oldest verse (slot 10) first.
-void PrintCurrentReview() {
+void PrintCurrentReview(verses::VerseTable& verse_table) {
   PrintHeading("CURRENT REVIEW ON ");
-  verses::LoadCurrentReview();
-  for (int slot = 10; slot >= 1; --slot) verses::PrintVerse(slot);
+  verses::LoadCurrentReview(verse_table);
+  for (int slot = 10; slot >= 1; --slot) verses::PrintVerse(verse_table, slot);
   PrintFormFeed();
-  if (menu_state.both) PrintBackReview();
+  if (menu_state.both) PrintBackReview(verse_table);
 }
 
 void DrawMenu() {
@@ -88,17 +88,17 @@ void DrawMenu() {
 
 }  // namespace
 
-void PrintTodaysVerses() {
+void PrintTodaysVerses(verses::VerseTable& verse_table) {
   shell::FunctionKeysOff();
   menu_state = {};
   while (!menu_state.leave) {
     console::SetLocation(shell::kLocPrintTodaysVerses);
     DrawMenu();
-    console::KeyBind(1, &PrintCurrentReview);
-    console::KeyBind(2, &PrintBackReview);
-    console::KeyBind(3, [] {
+    console::KeyBind(1, [&verse_table] { PrintCurrentReview(verse_table); });
+    console::KeyBind(2, [&verse_table] { PrintBackReview(verse_table); });
+    console::KeyBind(3, [&verse_table] {
       menu_state.both = true;
-      PrintCurrentReview();
+      PrintCurrentReview(verse_table);
     });
     console::KeyBind(10, [] {
       for (int n : {1, 2, 3, 10}) console::KeyOff(n);

@@ -41,15 +41,21 @@ struct MenuEntry {
 // The main menu's function keys: F1 to F10 in order, the menu line of each and what it starts.
 // The line colours follow MenuItemColour.
 constexpr std::array<MenuEntry, 10> kFunctionKeyTable = {{
-    {"F1) ADD A NEW VERSE", &verses::AddVerse},
-    {"F2) CURRENT REVIEW", [] { verses::CurrentReview(records::score_summary); }},
-    {"F3) BACK REVIEW", [] { verses::BackReview(records::score_summary); }},
+    {"F1) ADD A NEW VERSE", [] { verses::AddVerse(verses::verse_table); }},
+    {"F2) CURRENT REVIEW",
+     [] {
+       verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
+     }},
+    {"F3) BACK REVIEW",
+     [] { verses::BackReview(verses::verse_table, verses::miss_lists, records::score_summary); }},
     {"F4) PERCENTAGE PROFILE", [] { records::ShowProfile(records::score_summary); }},
-    {"F5) REVIEW OF CURRENT MISSES", &verses::ReviewCurrentMisses},
-    {"F6) REVIEW OF BACK MISSES", &verses::ReviewBackMisses},
+    {"F5) REVIEW OF CURRENT MISSES",
+     [] { verses::ReviewCurrentMisses(verses::verse_table, verses::miss_lists); }},
+    {"F6) REVIEW OF BACK MISSES",
+     [] { verses::ReviewBackMisses(verses::verse_table, verses::miss_lists); }},
     {"F7) CHANGE PROGRAM PARAMETERS", &params::ChangeParameters},
-    {"F8) PRINT TODAY'S VERSES", &records::PrintTodaysVerses},
-    {"F9) WORD SEARCH", &params::WordSearch},
+    {"F8) PRINT TODAY'S VERSES", [] { records::PrintTodaysVerses(verses::verse_table); }},
+    {"F9) WORD SEARCH", [] { params::WordSearch(verses::verse_table); }},
     {"F10) QUIT", &Quit},
 }};
 

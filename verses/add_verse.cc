@@ -89,10 +89,10 @@ void ReplaceQuotes(VerseRecord& verse) {
 }
 
 // Shows slot 0 for confirmation; true when the space bar accepts it, false for (I)ncorrect.
-bool Confirmed() {
+bool Confirmed(const VerseTable& verse_table) {
   console::Cls();
   console::Locate(1, 1);
-  ShowVerse(0);
+  ShowVerse(verse_table, 0);
   console::Locate(console::kKeep, console::kKeep, console::Cursor::kShow);
   console::Print();
   console::Print(
@@ -111,17 +111,17 @@ enum class Entry { kAccepted, kLeave };
 
 // The entry screen and the confirmation, over and over until a verse is accepted or "#" is
 // typed as the topic.
-Entry EnterVerse() {
+Entry EnterVerse(VerseTable& verse_table) {
   for (;;) {
     DrawEntryScreen();
     VerseRecord& verse = verse_table[0];
     verse.topic = ReadAnswer(2, "Enter TOPIC, and press ENTER:  ");
     if (verse.topic == "#") {
-      SaveCurrentReview(1);  // the current review as loaded, unchanged
+      SaveCurrentReview(verse_table, 1);  // the current review as loaded, unchanged
       return Entry::kLeave;
     }
     if (verse.topic == "NEXT") {
-      if (!SeedNextVerse()) continue;
+      if (!SeedNextVerse(verse_table)) continue;
     } else {
       if (verse.topic.size() > static_cast<std::size_t>(kTopicWidth)) {
         RefuseTooLong(kTopicWidth);
@@ -137,21 +137,21 @@ Entry EnterVerse() {
       verse.text = AskText();
       ReplaceQuotes(verse);
     }
-    if (Confirmed()) return Entry::kAccepted;
+    if (Confirmed(verse_table)) return Entry::kAccepted;
   }
 }
 
 }  // namespace
 
-void AddVerse() {
+void AddVerse(VerseTable& verse_table) {
   for (;;) {
     console::SetLocation(shell::kLocAddVerse);
     console::Width(80);
     console::Color(shell::settings.other_colour, shell::Rounded(shell::settings.background_colour));
     shell::FunctionKeysOff();
-    LoadCurrentReview();
-    if (EnterVerse() == Entry::kLeave) return;
-    PushNewVerse();
+    LoadCurrentReview(verse_table);
+    if (EnterVerse(verse_table) == Entry::kLeave) return;
+    PushNewVerse(verse_table);
     console::Print();
   }
 }

@@ -34,7 +34,8 @@ void NotEnoughVerses() {
 
 }  // namespace
 
-void BackReview(records::ScoreSummary& score_summary) {
+void BackReview(VerseTable& verse_table, MissLists& miss_lists,
+                records::ScoreSummary& score_summary) {
   using records::ReviewKind;
   const shell::Settings& settings = shell::settings;
   console::Width(80);
@@ -61,7 +62,7 @@ void BackReview(records::ScoreSummary& score_summary) {
   records::ReviewResult result{.kind = ReviewKind::kBack};
   for (int slot = 1; slot <= last; ++slot) {
     if (IsBlankRecord(verse_table[slot])) continue;
-    const DrillOutcome grade = DrillVerse(slot, ReviewKind::kBack);
+    const DrillOutcome grade = DrillVerse(verse_table, miss_lists, slot, ReviewKind::kBack);
     if (grade == DrillOutcome::kStop) break;
     CountGrade(grade, result);
   }

@@ -7,6 +7,7 @@ namespace verses {
 
 // Drills back_review_count records from back_review_start (one more for a blank record in the
 // slice) and records the score; a file too short for the slice gets a notice instead.
-void BackReview(records::ScoreSummary& score_summary);
+void BackReview(VerseTable& verse_table, MissLists& miss_lists,
+                records::ScoreSummary& score_summary);
 
 }  // namespace verses

@@ -13,7 +13,8 @@
 
 namespace verses {
 
-void CurrentReview(records::ScoreSummary& score_summary) {
+void CurrentReview(VerseTable& verse_table, MissLists& miss_lists,
+                   records::ScoreSummary& score_summary) {
   using records::ReviewKind;
   console::Width(80);
   console::Color(shell::Rounded(shell::settings.current_colour),
@@ -21,12 +22,12 @@ void CurrentReview(records::ScoreSummary& score_summary) {
   console::Cls();
   shell::FunctionKeysOff();
   console::SetLocation(shell::kLocCurrentReview);
-  LoadCurrentReview();
+  LoadCurrentReview(verse_table);
 
   records::ReviewResult result{.kind = ReviewKind::kCurrent};
   for (int slot = 10; slot >= 1; --slot) {
     if (verse_table[slot].reference.empty()) continue;
-    const DrillOutcome grade = DrillVerse(slot, ReviewKind::kCurrent);
+    const DrillOutcome grade = DrillVerse(verse_table, miss_lists, slot, ReviewKind::kCurrent);
     if (grade == DrillOutcome::kStop) break;
     CountGrade(grade, result);
     // A full review is recorded right after its tenth grade; recording ends the function.

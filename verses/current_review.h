@@ -6,6 +6,7 @@
 namespace verses {
 
 // Drills the verses of CURFILE.DTA, oldest (slot 10) first, and records the score.
-void CurrentReview(records::ScoreSummary& score_summary);
+void CurrentReview(VerseTable& verse_table, MissLists& miss_lists,
+                   records::ScoreSummary& score_summary);
 
 }  // namespace verses

@@ -51,7 +51,7 @@ void ShowMissBox() {
 
 }  // namespace
 
-void PrintMissedVerse(int slot) {
+void PrintMissedVerse(const VerseTable& verse_table, MissLists& miss_lists, int slot) {
   console::SetLocation(shell::kLocPrintMissedVerse);
   if (!miss_lists.missed_heading_printed) {
     // The day without its leading zero: "05" gives "03/5/1986".
@@ -64,10 +64,10 @@ void PrintMissedVerse(int slot) {
     console::LPrint();
     miss_lists.missed_heading_printed = true;
   }
-  PrintVerse(slot);
+  PrintVerse(verse_table, slot);
 }
 
-void ReviewMisses(records::ReviewKind miss_kind) {
+void ReviewMisses(VerseTable& verse_table, MissLists& miss_lists, records::ReviewKind miss_kind) {
   const bool current = miss_kind == records::ReviewKind::kCurrent;
   shell::FunctionKeysOff();
   console::Width(80);
@@ -87,14 +87,14 @@ void ReviewMisses(records::ReviewKind miss_kind) {
   for (std::size_t i = 0; i < misses.size(); ++i) {
     verse_table[kMissSlot] = misses[i];
     console::Locate(5, 1, console::Cursor::kHide);
-    ShowVerse(kMissSlot);
+    ShowVerse(verse_table, kMissSlot);
     ShowMissBox();
     for (;;) {
       const console::Key key = shell::WaitForKey();
       if (key == "\r") break;
       if (key == "P" || key == "p") {
         // Printing leaves other_colour in force for the verses that follow.
-        PrintMissedVerse(kMissSlot);
+        PrintMissedVerse(verse_table, miss_lists, kMissSlot);
         console::SetLocation(shell::kLocReviewMisses);
         break;
       }
@@ -104,7 +104,11 @@ void ReviewMisses(records::ReviewKind miss_kind) {
   }
 }
 
-void ReviewCurrentMisses() { ReviewMisses(records::ReviewKind::kCurrent); }
-void ReviewBackMisses() { ReviewMisses(records::ReviewKind::kBack); }
+void ReviewCurrentMisses(VerseTable& verse_table, MissLists& miss_lists) {
+  ReviewMisses(verse_table, miss_lists, records::ReviewKind::kCurrent);
+}
+void ReviewBackMisses(VerseTable& verse_table, MissLists& miss_lists) {
+  ReviewMisses(verse_table, miss_lists, records::ReviewKind::kBack);
+}
 
 }  // namespace verses

@@ -43,7 +43,8 @@ void ShowAllAddedNotice() {
 }
 
 // The seed record to offer, or 0 when every seed verse has been offered.
-std::int64_t NextSeedRecord(std::int64_t back_review_last, std::int64_t seed_record_count) {
+std::int64_t NextSeedRecord(const VerseTable& verse_table, std::int64_t back_review_last,
+                            std::int64_t seed_record_count) {
   if (back_review_last <= kEarlyPhaseLast) {
     for (int slot = 1; slot <= kCurrentSlots; ++slot) {
       if (verse_table[slot].topic.empty()) return slot;
@@ -56,13 +57,14 @@ std::int64_t NextSeedRecord(std::int64_t back_review_last, std::int64_t seed_rec
 
 }  // namespace
 
-bool SeedNextVerse() {
+bool SeedNextVerse(VerseTable& verse_table) {
   console::SetLocation(shell::kLocSeedNextVerse);
   shell::program.back_review_last = MeasureBackReviewLast();
   console::SetLocation(shell::kLocMeasureSeedFile);
   const std::int64_t seed_record_count = RecordCount(kSeedFile);
 
-  const std::int64_t record = NextSeedRecord(shell::program.back_review_last, seed_record_count);
+  const std::int64_t record =
+      NextSeedRecord(verse_table, shell::program.back_review_last, seed_record_count);
   if (record > 0) {
     VerseRecord seed = ReadBackRecord(kSeedFile, record);
     // A blank record (HVR.DTA missing or short) is never offered: it could only be accepted

@@ -1,6 +1,8 @@
 // Offering the next verse of the built-in HALVERIN set (HVR.DTA) while verses are added.
 #pragma once
 
+#include "verses/common/verse_table.h"
+
 namespace verses {
 
 // Measures the back review file afresh (shell::program.back_review_last keeps the new value
@@ -9,6 +11,6 @@ namespace verses {
 // it would offer is blank (HVR.DTA missing or short), it shows the notice that all seed verses
 // are added, waits for a key and returns false, leaving slot 0 as it was.
 // Slots 1 to 10 must hold the current review as loaded by AddVerse.
-bool SeedNextVerse();
+bool SeedNextVerse(VerseTable& verse_table);
 
 }  // namespace verses

@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<verses::VerseRecord, kSlots + 1> loaded;
     const console::ProgramEnd end =
         process.RunWithErrorTrap(shell::kLocLoadCurrentReview, [&loaded] {
-          verses::LoadCurrentReview();
+          verses::LoadCurrentReview(verses::verse_table);
           loaded = Slots();
-          verses::SaveCurrentReview(1);
+          verses::SaveCurrentReview(verses::verse_table, 1);
         });
     fuzz::RequireUsableOrNamed(end, {"CURFILE.DTA"});
     if (end.status != 0) return 0;
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected += '\x1A';
     if (fuzz::ReadData(*env, "CURFILE.DTA") != expected)
       fuzz::Fault("CURFILE.DTA as written is not the ten slots loaded");
-    const console::ProgramEnd again =
-        process.RunWithErrorTrap(shell::kLocLoadCurrentReview, [] { verses::LoadCurrentReview(); });
+    const console::ProgramEnd again = process.RunWithErrorTrap(
+        shell::kLocLoadCurrentReview, [] { verses::LoadCurrentReview(verses::verse_table); });
     if (again.status != 0) fuzz::Fault("CURFILE.DTA as written does not load", again.message);
     if (Slots() != loaded) fuzz::Fault("CURFILE.DTA as written loads other verses");
   }

@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int slot = 1; slot <= 2; ++slot) {
     console::Locate(5, 1);
     const std::optional<console::ProgramEnd> end = fuzz::Ending([slot] {
-      verses::ShowVerse(slot);
-      verses::PrintVerse(slot);
+      verses::ShowVerse(verses::verse_table, slot);
+      verses::PrintVerse(verses::verse_table, slot);
     });
     if (end) fuzz::Fault("a verse block ended the program", end->message);
     fuzz::Require(process.keys().longest_printed <= 80, "a printed verse line of more than 80");

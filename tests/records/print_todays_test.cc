@@ -53,7 +53,7 @@ class PrintTodaysTest : public test_support::DrillFixture {
   void RunMenu(std::initializer_list<console::Key> keys_pressed) {
     for (const console::Key& key : keys_pressed) keys().Press(key);
     keys().Press(console::FKey(10));
-    ASSERT_EQ(test_support::RunToEnd(&PrintTodaysVerses).status, -1);
+    ASSERT_EQ(test_support::RunToEnd([] { PrintTodaysVerses(verses::verse_table); }).status, -1);
   }
 
   static verses::VerseRecord CurrentVerse(int n) { return Verse(n); }

@@ -37,7 +37,7 @@ class AddVerseTest : public test_support::VerseFixture {
   }
   int RunAddVerse() {
     keys().Type("#\r");
-    return Run(AddVerse);
+    return Run([] { AddVerse(verses::verse_table); });
   }
   std::vector<std::string> EntryScreen(const std::string& topic_row = kTopicPrompt) {
     std::vector<std::string> rows(25, "");

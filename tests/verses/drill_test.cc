@@ -40,7 +40,9 @@ class DrillTest : public test_support::DrillFixture {
     verses::verse_table[4] = {"SALVATION       ", "Rom 3:23 KJV    ",
                               "For all have sinned, and come short of the glory of God;"};
   }
-  DrillOutcome Drill(ReviewKind kind) { return verses::DrillVerse(4, kind); }
+  DrillOutcome Drill(ReviewKind kind) {
+    return verses::DrillVerse(verses::verse_table, verses::miss_lists, 4, kind);
+  }
 };
 
 TEST_F(DrillTest, InstructionsAndTypingArea) {

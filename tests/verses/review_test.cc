@@ -70,7 +70,7 @@ class ReviewTest : public test_support::DrillFixture {
 TEST_F(ReviewTest, CurrentReviewDrillsOldestFirstAndRecordsTheScore) {
   WriteCurrentFile({Verse(1), Verse(2), Verse(3)});
   Grades("cci");
-  verses::CurrentReview(records::score_summary);
+  verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
   EXPECT_EQ(asked_, References({3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
   EXPECT_EQ(verses::miss_lists.current_misses, std::vector<verses::VerseRecord>{Verse(1)});
@@ -87,14 +87,14 @@ TEST_F(ReviewTest, CurrentReviewUsesItsColours) {
     EXPECT_EQ(console::machine().text.at(25, 80).bg, 1);
   });
   Grades("c");
-  verses::CurrentReview(records::score_summary);
+  verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
 }
 
 TEST_F(ReviewTest, HashStopsTheCurrentReviewAndRecordsWhatWasGraded) {
   WriteCurrentFile({Verse(1), Verse(2), Verse(3), Verse(4)});
   Grades("cic");
   DrillScript("For God so#", "");
-  verses::CurrentReview(records::score_summary);
+  verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
   EXPECT_EQ(asked_, References({4, 3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
   EXPECT_EQ(verses::miss_lists.current_misses, std::vector<verses::VerseRecord>{Verse(3)});
@@ -103,7 +103,7 @@ TEST_F(ReviewTest, HashStopsTheCurrentReviewAndRecordsWhatWasGraded) {
 TEST_F(ReviewTest, HashInTheFirstVerseRecordsNothing) {
   WriteCurrentFile({Verse(1), Verse(2)});
   DrillScript("#", "");
-  verses::CurrentReview(records::score_summary);
+  verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
   EXPECT_FALSE(Exists("MONTHCUR"));
   EXPECT_FALSE(Exists("YEARCUR"));
 }
@@ -113,7 +113,7 @@ TEST_F(ReviewTest, EmptyReferencesAreSkippedAndAFullReviewIsRecordedOnce) {
   for (int n = 1; n <= 10; ++n) ten.push_back(Verse(n));
   WriteCurrentFile(ten);
   Grades("cccccccccc");
-  verses::CurrentReview(records::score_summary);
+  verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
   EXPECT_EQ(asked_, References({10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({"1"}));
 
@@ -122,14 +122,14 @@ TEST_F(ReviewTest, EmptyReferencesAreSkippedAndAFullReviewIsRecordedOnce) {
   no_reference.reference.clear();
   WriteCurrentFile({Verse(1), no_reference, Verse(3)});
   Grades("ci");
-  verses::CurrentReview(records::score_summary);
+  verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
   EXPECT_EQ(asked_, References({3, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({"1", ".5"}));
 }
 
 TEST_F(ReviewTest, EmptyCurrentReviewDrillsNothing) {
   WriteFile("CURFILE.DTA", "\x1a");
-  verses::CurrentReview(records::score_summary);
+  verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
   EXPECT_FALSE(Exists("MONTHCUR"));
   EXPECT_EQ(console::Rows(), std::vector<std::string>(25, ""));
 }
@@ -171,7 +171,7 @@ TEST_F(ReviewTest, BackReviewDrillsTodaysSlice) {
     shell::settings.back_review_count = c.count;
     shell::settings.back_review_start = c.start;
     Grades(std::string(c.drilled.size(), 'c'));
-    verses::BackReview(records::score_summary);
+    verses::BackReview(verses::verse_table, verses::miss_lists, records::score_summary);
     EXPECT_EQ(asked_, References(c.drilled));
     EXPECT_EQ(ReadFile("MONTHBAK"), TextFileBytes({"1"}));
     EXPECT_EQ(shell::settings.back_review_count, c.count);
@@ -192,7 +192,7 @@ TEST_F(ReviewTest, BackReviewShowsTheReferenceAndTopicAsStored) {
   keys().Press(FKey(10));
   keys().Then([] { EXPECT_EQ(console::RowText(1), TopRow(1)); });
   keys().Type("i").Press(FKey(10)).Type("C");
-  verses::BackReview(records::score_summary);
+  verses::BackReview(verses::verse_table, verses::miss_lists, records::score_summary);
   EXPECT_EQ(ReadFile("MONTHBAK"), TextFileBytes({".5"}));
   ASSERT_EQ(verses::miss_lists.back_misses.size(), 1u);
   EXPECT_EQ(verses::miss_lists.back_misses[0].topic, "TOPIC 1" + std::string(9, ' '));
@@ -202,7 +202,7 @@ TEST_F(ReviewTest, BackReviewShowsTheReferenceAndTopicAsStored) {
 TEST_F(ReviewTest, HashInTheFirstBackVerseRecordsNothing) {
   WriteBackFile(10);
   DrillScript("#", "");
-  verses::BackReview(records::score_summary);
+  verses::BackReview(verses::verse_table, verses::miss_lists, records::score_summary);
   EXPECT_FALSE(Exists("MONTHBAK"));
   EXPECT_FALSE(Exists("YEARBAK"));
   EXPECT_EQ(shell::settings.back_review_count, 5);
@@ -228,7 +228,7 @@ TEST_F(ReviewTest, TooFewBackVersesShowsTheNotice) {
     EXPECT_EQ(console::Columns(), 80);
   });
   keys().Type("x");
-  verses::BackReview(records::score_summary);
+  verses::BackReview(verses::verse_table, verses::miss_lists, records::score_summary);
   EXPECT_TRUE(asked_.empty());
   EXPECT_FALSE(Exists("MONTHBAK"));
 }
@@ -238,7 +238,7 @@ TEST_F(ReviewTest, TooFewBackVersesShowsTheNotice) {
 
 TEST_F(ReviewTest, NoMissesShowsTheNoticeInTheMenuLayout) {
   struct Case {
-    void (*function)();
+    void (*function)(verses::VerseTable&, verses::MissLists&);
     int columns, margin;
     std::vector<std::string> lines;
   };
@@ -266,7 +266,7 @@ TEST_F(ReviewTest, NoMissesShowsTheNoticeInTheMenuLayout) {
       EXPECT_EQ(keys().beeps, beeps + 1);
     });
     keys().Type(" ");
-    c.function();
+    c.function(verses::verse_table, verses::miss_lists);
     EXPECT_TRUE(keys().printer_lines.empty());
   }
 }
@@ -291,7 +291,7 @@ TEST_F(ReviewTest, ManyMissesAreAllShownOldestFirst) {
     keys().Then([&] { shown.push_back(console::RowText(5)); });
     keys().Type("\r");
   }
-  verses::ReviewCurrentMisses();
+  verses::ReviewCurrentMisses(verses::verse_table, verses::miss_lists);
   std::vector<std::string> expected;
   for (int n = 1; n <= 45; ++n) expected.push_back(TopRow(n));
   EXPECT_EQ(shown, expected);
@@ -303,16 +303,16 @@ TEST_F(ReviewTest, ManyMissesAreAllShownOldestFirst) {
 TEST_F(ReviewTest, MissesOfTwoReviewsShowInOrder) {
   WriteCurrentFile({Verse(1), Verse(2)});
   Grades("ii");  // misses REF 2, then REF 1
-  verses::CurrentReview(records::score_summary);
+  verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
   WriteCurrentFile({Verse(3)});
   Grades("i");
-  verses::CurrentReview(records::score_summary);
+  verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
   std::vector<std::string> shown;
   for (int i = 0; i < 3; ++i) {
     keys().Then([&] { shown.push_back(console::RowText(5)); });
     keys().Type("\r");
   }
-  verses::ReviewCurrentMisses();
+  verses::ReviewCurrentMisses(verses::verse_table, verses::miss_lists);
   EXPECT_EQ(shown, (std::vector<std::string>{TopRow(2), TopRow(1), TopRow(3)}));
 }
 
@@ -322,9 +322,9 @@ TEST_F(ReviewTest, PrintedMissesHaveTheHeadingOncePerRun) {
   keys().Type("P");
   keys().Then([] { EXPECT_EQ(console::machine().text.at(5, 1).fg, 15); });  // other_colour now
   keys().Type("\r");
-  verses::ReviewBackMisses();
+  verses::ReviewBackMisses(verses::verse_table, verses::miss_lists);
   keys().Type("p");
-  verses::ReviewCurrentMisses();
+  verses::ReviewCurrentMisses(verses::verse_table, verses::miss_lists);
 
   const std::vector<std::string>& lines = keys().printer_lines;
   ASSERT_GE(lines.size(), 4u);

@@ -58,7 +58,7 @@ TEST_F(SeedNextVerseTest, FreshInstallOffersAllSixtySeedVersesInOrderThenTheNoti
   // The notice again at every further NEXT; the files stay as they are.
   keys().Type("z").Type("NEXT\r").Then([&] { ExpectNotice(); });
   keys().Type("z#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([] { AddVerse(verses::verse_table); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(60, 51));
   EXPECT_EQ(ReadFile("BACKREVW.DTA").size(), 51u * 256u);
 }
@@ -72,7 +72,7 @@ TEST_F(SeedNextVerseTest, IncorrectLeavesTheFilesAndTheSameVerseIsOfferedAgain) 
   });
   keys().Type("NEXT\r").Then([] { EXPECT_EQ(console::RowText(1), OfferedRow(4)); });
   keys().Type("i#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([] { AddVerse(verses::verse_table); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(3, 1));
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0'));
 }
@@ -94,7 +94,7 @@ TEST_F(SeedNextVerseTest, LaterPhaseOffersRecordAfterTheBackReviewCountPlusTen) 
     EXPECT_EQ(console::RowText(1), "NEVER USE QUOTATION MARKS--USE AN APOSTROPHE INSTEAD.");
   });
   keys().Type("#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([] { AddVerse(verses::verse_table); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(60, 51));
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), back + ToRecordBytes(SeedVerse(50)));
 }
@@ -104,7 +104,7 @@ TEST_F(SeedNextVerseTest, EmptyBackFileOffersRecordTenTwice) {
   WriteFile("CURFILE.DTA", SeededCurrentFile(10, 1));
   keys().Type("NEXT\r").Then([] { EXPECT_EQ(console::RowText(1), OfferedRow(10)); });
   keys().Type("i#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([] { AddVerse(verses::verse_table); }), -1);
   EXPECT_EQ(shell::program.back_review_last, -1);
 }
 
@@ -112,7 +112,7 @@ TEST_F(SeedNextVerseTest, MissingOrShortSeedFileShowsTheNoticeInsteadOfABlankVer
   RemoveFile("HVR.DTA");
   keys().Type("NEXT\r").Then([&] { ExpectNotice(); });
   keys().Type("z#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([] { AddVerse(verses::verse_table); }), -1);
   EXPECT_TRUE(Exists("HVR.DTA"));
   EXPECT_EQ(ReadFile("HVR.DTA"), "");
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes({}));
@@ -122,7 +122,7 @@ TEST_F(SeedNextVerseTest, MissingOrShortSeedFileShowsTheNoticeInsteadOfABlankVer
   WriteFile("CURFILE.DTA", SeededCurrentFile(5, 1));
   keys().Type("NEXT\r").Then([&] { ExpectNotice(); });
   keys().Type("z#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([] { AddVerse(verses::verse_table); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(5, 1));
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0'));
 }

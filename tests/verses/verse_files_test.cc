@@ -29,12 +29,12 @@ void FillTable() {
 
 TEST_F(VerseFiles, EmptyCurrentFileLoadsTenEmptySlotsAndSavesTenEmptyLines) {
   FillTable();
-  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  ASSERT_EQ(Run([] { LoadCurrentReview(verses::verse_table); }), -1);
   for (int slot = 1; slot <= 10; ++slot) EXPECT_EQ(verse_table[slot], VerseRecord{}) << slot;
   EXPECT_EQ(verse_table[0].topic, "old");
   EXPECT_EQ(verse_table[11].topic, "old");
 
-  ASSERT_EQ(Run([] { SaveCurrentReview(1); }), -1);
+  ASSERT_EQ(Run([] { SaveCurrentReview(verses::verse_table, 1); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), kTenEmptyLines);
 }
 
@@ -45,22 +45,22 @@ TEST_F(VerseFiles, FewerThanTenLinesWithCommasLoadIntoTheFirstSlots) {
                                "\"\r\n\"" + second.topic + "\",\"" + second.reference + "\",\"" +
                                second.text + "\"\r\n\x1a");
   FillTable();
-  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  ASSERT_EQ(Run([] { LoadCurrentReview(verses::verse_table); }), -1);
   EXPECT_EQ(verse_table[1], first);
   EXPECT_EQ(verse_table[2], second);
   for (int slot = 3; slot <= 10; ++slot) EXPECT_EQ(verse_table[slot], VerseRecord{}) << slot;
 
-  ASSERT_EQ(Run([] { SaveCurrentReview(1); }), -1);
+  ASSERT_EQ(Run([] { SaveCurrentReview(verses::verse_table, 1); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes({first, second}));
 }
 
 TEST_F(VerseFiles, QuoteInAnUnquotedFieldBecomesAnApostrophe) {
   // Edited by hand; written back as it was read, the quote would end its field early.
   WriteFile("CURFILE.DTA", "ab\"c,\"R\",T \"x\" y\r\n\x1a");
-  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  ASSERT_EQ(Run([] { LoadCurrentReview(verses::verse_table); }), -1);
   EXPECT_EQ(verse_table[1], (VerseRecord{"ab'c", "R", "T 'x' y"}));
-  ASSERT_EQ(Run([] { SaveCurrentReview(1); }), -1);
-  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  ASSERT_EQ(Run([] { SaveCurrentReview(verses::verse_table, 1); }), -1);
+  ASSERT_EQ(Run([] { LoadCurrentReview(verses::verse_table); }), -1);
   EXPECT_EQ(verse_table[1], (VerseRecord{"ab'c", "R", "T 'x' y"}));
 }
 
@@ -68,7 +68,7 @@ TEST_F(VerseFiles, SaveFromSlotZeroWritesSlotsZeroToNine) {
   for (int slot = 0; slot <= 10; ++slot) {
     verse_table[slot] = {"T" + std::to_string(slot), "R" + std::to_string(slot), "X"};
   }
-  ASSERT_EQ(Run([] { SaveCurrentReview(0); }), -1);
+  ASSERT_EQ(Run([] { SaveCurrentReview(verses::verse_table, 0); }), -1);
   std::vector<VerseRecord> expected;
   for (int slot = 0; slot <= 9; ++slot) expected.push_back(verse_table[slot]);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes(expected));
@@ -81,7 +81,7 @@ TEST_F(VerseFiles, MissingCurrentFileFailsAtTheLoadingStep) {
     seen = failure;
     console::EndProgram(1);
   });
-  EXPECT_EQ(Run([] { LoadCurrentReview(); }), 1);
+  EXPECT_EQ(Run([] { LoadCurrentReview(verses::verse_table); }), 1);
   EXPECT_EQ(seen.error, console::kFileNotFound);
   EXPECT_EQ(seen.location, shell::kLocLoadCurrentReview);
   EXPECT_FALSE(Exists("CURFILE.DTA"));

@@ -57,7 +57,7 @@ std::vector<std::string> BreakVerseLines(std::string_view text) {
   return lines;
 }
 
-void ShowVerse(int slot) {
+void ShowVerse(const VerseTable& verse_table, int slot) {
   const VerseRecord& verse = verse_table[slot];
   if (IsEmptySlot(verse)) return;
   console::Print(verse.topic, console::Tab{kReferenceColumn}, verse.reference);
@@ -67,7 +67,7 @@ void ShowVerse(int slot) {
   console::Print(console::Tab{kReferenceColumn}, verse.reference);
 }
 
-void PrintVerse(int slot) {
+void PrintVerse(const VerseTable& verse_table, int slot) {
   const VerseRecord& verse = verse_table[slot];
   if (IsEmptySlot(verse)) return;
   const int colour = shell::settings.other_colour;

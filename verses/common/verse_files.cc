@@ -34,7 +34,7 @@ std::string Field(console::TextFile& file) {
 
 }  // namespace
 
-void LoadCurrentReview() {
+void LoadCurrentReview(VerseTable& verse_table) {
   console::SetLocation(shell::kLocLoadCurrentReview);
   console::TextFile file(kCurrentFile, console::TextFile::Mode::kInput);
   int slot = 1;
@@ -50,7 +50,7 @@ void LoadCurrentReview() {
   for (; slot <= kCurrentSlots; ++slot) verse_table[slot] = VerseRecord{};
 }
 
-void SaveCurrentReview(int first) {
+void SaveCurrentReview(const VerseTable& verse_table, int first) {
   console::SetLocation(shell::kLocSaveCurrentReview);
   console::TextFile file(kCurrentFile, console::TextFile::Mode::kOutput);
   if (!file.IsOpen()) return;
@@ -61,14 +61,14 @@ void SaveCurrentReview(int first) {
   file.Close();
 }
 
-void PushNewVerse() {
+void PushNewVerse(const VerseTable& verse_table) {
   const VerseRecord& oldest = verse_table[kCurrentSlots];
   std::optional<console::Journal> push;
   if (!oldest.topic.empty()) {
     push.emplace();
     AppendBackRecord(oldest);
   }
-  SaveCurrentReview(0);
+  SaveCurrentReview(verse_table, 0);
   if (push) push->Commit();
 }
 

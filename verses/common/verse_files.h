@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 
@@ -14,15 +14,15 @@ inline constexpr std::string_view kCurrentFile = "CURFILE.DTA";
 inline constexpr std::string_view kSeedFile = "HVR.DTA";
 
 // Slots 1 to 10 from CURFILE.DTA; slots that receive no line get three empty fields.
-void LoadCurrentReview();
+void LoadCurrentReview(VerseTable& verse_table);
 // CURFILE.DTA afresh from slots first to first + 9 (first is 0 or 1).
-void SaveCurrentReview(int first);
+void SaveCurrentReview(const VerseTable& verse_table, int first);
 // Slot 0 becomes the newest verse of the current review (line 1 of CURFILE.DTA, slots 1 to 9
 // after it), slots 1 to 10 holding the current review as loaded. A verse pushed out of slot 10
 // goes to the end of the back review file first, so that no failure between the two writes can
 // lose it; the two writes are one operation of the journal, so that a crash between them cannot
 // leave it in both files either. One without a topic is not kept.
-void PushNewVerse();
+void PushNewVerse(const VerseTable& verse_table);
 // Appends the verse as the record after the last of the back review file (created if missing).
 void AppendBackRecord(const VerseRecord& verse);
 // Appends the verses as the records after the last of the record file `file` (created if

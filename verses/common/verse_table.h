@@ -17,6 +17,7 @@ class VerseTable {
  public:
   // Slots 0 to 41; any other slot number is error 9 (subscript out of range).
   VerseRecord& operator[](int slot);
+  const VerseRecord& operator[](int slot) const;
   void Clear();  // every field of every slot empty
 
  private:
