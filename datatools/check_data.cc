@@ -465,7 +465,6 @@ std::string FindingLine(const Finding& finding) {
 }
 
 std::vector<Finding> CheckDataFiles() {
-  shell::ResetRun();
   Checker checker;
   std::string back_review_file;
   checker.CheckSettings(back_review_file);

@@ -58,7 +58,6 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
 
 int ExportVerses(const std::string& file, std::istream& /*in*/, std::ostream& out,
                  std::ostream& err) {
-  shell::ResetRun();
   EndOnFailure();
   if (file != "-") {
     // Written over a data file, the text would be taken for its data.

@@ -233,7 +233,6 @@ int ImportVerses(const std::string& file, std::istream& in, std::ostream& out, s
     return 1;
   }
 
-  shell::ResetRun();
   EndOnFailure();
   // Appended after the last record of the back review file PREVDATA names, in one opening.
   const std::string back_file = SettingsOrEnd().back_review_file;

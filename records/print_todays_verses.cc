@@ -38,11 +38,10 @@ void PrintFormFeed() {
 }
 
 // Today's back review slice: the records the back review drills, and the one after them.
-void PrintBackReview(verses::VerseTable& verse_table) {
-  shell::Settings& settings = shell::settings;
+void PrintBackReview(shell::Settings& settings, verses::VerseTable& verse_table) {
   PrintHeading("BACK REVIEW ON ");
   console::SetLocation(shell::kLocMeasureTodaysBack);
-  const std::int64_t record_count = verses::BackRecordCount();
+  const std::int64_t record_count = verses::BackRecordCount(settings);
   // The slice starts again at the first record; the back review of this run starts there too.
   if (record_count <= settings.back_review_start) settings.back_review_start = 1;
   const int count = settings.back_review_count;
@@ -53,23 +52,22 @@ void PrintBackReview(verses::VerseTable& verse_table) {
     verse_table[slot] =
         verses::ReadBackRecord(settings.back_review_file, settings.back_review_start + slot - 1);
   }
-  for (int slot = 1; slot <= count + 1; ++slot) verses::PrintVerse(verse_table, slot);
+  for (int slot = 1; slot <= count + 1; ++slot) verses::PrintVerse(settings, verse_table, slot);
   PrintFormFeed();
 }
 
 // The current review, oldest verse (slot 10) first.
-void PrintCurrentReview(verses::VerseTable& verse_table) {
+void PrintCurrentReview(shell::Settings& settings, verses::VerseTable& verse_table) {
   PrintHeading("CURRENT REVIEW ON ");
   verses::LoadCurrentReview(verse_table);
-  for (int slot = 10; slot >= 1; --slot) verses::PrintVerse(verse_table, slot);
+  for (int slot = 10; slot >= 1; --slot) verses::PrintVerse(settings, verse_table, slot);
   PrintFormFeed();
-  if (menu_state.both) PrintBackReview(verse_table);
+  if (menu_state.both) PrintBackReview(settings, verse_table);
 }
 
-void DrawMenu() {
-  const shell::Settings& settings = shell::settings;
-  const int margin = shell::program.left_margin;
-  console::Width(shell::program.column_count);
+void DrawMenu(const shell::Settings& settings, const shell::ProgramValues& program) {
+  const int margin = program.left_margin;
+  console::Width(program.column_count);
   console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
   console::Cls();
   menu_state.both = false;
@@ -88,17 +86,18 @@ void DrawMenu() {
 
 }  // namespace
 
-void PrintTodaysVerses(verses::VerseTable& verse_table) {
+void PrintTodaysVerses(shell::Settings& settings, const shell::ProgramValues& program,
+                       verses::VerseTable& verse_table) {
   shell::FunctionKeysOff();
   menu_state = {};
   while (!menu_state.leave) {
     console::SetLocation(shell::kLocPrintTodaysVerses);
-    DrawMenu();
-    console::KeyBind(1, [&verse_table] { PrintCurrentReview(verse_table); });
-    console::KeyBind(2, [&verse_table] { PrintBackReview(verse_table); });
-    console::KeyBind(3, [&verse_table] {
+    DrawMenu(settings, program);
+    console::KeyBind(1, [&settings, &verse_table] { PrintCurrentReview(settings, verse_table); });
+    console::KeyBind(2, [&settings, &verse_table] { PrintBackReview(settings, verse_table); });
+    console::KeyBind(3, [&settings, &verse_table] {
       menu_state.both = true;
-      PrintCurrentReview(verse_table);
+      PrintCurrentReview(settings, verse_table);
     });
     console::KeyBind(10, [] {
       for (int n : {1, 2, 3, 10}) console::KeyOff(n);

@@ -8,6 +8,7 @@ namespace records {
 
 // Records the finished drill `result` hands over: its score goes to the month file of its kind,
 // the summary is refreshed, and on a month's or year's last day the folds follow.
-void RecordReviewResult(const ReviewResult& result, ScoreSummary& score_summary);
+void RecordReviewResult(const ReviewResult& result, const shell::ProgramValues& program,
+                        ScoreSummary& score_summary);
 
 }  // namespace records

@@ -20,8 +20,4 @@ struct ScoreSummary {
   float year_current = 0, year_back = 0;
 };
 
-extern ScoreSummary score_summary;
-// The scores as at power-on.
-void ResetScores();
-
 }  // namespace records

@@ -150,11 +150,11 @@ int ProfileBarTop(double percentage) {
   return static_cast<int>(std::clamp(top, -1.0, 200.0));
 }
 
-void ShowProfile(const ScoreSummary& score_summary) {
+void ShowProfile(const shell::ProgramValues& program, const ScoreSummary& score_summary) {
   console::SetLocation(shell::kLocShowProfile);
   console::Cls();
   shell::FunctionKeysOff();
-  if (shell::program.column_count == 80) {
+  if (program.column_count == 80) {
     ShowTable(score_summary);
     WaitForSpaceBar();
     return;

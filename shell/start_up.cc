@@ -35,38 +35,52 @@ namespace {
 
 struct MenuEntry {
   std::string_view line;
-  void (*function)();
+  void (*function)(RunState& run);
 };
 
-// The main menu's function keys: F1 to F10 in order, the menu line of each and what it starts.
-// The line colours follow MenuItemColour.
+// The main menu's function keys: F1 to F10 in order, the menu line of each and what it starts
+// with the parts of the run's records it uses. The line colours follow MenuItemColour.
 constexpr std::array<MenuEntry, 10> kFunctionKeyTable = {{
-    {"F1) ADD A NEW VERSE", [] { verses::AddVerse(verses::verse_table); }},
+    {"F1) ADD A NEW VERSE",
+     [](RunState& run) { verses::AddVerse(run.settings, run.program, run.verse_table); }},
     {"F2) CURRENT REVIEW",
-     [] {
-       verses::CurrentReview(verses::verse_table, verses::miss_lists, records::score_summary);
+     [](RunState& run) {
+       verses::CurrentReview(run.settings, run.program, run.verse_table, run.miss_lists,
+                             run.score_summary);
      }},
     {"F3) BACK REVIEW",
-     [] { verses::BackReview(verses::verse_table, verses::miss_lists, records::score_summary); }},
-    {"F4) PERCENTAGE PROFILE", [] { records::ShowProfile(records::score_summary); }},
+     [](RunState& run) {
+       verses::BackReview(run.settings, run.program, run.verse_table, run.miss_lists,
+                          run.score_summary);
+     }},
+    {"F4) PERCENTAGE PROFILE",
+     [](RunState& run) { records::ShowProfile(run.program, run.score_summary); }},
     {"F5) REVIEW OF CURRENT MISSES",
-     [] { verses::ReviewCurrentMisses(verses::verse_table, verses::miss_lists); }},
+     [](RunState& run) {
+       verses::ReviewCurrentMisses(run.settings, run.program, run.verse_table, run.miss_lists);
+     }},
     {"F6) REVIEW OF BACK MISSES",
-     [] { verses::ReviewBackMisses(verses::verse_table, verses::miss_lists); }},
-    {"F7) CHANGE PROGRAM PARAMETERS", &params::ChangeParameters},
-    {"F8) PRINT TODAY'S VERSES", [] { records::PrintTodaysVerses(verses::verse_table); }},
-    {"F9) WORD SEARCH", [] { params::WordSearch(verses::verse_table); }},
-    {"F10) QUIT", &Quit},
+     [](RunState& run) {
+       verses::ReviewBackMisses(run.settings, run.program, run.verse_table, run.miss_lists);
+     }},
+    {"F7) CHANGE PROGRAM PARAMETERS",
+     [](RunState& run) { params::ChangeParameters(run.settings, run.program); }},
+    {"F8) PRINT TODAY'S VERSES",
+     [](RunState& run) { records::PrintTodaysVerses(run.settings, run.program, run.verse_table); }},
+    {"F9) WORD SEARCH",
+     [](RunState& run) { params::WordSearch(run.settings, run.program, run.verse_table); }},
+    {"F10) QUIT", [](RunState&) { Quit(); }},
 }};
 
-void BindFunctionKeys() {
-  for (int n = 1; n <= 10; ++n) console::KeyBind(n, kFunctionKeyTable[n - 1].function);
+void BindFunctionKeys(RunState& run) {
+  for (int n = 1; n <= 10; ++n)
+    console::KeyBind(n, [&run, n] { kFunctionKeyTable[n - 1].function(run); });
 }
 
 // back_review_last from the length of the back review file; the file is created empty when it
 // does not exist. Its name goes through the file layer, which refuses a name that is not a DOS
 // name before touching the file system.
-void MeasureBackReview() {
+void MeasureBackReview(const Settings& settings, ProgramValues& program) {
   console::SetLocation(kLocMeasureBackReview);
   // No name at all (PREVDATA held no data, or an empty item) names no file of its own: the
   // failure names PREVDATA, which the name comes from.
@@ -93,11 +107,16 @@ void CheckDataFiles() {
 }  // namespace
 
 void StartUp() {
+  RunState run;
+  StartUp(run);
+}
+
+void StartUp(RunState& run) {
   console::SetLocation(kLocStartUp);
   FunctionKeysOff();
-  ResetRun();
-  verses::ResetVerseRecords();
-  records::ResetScores();
+  run = RunState{};
+  Settings& settings = run.settings;
+  ProgramValues& program = run.program;
   console::Cls();
 
   if ((console::EquipmentByte() & 0x30) == 0x30) {
@@ -111,33 +130,35 @@ void StartUp() {
   console::OnError(&ErrorTrap);
   CheckDataFiles();
 
-  TitleScreen();
+  TitleScreen(program);
 
   console::SetLocation(kLocReadSettings);
-  ReadSettings();
+  ReadSettings(settings);
 
-  MeasureBackReview();
+  MeasureBackReview(settings, program);
   console::SetLocation(kLocStartUp);
   console::CheckPrinterFile();
 
-  records::LoadScoreSummary(records::score_summary);
+  records::LoadScoreSummary(run.score_summary);
 
-  RotateBackReview();
+  RotateBackReview(settings, program);
 
-  DateDialog(records::score_summary);
+  DateDialog(settings, program, run.score_summary);
 
   console::SetLocation(kLocWriteSettings);
-  WriteSettings();
+  WriteSettings(settings, program);
 
-  BindFunctionKeys();
+  BindFunctionKeys(run);
 
-  for (;;) MainMenu();
+  for (;;) MainMenu(run);
 }
 
-void MainMenu() {
+void MainMenu(RunState& run) {
+  const Settings& settings = run.settings;
+  const ProgramValues& program = run.program;
   console::SetLocation(kLocMainMenu);
   console::StartedSoundly();
-  BindFunctionKeys();
+  BindFunctionKeys(run);
   console::Width(program.column_count);
   FunctionKeysOff();
   console::Color(11, Rounded(settings.background_colour), 0);
@@ -153,7 +174,7 @@ void MainMenu() {
 
   for (int n = 1; n <= 10; ++n) {
     console::Locate(2 * n + 4, program.left_margin + 7, console::Cursor::kHide);
-    MenuItemColour(n);
+    MenuItemColour(settings, n);
     console::Print(kFunctionKeyTable[n - 1].line, console::kStay);
   }
 

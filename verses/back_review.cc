@@ -16,7 +16,7 @@
 namespace verses {
 namespace {
 
-void NotEnoughVerses() {
+void NotEnoughVerses(const shell::ProgramValues& program) {
   console::Color(15, 0);
   console::Cls();
   console::Locate(12, 1, console::Cursor::kHide);
@@ -29,20 +29,20 @@ void NotEnoughVerses() {
   console::Print(
       "If you have added enough verses during this running of the program, re-run the  program "
       "and it will now recognise that there are enough verses.");
-  shell::PressAnyKey();
+  shell::PressAnyKey(program);
 }
 
 }  // namespace
 
-void BackReview(VerseTable& verse_table, MissLists& miss_lists,
+void BackReview(const shell::Settings& settings, const shell::ProgramValues& program,
+                VerseTable& verse_table, MissLists& miss_lists,
                 records::ScoreSummary& score_summary) {
   using records::ReviewKind;
-  const shell::Settings& settings = shell::settings;
   console::Width(80);
   shell::FunctionKeysOff();
   const int count = settings.back_review_count;
-  if (count - 1 > shell::program.back_review_last) {
-    NotEnoughVerses();
+  if (count - 1 > program.back_review_last) {
+    NotEnoughVerses(program);
     return;
   }
   console::Color(shell::Rounded(settings.back_colour), shell::Rounded(settings.background_colour));
@@ -68,7 +68,7 @@ void BackReview(VerseTable& verse_table, MissLists& miss_lists,
   }
 
   console::Locate(1, 1, console::Cursor::kHide);
-  if (result.graded != 0) records::RecordReviewResult(result, score_summary);
+  if (result.graded != 0) records::RecordReviewResult(result, program, score_summary);
 }
 
 }  // namespace verses

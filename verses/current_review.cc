@@ -13,12 +13,13 @@
 
 namespace verses {
 
-void CurrentReview(VerseTable& verse_table, MissLists& miss_lists,
+void CurrentReview(const shell::Settings& settings, const shell::ProgramValues& program,
+                   VerseTable& verse_table, MissLists& miss_lists,
                    records::ScoreSummary& score_summary) {
   using records::ReviewKind;
   console::Width(80);
-  console::Color(shell::Rounded(shell::settings.current_colour),
-                 shell::Rounded(shell::settings.background_colour));
+  console::Color(shell::Rounded(settings.current_colour),
+                 shell::Rounded(settings.background_colour));
   console::Cls();
   shell::FunctionKeysOff();
   console::SetLocation(shell::kLocCurrentReview);
@@ -32,13 +33,13 @@ void CurrentReview(VerseTable& verse_table, MissLists& miss_lists,
     CountGrade(grade, result);
     // A full review is recorded right after its tenth grade; recording ends the function.
     if (result.graded >= 10) {
-      records::RecordReviewResult(result, score_summary);
+      records::RecordReviewResult(result, program, score_summary);
       return;
     }
   }
 
   console::Locate(1, 1, console::Cursor::kHide);
-  if (result.graded != 0) records::RecordReviewResult(result, score_summary);
+  if (result.graded != 0) records::RecordReviewResult(result, program, score_summary);
 }
 
 }  // namespace verses

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "records/score_records.h"
+#include "shell/common/program.h"
 #include "verses/common/verse_table.h"
 
 namespace verses {

@@ -1,5 +1,6 @@
-// The program-level records of the shell every function shares: the settings of PREVDATA and the
-// values fixed at start-up. Each record keeps the name it has everywhere in the program.
+// The shell's records of a run: the settings of PREVDATA and the values fixed at start-up. The
+// run's state (shell/start_up.h) holds them, and each function gets them as arguments, const
+// where it only reads them. Each record keeps the name it has everywhere in the program.
 #pragma once
 
 #include <cstdint>
@@ -32,15 +33,5 @@ struct ProgramValues {
   bool month_ends_today = false;
   bool year_ends_today = false;
 };
-
-}  // namespace shell
-
-namespace shell {
-
-// The settings and program values of the run, as at power-on.
-extern Settings settings;
-extern ProgramValues program;
-// Every record as at power-on (start-up, step 1).
-void ResetRun();
 
 }  // namespace shell

@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kSlots = 10;
 
-std::array<verses::VerseRecord, kSlots + 1> Slots() {
+std::array<verses::VerseRecord, kSlots + 1> Slots(const verses::VerseTable& verse_table) {
   std::array<verses::VerseRecord, kSlots + 1> slots;
-  for (int slot = 1; slot <= kSlots; ++slot) slots[slot] = verses::verse_table[slot];
+  for (int slot = 1; slot <= kSlots; ++slot) slots[slot] = verse_table[slot];
   return slots;
 }
 
@@ -39,14 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     fuzz::Process process(*env);
-    shell::ResetRun();
-    verses::ResetVerseRecords();
+    verses::VerseTable verse_table;
     std::array<verses::VerseRecord, kSlots + 1> loaded;
     const console::ProgramEnd end =
-        process.RunWithErrorTrap(shell::kLocLoadCurrentReview, [&loaded] {
-          verses::LoadCurrentReview(verses::verse_table);
-          loaded = Slots();
-          verses::SaveCurrentReview(verses::verse_table, 1);
+        process.RunWithErrorTrap(shell::kLocLoadCurrentReview, [&loaded, &verse_table] {
+          verses::LoadCurrentReview(verse_table);
+          loaded = Slots(verse_table);
+          verses::SaveCurrentReview(verse_table, 1);
         });
     fuzz::RequireUsableOrNamed(end, {"CURFILE.DTA"});
     if (end.status != 0) return 0;
@@ -63,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fuzz::ReadData(*env, "CURFILE.DTA") != expected)
       fuzz::Fault("CURFILE.DTA as written is not the ten slots loaded");
     const console::ProgramEnd again = process.RunWithErrorTrap(
-        shell::kLocLoadCurrentReview, [] { verses::LoadCurrentReview(verses::verse_table); });
+        shell::kLocLoadCurrentReview, [&verse_table] { verses::LoadCurrentReview(verse_table); });
     if (again.status != 0) fuzz::Fault("CURFILE.DTA as written does not load", again.message);
-    if (Slots() != loaded) fuzz::Fault("CURFILE.DTA as written loads other verses");
+    if (Slots(verse_table) != loaded) fuzz::Fault("CURFILE.DTA as written loads other verses");
   }
 
   // The verses of the damaged file through the drill, the misses and the printer.

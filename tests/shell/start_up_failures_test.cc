@@ -236,7 +236,7 @@ TEST_F(StartUpFailuresTest, HistoryValuesTheProgramNeverWritesEndWithErrorFive) 
   for (const char* name : {"MONTHBAK", "YEARCUR", "YEARBAK"}) data().Write(name, TextFileBytes({}));
   data().Write("MONTHCUR", TextFileBytes({" .5 ", {}, "0", "1"}));
   EXPECT_EQ(RunWithPrevdata(std::string(test_support::kDefaultPrevdataLine)).status, 0);
-  EXPECT_EQ(records::score_summary.month_current, 0.5f);
+  EXPECT_EQ(score_summary.month_current, 0.5f);
 }
 
 TEST_F(StartUpFailuresTest, ADriveThatIsNotThereIsNotReady) {

@@ -94,7 +94,7 @@ void ProgramTest::UseMono() { console::machine().equipment_byte = kMonoEquipment
 void ProgramTest::SetDate(std::string_view date) { console::machine().date = std::string(date); }
 
 console::ProgramEnd ProgramTest::RunProgram() {
-  return RunToEnd([] { shell::StartUp(); });
+  return RunToEnd([this] { shell::StartUp(run); });
 }
 
 console::ProgramEnd ProgramTest::RunWithPrevdataBytes(std::string_view prevdata_bytes) {

@@ -3,7 +3,7 @@
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "shell/common/program.h"
-#include "tests/support/run_state.h"
+#include "tests/support/run_records.h"
 #include "verses/common/verse_record.h"
 
 namespace test_support {

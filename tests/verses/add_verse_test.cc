@@ -37,7 +37,7 @@ class AddVerseTest : public test_support::VerseFixture {
   }
   int RunAddVerse() {
     keys().Type("#\r");
-    return Run([] { AddVerse(verses::verse_table); });
+    return Run([&] { AddVerse(settings, program, verse_table); });
   }
   std::vector<std::string> EntryScreen(const std::string& topic_row = kTopicPrompt) {
     std::vector<std::string> rows(25, "");
@@ -251,7 +251,7 @@ TEST_F(AddVerseTest, PushedVerseIsAppendedBeforeTheCurrentFileIsRewritten) {
   WriteFile("CURFILE.DTA", CurrentFileBytes(ten));
   // The back review file lies on a drive that is not there: the append fails first, and
   // CURFILE.DTA still holds the oldest verse.
-  shell::settings.back_review_file = "C:BACKREVW.DTA";
+  settings.back_review_file = "C:BACKREVW.DTA";
   console::Failure seen;
   console::OnError([&](const console::Failure& failure) -> console::Resume {
     seen = failure;

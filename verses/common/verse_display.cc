@@ -67,10 +67,10 @@ void ShowVerse(const VerseTable& verse_table, int slot) {
   console::Print(console::Tab{kReferenceColumn}, verse.reference);
 }
 
-void PrintVerse(const VerseTable& verse_table, int slot) {
+void PrintVerse(const shell::Settings& settings, const VerseTable& verse_table, int slot) {
   const VerseRecord& verse = verse_table[slot];
   if (IsEmptySlot(verse)) return;
-  const int colour = shell::settings.other_colour;
+  const int colour = settings.other_colour;
   console::Cls();
   console::Color(colour + 16);  // the blinking form while the printer works
   console::Locate(10, 5);

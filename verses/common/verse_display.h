@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/common/program.h"
 #include "verses/common/verse_table.h"
 
 namespace verses {
@@ -14,6 +15,6 @@ std::vector<std::string> BreakVerseLines(std::string_view text);
 // Shows a slot of the verse table from the cursor on an 80-column screen.
 void ShowVerse(const VerseTable& verse_table, int slot);
 // Prints a slot of the verse table, with the printing notice on the screen.
-void PrintVerse(const VerseTable& verse_table, int slot);
+void PrintVerse(const shell::Settings& settings, const VerseTable& verse_table, int slot);
 
 }  // namespace verses

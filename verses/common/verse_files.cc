@@ -61,20 +61,20 @@ void SaveCurrentReview(const VerseTable& verse_table, int first) {
   file.Close();
 }
 
-void PushNewVerse(const VerseTable& verse_table) {
+void PushNewVerse(const shell::Settings& settings, const VerseTable& verse_table) {
   const VerseRecord& oldest = verse_table[kCurrentSlots];
   std::optional<console::Journal> push;
   if (!oldest.topic.empty()) {
     push.emplace();
-    AppendBackRecord(oldest);
+    AppendBackRecord(settings.back_review_file, oldest);
   }
   SaveCurrentReview(verse_table, 0);
   if (push) push->Commit();
 }
 
-void AppendBackRecord(const VerseRecord& verse) {
+void AppendBackRecord(std::string_view back_review_file, const VerseRecord& verse) {
   console::SetLocation(shell::kLocAppendBackRecord);
-  AppendBackRecords(shell::settings.back_review_file, std::span(&verse, 1));
+  AppendBackRecords(back_review_file, std::span(&verse, 1));
 }
 
 void AppendBackRecords(std::string_view file_name, std::span<const VerseRecord> verses) {
@@ -114,6 +114,8 @@ std::int64_t RecordCount(std::string_view file_name) {
   return count;
 }
 
-std::int64_t BackRecordCount() { return RecordCount(shell::settings.back_review_file); }
+std::int64_t BackRecordCount(const shell::Settings& settings) {
+  return RecordCount(settings.back_review_file);
+}
 
 }  // namespace verses

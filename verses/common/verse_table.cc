@@ -27,14 +27,6 @@ VerseRecord& VerseTable::operator[](int slot) {
   return scratch;
 }
 
-VerseTable verse_table;
-MissLists miss_lists;
-
-void ResetVerseRecords() {
-  verse_table = VerseTable{};
-  miss_lists = MissLists{};
-}
-
 void VerseTable::Clear() {
   for (VerseRecord& slot : slots_) slot = VerseRecord{};
 }

@@ -34,9 +34,4 @@ struct MissLists {
   bool missed_heading_printed = false;
 };
 
-extern VerseTable verse_table;
-extern MissLists miss_lists;
-// The table and the lists as at power-on.
-void ResetVerseRecords();
-
 }  // namespace verses
