@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
   MakeHuge(root / "CURFILE.DTA" / "CURFILE.DTA");
   Case("CURFILE.DTA", root / "CURFILE.DTA", "", [] {
     console::OnError(&shell::ErrorTrap);
-    verses::CurrentReview();
+    shell::RunState run;
+    verses::CurrentReview(run.settings, run.program, run.verse_table, run.miss_lists,
+                          run.score_summary);
   });
   fs::remove_all(root);
   return 0;

@@ -9,6 +9,7 @@
 #include "datatools/verse_text.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace datatools {
 namespace {
@@ -187,20 +188,21 @@ int AddByReference(const std::string& reference, const std::string& topic,
   const std::optional<verses::VerseRecord> verse = VerseOrSay(reference, topic, err);
   if (!verse) return 1;
   if (const std::optional<int> end = open()) return *end;
-  shell::ResetRun();
   EndOnFailure();
-  shell::settings.back_review_file = SettingsOrEnd().back_review_file;
-  verses::LoadCurrentReview();
-  verses::verse_table[0] = *verse;
-  const verses::VerseRecord oldest = verses::verse_table[10];
-  verses::PushNewVerse();
+  shell::Settings settings;
+  settings.back_review_file = SettingsOrEnd().back_review_file;
+  verses::VerseTable verse_table;
+  verses::LoadCurrentReview(verse_table);
+  verse_table[0] = *verse;
+  const verses::VerseRecord oldest = verse_table[10];
+  verses::PushNewVerse(settings, verse_table);
   auto shown = [](const verses::VerseRecord& v) {
     return ToUnicode(v.reference) + " (" + ToUnicode(v.topic) + ")";
   };
   out << "added " << shown(*verse) << " to " << verses::kCurrentFile << '\n';
   if (!oldest.topic.empty())
-    out << "moved " << shown(oldest) << " to the end of "
-        << ToUnicode(shell::settings.back_review_file) << '\n';
+    out << "moved " << shown(oldest) << " to the end of " << ToUnicode(settings.back_review_file)
+        << '\n';
   return 0;
 }
 

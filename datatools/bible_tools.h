@@ -11,6 +11,7 @@
 
 #include "bible/library.h"
 #include "shell/common/program.h"
+#include "verses/common/verse_record.h"
 
 namespace datatools {
 

@@ -466,7 +466,6 @@ std::string FindingLine(const Finding& finding) {
 }
 
 std::vector<Finding> CheckDataFiles(console::Env& env) {
-  shell::ResetRun();
   Checker checker{env, {}};
   std::string back_review_file;
   checker.CheckSettings(back_review_file);

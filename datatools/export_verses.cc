@@ -11,6 +11,7 @@
 #include "shell/common/program.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace datatools {
 namespace {
@@ -45,9 +46,10 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
   }
 
   if (console::FileExists(verses::kCurrentFile)) {
-    verses::LoadCurrentReview();
+    verses::VerseTable verse_table;
+    verses::LoadCurrentReview(verse_table);
     for (int slot = 10; slot >= 1; --slot) {
-      const verses::VerseRecord& verse = verses::verse_table[slot];
+      const verses::VerseRecord& verse = verse_table[slot];
       if (verses::IsEmptySlot(verse)) continue;
       take({UnpaddedVerse(verse), true});
     }
@@ -56,7 +58,6 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
 
 int ExportVerses(console::Env& env, const std::string& file, std::istream& /*in*/,
                  std::ostream& out, std::ostream& err) {
-  shell::ResetRun();
   EndOnFailure();
   if (file != "-") {
     // Written over a data file, the text would be taken for its data.

@@ -9,6 +9,7 @@
 
 #include "console/env/env.h"
 #include "shell/common/program.h"
+#include "verses/common/verse_record.h"
 
 namespace datatools {
 

@@ -235,7 +235,6 @@ int ImportVerses(console::Env& env, const std::string& file, std::istream& in, s
     return 1;
   }
 
-  shell::ResetRun();
   EndOnFailure();
   // Appended after the last record of the back review file PREVDATA names, in one opening.
   const std::string back_file = SettingsOrEnd().back_review_file;

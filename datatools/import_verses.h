@@ -10,6 +10,7 @@
 #include "console/env/env.h"
 #include "datatools/verse_text.h"
 #include "shell/common/program.h"
+#include "verses/common/verse_record.h"
 
 namespace datatools {
 

@@ -27,19 +27,17 @@ constexpr std::string_view kCountPrompt =
 
 // PREVDATA as start-up reads it, except that the date of the last run and the start record go
 // into today's values, so that saving writes them back exactly as they were read.
-void ReadParameters() {
-  shell::ProgramValues& program = shell::program;
+void ReadParameters(shell::Settings& settings, shell::ProgramValues& program) {
   console::SetLocation(shell::kLocReadParameters);
   shell::SettingsItems items;
   if (!shell::ReadSettingsItems(items)) return;
   shell::CheckSettingsItems(items);
-  shell::StoreSettingsItems(items, program.today_month, program.today_day,
+  shell::StoreSettingsItems(items, settings, program.today_month, program.today_day,
                             program.back_review_next_start);
 }
 
 // The three values on row 7, under the headings.
-void ShowValues() {
-  const shell::Settings& settings = shell::settings;
+void ShowValues(const shell::Settings& settings) {
   console::Locate(7, 8);
   console::Print(settings.working_year, console::kStay);
   console::Locate(7, 28);
@@ -48,7 +46,7 @@ void ShowValues() {
   console::Print(settings.back_review_count);
 }
 
-void DrawCurrentValues() {
+void DrawCurrentValues(const shell::Settings& settings) {
   console::Locate(1, 1);
   console::Print("The following are the current values of the program:");
   console::Locate(3, 29);
@@ -57,7 +55,7 @@ void DrawCurrentValues() {
   console::Print("The Year            Back Review Verses;        Verses Covered in");
   console::Locate(5, 53);
   console::Print("in Back Review");
-  ShowValues();
+  ShowValues(settings);
   console::Locate(9, 1, console::Cursor::kShow);
   console::Print("DO YOU WISH TO CHANGE THESE PARAMETERS? (Y/N) ", console::kStay);
 }
@@ -86,12 +84,12 @@ void WipeAnswer(int first_row) {
   }
 }
 
-void AskYear() {
+void AskYear(shell::Settings& settings) {
   for (;;) {
     console::Locate(10, 1, console::Cursor::kShow);
     const std::string answer = console::InputText(kYearPrompt, false);
     if (console::IsClockYear(answer)) {
-      shell::settings.working_year = answer;
+      settings.working_year = answer;
       return;
     }
     WipeAnswer(10);
@@ -124,7 +122,7 @@ std::string BackReviewFileFor(const console::Key& key) {
 
 // A drive that is not ready is refused like a key that is not offered: saved, it would stop
 // every later start before F7 could be reached to put it right.
-void AskDrive() {
+void AskDrive(shell::Settings& settings) {
   console::Locate(11, 1, console::Cursor::kShow);
   console::Print(kDrivePrompt, console::kStay);
   for (;;) {
@@ -133,26 +131,26 @@ void AskDrive() {
     const std::string file = BackReviewFileFor(key);
     const bool on_drive = file.size() > 1 && file[1] == ':';
     if (!file.empty() && (!on_drive || console::DriveReady(file[0]))) {
-      shell::settings.back_review_file = file;
+      settings.back_review_file = file;
       return;
     }
     console::Beep();
   }
 }
 
-void AskCount() {
+void AskCount(shell::Settings& settings) {
   for (;;) {
     console::Locate(12, 1, console::Cursor::kShow);
     const double count = console::RoundHalfAway(console::InputNumber(kCountPrompt, false));
     if (count >= 1 && count <= kMaxCount) {
-      shell::settings.back_review_count = static_cast<int>(count);
+      settings.back_review_count = static_cast<int>(count);
       return;
     }
     WipeAnswer(12);
   }
 }
 
-void DrawSummary() {
+void DrawSummary(const shell::Settings& settings) {
   console::Cls();
   console::Locate(2, 1, console::Cursor::kHide);
   console::Print("The following are the NEW values of the program:");
@@ -162,7 +160,7 @@ void DrawSummary() {
   console::Print("The Year            Back Review Verses        Verses Covered in");
   console::Locate(6, 53);
   console::Print("in Back Review");
-  ShowValues();
+  ShowValues(settings);
   console::Locate(10, 1);
   console::Print("Hit RETURN, and save these changes without changing colors.");
   console::Locate(12, 1);
@@ -185,30 +183,29 @@ SummaryChoice AnswerSummary() {
 
 }  // namespace
 
-void ChangeParameters() {
+void ChangeParameters(shell::Settings& settings, shell::ProgramValues& program) {
   for (;;) {
-    const shell::Settings& settings = shell::settings;
     console::SetLocation(shell::kLocChangeParameters);
     console::Width(80);
     console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
     console::Cls();
-    ReadParameters();
+    ReadParameters(settings, program);
     shell::FunctionKeysOff();
     console::Locate(console::kKeep, console::kKeep, console::Cursor::kHide);
-    DrawCurrentValues();
-    if (!AnswerChange()) return ColourDialog();
+    DrawCurrentValues(settings);
+    if (!AnswerChange()) return ColourDialog(settings, program);
 
-    AskYear();
-    AskDrive();
-    AskCount();
-    DrawSummary();
+    AskYear(settings);
+    AskDrive(settings);
+    AskCount(settings);
+    DrawSummary(settings);
     switch (AnswerSummary()) {
       case SummaryChoice::kSave:
         console::SetLocation(shell::kLocSaveParameters);
-        shell::WriteSettings();
+        shell::WriteSettings(settings, program);
         return;
       case SummaryChoice::kColours:
-        return ColourDialog();
+        return ColourDialog(settings, program);
       case SummaryChoice::kAgain:
         break;
     }

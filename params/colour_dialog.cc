@@ -14,8 +14,7 @@ namespace {
 
 constexpr int kFirstRow = 16, kLastRow = 24;
 
-void DrawColourScreen() {
-  const shell::Settings& settings = shell::settings;
+void DrawColourScreen(const shell::Settings& settings) {
   console::Cls();
   console::Locate(1, 1, console::Cursor::kHide);
   console::Print("The following are the current color values for the program:");
@@ -107,10 +106,9 @@ bool AnswerConfirmation() {
 
 }  // namespace
 
-void ColourDialog() {
-  shell::Settings& settings = shell::settings;
+void ColourDialog(shell::Settings& settings, const shell::ProgramValues& program) {
   console::SetLocation(shell::kLocColourDialog);
-  DrawColourScreen();
+  DrawColourScreen(settings);
   for (;;) {
     settings.background_colour = AskBackground();
     settings.current_colour =
@@ -122,7 +120,7 @@ void ColourDialog() {
     for (int row = kFirstRow; row <= kLastRow; ++row) Blank(row, 79);
   }
   console::SetLocation(shell::kLocSaveColours);
-  shell::WriteSettings();
+  shell::WriteSettings(settings, program);
 }
 
 }  // namespace params

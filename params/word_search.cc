@@ -17,6 +17,7 @@
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace params {
 namespace {
@@ -38,21 +39,21 @@ std::string& FieldOf(verses::VerseRecord& verse, SearchField field) {
   return verse.text;
 }
 
-void OtherColours() {
-  console::Color(shell::settings.other_colour, shell::Rounded(shell::settings.background_colour));
+void OtherColours(const shell::Settings& settings) {
+  console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
 }
 
 // The SEARCHING screen, shown after every record. `shown` says it stands on the screen as it
 // was drawn, nothing drawn since: drawing it over itself would change nothing, so it is drawn
 // only after a match (or before the first record). The colours are set before the screen is
 // cleared, so it looks the same after a match.
-void ShowSearching(bool& shown) {
+void ShowSearching(const shell::ProgramValues& program, bool& shown) {
   if (shown) return;
   shown = true;
   console::Color(kSearchingColour, 0, 0);
   console::Cls();
-  console::Width(shell::program.column_count);
-  console::Locate(12, shell::program.left_margin + 15, console::Cursor::kHide);
+  console::Width(program.column_count);
+  console::Locate(12, program.left_margin + 15, console::Cursor::kHide);
   console::Print("SEARCHING");
 }
 
@@ -74,10 +75,12 @@ SearchField AskField() {
 // Reads records first, first + 1, ... (at most 40, none past `last`) into slots 1 up. Returns
 // how many were read; `end` is set when a record past `last` came up. The SEARCHING screen is
 // shown while the file is open.
-int ReadBlock(std::int64_t first, std::int64_t last, bool& end, bool& searching_shown) {
+int ReadBlock(const shell::Settings& settings, const shell::ProgramValues& program,
+              verses::VerseTable& verse_table, std::int64_t first, std::int64_t last, bool& end,
+              bool& searching_shown) {
   console::SetLocation(shell::kLocSearchBlock);
-  console::RecordFile file(shell::settings.back_review_file);
-  ShowSearching(searching_shown);
+  console::RecordFile file(settings.back_review_file);
+  ShowSearching(program, searching_shown);
   int n = 0;
   if (!file.IsOpen()) {
     end = true;
@@ -91,7 +94,7 @@ int ReadBlock(std::int64_t first, std::int64_t last, bool& end, bool& searching_
     }
     file.Get(r, bytes);
     // Assigned into the slot's own strings, which keep their capacity from block to block.
-    verses::VerseRecord& slot = verses::verse_table[++n];
+    verses::VerseRecord& slot = verse_table[++n];
     slot.topic.assign(bytes, 0, verses::kTopicWidth);
     slot.reference.assign(bytes, verses::kTopicWidth, verses::kReferenceWidth);
     slot.text.assign(bytes, verses::kTopicWidth + verses::kReferenceWidth, verses::kTextWidth);
@@ -102,18 +105,19 @@ int ReadBlock(std::int64_t first, std::int64_t last, bool& end, bool& searching_
 
 enum class MatchChoice { kGoOn, kEnd };
 
-void PrintMatch(int slot) {
+void PrintMatch(const shell::Settings& settings, const verses::VerseTable& verse_table, int slot) {
   console::SetLocation(shell::kLocPrintMatch);
-  verses::PrintVerse(slot);
+  verses::PrintVerse(settings, verse_table, slot);
 }
 
-MatchChoice HandleMatch(int slot, SearchField field, bool print_all) {
+MatchChoice HandleMatch(const shell::Settings& settings, const verses::VerseTable& verse_table,
+                        int slot, SearchField field, bool print_all) {
   console::Width(80);
-  OtherColours();
+  OtherColours(settings);
   console::Cls();
-  verses::ShowVerse(slot);
+  verses::ShowVerse(verse_table, slot);
   if (print_all) {
-    PrintMatch(slot);
+    PrintMatch(settings, verse_table, slot);
     return MatchChoice::kGoOn;
   }
   console::Locate(18, 25, console::Cursor::kHide);
@@ -125,7 +129,7 @@ MatchChoice HandleMatch(int slot, SearchField field, bool print_all) {
   for (;;) {
     const console::Key key = shell::WaitForKey();
     if (key == "P" || key == "p") {
-      PrintMatch(slot);
+      PrintMatch(settings, verse_table, slot);
       return MatchChoice::kGoOn;
     }
     if (key == "\r") return MatchChoice::kGoOn;
@@ -136,22 +140,22 @@ MatchChoice HandleMatch(int slot, SearchField field, bool print_all) {
 }
 
 // The key centred on the 40-column layout; a key too long to centre starts in column 1.
-int KeyColumn(const std::string& key) {
-  const int margin = shell::program.left_margin;
+int KeyColumn(const shell::ProgramValues& program, const std::string& key) {
+  const int margin = program.left_margin;
   const double c = console::RoundHalfAway((40.0 - static_cast<double>(key.size())) / 2);
   const double column = c - 1 + margin;
   return column < 1 ? 1 : static_cast<int>(column);
 }
 
-void ShowCompletion(const std::string& key, SearchField field) {
-  const int margin = shell::program.left_margin;
-  console::Width(shell::program.column_count);
-  console::Color(shell::settings.other_colour, shell::Rounded(shell::settings.background_colour),
-                 0);
+void ShowCompletion(const shell::Settings& settings, const shell::ProgramValues& program,
+                    const std::string& key, SearchField field) {
+  const int margin = program.left_margin;
+  console::Width(program.column_count);
+  console::Color(settings.other_colour, shell::Rounded(settings.background_colour), 0);
   console::Cls();
   console::Locate(1, margin + 8, console::Cursor::kHide);
   console::Print("The Search for the word");
-  console::Locate(4, KeyColumn(key));
+  console::Locate(4, KeyColumn(program, key));
   console::Print(key);
   console::Locate(7, margin + 15);
   console::Print("among the");
@@ -172,7 +176,7 @@ void ShowCompletion(const std::string& key, SearchField field) {
   console::Locate(13, margin + 11);
   console::Print("is now completed.");
   console::Print();
-  shell::PressAnyKey();  // on row 16, three rows below the last text like the rows above
+  shell::PressAnyKey(program);  // on row 16, three rows below the last text like the rows above
 }
 
 }  // namespace
@@ -188,11 +192,12 @@ void FoldToCapitals(std::string& text) {
   }
 }
 
-void WordSearch() {
-  const int margin = shell::program.left_margin;
+void WordSearch(const shell::Settings& settings, const shell::ProgramValues& program,
+                verses::VerseTable& verse_table) {
+  const int margin = program.left_margin;
   shell::FunctionKeysOff();
   console::SetLocation(shell::kLocWordSearch);
-  OtherColours();
+  OtherColours(settings);
   console::Cls();
   console::Locate(5, margin + 11, console::Cursor::kHide);
   console::Print("BACK REVIEW SEARCH");
@@ -209,27 +214,28 @@ void WordSearch() {
 
   // Every record the file held when the search starts. Deliberately the newest one included:
   // records 1 to back_review_last alone would never find the verse moved there last.
-  const std::int64_t last = shell::program.back_review_last + 1;
+  const std::int64_t last = program.back_review_last + 1;
   bool end = false;
   bool searching_shown = false;
   for (std::int64_t block_start = 1; !end; block_start += kBlockRecords) {
-    const int n = ReadBlock(block_start, last, end, searching_shown);
+    const int n =
+        ReadBlock(settings, program, verse_table, block_start, last, end, searching_shown);
     for (int slot = 1; slot <= n; ++slot) {
       // A search of a long file waits for no key: an end signal is looked at between records.
       console::EndIfAsked();
-      std::string& text = FieldOf(verses::verse_table[slot], field);
+      std::string& text = FieldOf(verse_table[slot], field);
       FoldToCapitals(text);
       if (text.find(key) != std::string::npos) {
         searching_shown = false;  // the match's screen replaces it
-        if (HandleMatch(slot, field, print_all) == MatchChoice::kEnd) {
+        if (HandleMatch(settings, verse_table, slot, field, print_all) == MatchChoice::kEnd) {
           end = true;
           break;
         }
       }
-      ShowSearching(searching_shown);
+      ShowSearching(program, searching_shown);
     }
   }
-  ShowCompletion(key, field);
+  ShowCompletion(settings, program, key, field);
 }
 
 }  // namespace params

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "shell/common/program.h"
+#include "verses/common/verse_table.h"
+
 namespace params {
 
 // Letters a to z become A to Z, in place; every other byte (digits, punctuation, blanks, codes
@@ -10,6 +13,7 @@ namespace params {
 void FoldToCapitals(std::string& text);
 
 // Asks for the key word and the field, and shows (and prints) every matching record.
-void WordSearch();
+void WordSearch(const shell::Settings& settings, const shell::ProgramValues& program,
+                verses::VerseTable& verse_table);
 
 }  // namespace params

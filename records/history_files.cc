@@ -4,6 +4,7 @@
 
 #include "console/dos/files.h"
 #include "console/pc/console.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 
 namespace records {
@@ -71,7 +72,7 @@ float LoadHistory(int location, std::string_view name, int limit) {
 
 }  // namespace
 
-void LoadScoreSummary() {
+void LoadScoreSummary(ScoreSummary& score_summary) {
   score_summary.year_current = LoadHistory(shell::kLocLoadYearCur, kYearCurrent, 12);
   score_summary.year_back = LoadHistory(shell::kLocLoadYearBak, kYearBack, 12);
   score_summary.month_current = LoadHistory(shell::kLocLoadMonthCur, kMonthCurrent, 100);

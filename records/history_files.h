@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "records/score_records.h"
 #include "shell/common/program.h"
 
 namespace records {
@@ -28,6 +29,6 @@ ScoreLine ScoreLineOf(std::string_view line);
 float ReadScoreFile(std::string_view name, int limit, bool check = false);
 // The month and year fields of score_summary from the four files (start-up), checked. A file
 // that does not exist is created empty first and yields 0.
-void LoadScoreSummary();
+void LoadScoreSummary(ScoreSummary& score_summary);
 
 }  // namespace records

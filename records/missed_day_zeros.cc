@@ -3,6 +3,7 @@
 #include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"
@@ -29,7 +30,8 @@ long long DayNumber(std::string_view text) {
 
 }  // namespace
 
-void MissedDayZeros() {
+void MissedDayZeros(const shell::Settings& settings, const shell::ProgramValues& program,
+                    ScoreSummary& score_summary) {
   console::SetLocation(shell::kLocMissedDayZeros);
   console::Width(80);
   console::Locate(12, 1, console::Cursor::kHide);
@@ -40,14 +42,13 @@ void MissedDayZeros() {
     const console::Key key = shell::WaitForKey();
     if (key == "Y" || key == "y") break;
     if (key == "N" || key == "n") {
-      console::Width(shell::program.column_count);
+      console::Width(program.column_count);
       return;
     }
     console::Beep();
   }
 
-  const long long missed =
-      DayNumber(shell::program.today_day) - DayNumber(shell::settings.last_day) - 1;
+  const long long missed = DayNumber(program.today_day) - DayNumber(settings.last_day) - 1;
   double count = 0;
   for (;;) {
     console::Print(console::Tab{9}, "For how many of the", missed,
@@ -65,7 +66,7 @@ void MissedDayZeros() {
   console::SetLocation(shell::kLocZerosMonthBak);
   AppendZeros(kMonthBack, zeros);
 
-  console::Width(shell::program.column_count);
+  console::Width(program.column_count);
   console::Cls();
 }
 

@@ -11,6 +11,7 @@
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace records {
 namespace {
@@ -37,11 +38,10 @@ void PrintFormFeed() {
 }
 
 // Today's back review slice: the records the back review drills, and the one after them.
-void PrintBackReview() {
-  shell::Settings& settings = shell::settings;
+void PrintBackReview(shell::Settings& settings, verses::VerseTable& verse_table) {
   PrintHeading("BACK REVIEW ON ");
   console::SetLocation(shell::kLocMeasureTodaysBack);
-  const std::int64_t record_count = verses::BackRecordCount();
+  const std::int64_t record_count = verses::BackRecordCount(settings);
   // The slice starts again at the first record; the back review of this run starts there too.
   if (record_count <= settings.back_review_start) settings.back_review_start = 1;
   const int count = settings.back_review_count;
@@ -49,26 +49,25 @@ void PrintBackReview() {
 
   // With a slice of 40 the 41st record lands in the table's spare slot.
   for (int slot = 1; slot <= count + 1; ++slot) {
-    verses::verse_table[slot] =
+    verse_table[slot] =
         verses::ReadBackRecord(settings.back_review_file, settings.back_review_start + slot - 1);
   }
-  for (int slot = 1; slot <= count + 1; ++slot) verses::PrintVerse(slot);
+  for (int slot = 1; slot <= count + 1; ++slot) verses::PrintVerse(settings, verse_table, slot);
   PrintFormFeed();
 }
 
 // The current review, oldest verse (slot 10) first.
-void PrintCurrentReview() {
+void PrintCurrentReview(shell::Settings& settings, verses::VerseTable& verse_table) {
   PrintHeading("CURRENT REVIEW ON ");
-  verses::LoadCurrentReview();
-  for (int slot = 10; slot >= 1; --slot) verses::PrintVerse(slot);
+  verses::LoadCurrentReview(verse_table);
+  for (int slot = 10; slot >= 1; --slot) verses::PrintVerse(settings, verse_table, slot);
   PrintFormFeed();
-  if (menu_state.both) PrintBackReview();
+  if (menu_state.both) PrintBackReview(settings, verse_table);
 }
 
-void DrawMenu() {
-  const shell::Settings& settings = shell::settings;
-  const int margin = shell::program.left_margin;
-  console::Width(shell::program.column_count);
+void DrawMenu(const shell::Settings& settings, const shell::ProgramValues& program) {
+  const int margin = program.left_margin;
+  console::Width(program.column_count);
   console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
   console::Cls();
   menu_state.both = false;
@@ -87,17 +86,18 @@ void DrawMenu() {
 
 }  // namespace
 
-void PrintTodaysVerses() {
+void PrintTodaysVerses(shell::Settings& settings, const shell::ProgramValues& program,
+                       verses::VerseTable& verse_table) {
   shell::FunctionKeysOff();
   menu_state = {};
   while (!menu_state.leave) {
     console::SetLocation(shell::kLocPrintTodaysVerses);
-    DrawMenu();
-    console::KeyBind(1, &PrintCurrentReview);
-    console::KeyBind(2, &PrintBackReview);
-    console::KeyBind(3, [] {
+    DrawMenu(settings, program);
+    console::KeyBind(1, [&settings, &verse_table] { PrintCurrentReview(settings, verse_table); });
+    console::KeyBind(2, [&settings, &verse_table] { PrintBackReview(settings, verse_table); });
+    console::KeyBind(3, [&settings, &verse_table] {
       menu_state.both = true;
-      PrintCurrentReview();
+      PrintCurrentReview(settings, verse_table);
     });
     console::KeyBind(10, [] {
       for (int n : {1, 2, 3, 10}) console::KeyOff(n);

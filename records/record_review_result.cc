@@ -7,6 +7,7 @@
 #include "console/dos/journal.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 
@@ -21,7 +22,8 @@ void AppendScore(std::string_view name, float score) {
 
 }  // namespace
 
-void RecordReviewResult(const ReviewResult& result) {
+void RecordReviewResult(const ReviewResult& result, const shell::ProgramValues& program,
+                        ScoreSummary& score_summary) {
   const bool current = result.kind == ReviewKind::kCurrent;
   // A drill that graded nothing has no score: nothing is recorded, no file is touched.
   if (result.graded <= 0) return;
@@ -41,7 +43,7 @@ void RecordReviewResult(const ReviewResult& result) {
   console::SetLocation(shell::kLocReadScoreFile);
   month_score = ReadScoreFile(month_file, 100);
 
-  if (shell::program.month_ends_today) {
+  if (program.month_ends_today) {
     // The month's average reaches the year file before the month file goes, so that a failure
     // between the two can never lose the month; one operation, so that none counts it twice.
     console::Journal fold;
@@ -62,7 +64,7 @@ void RecordReviewResult(const ReviewResult& result) {
 
   // The averages in memory keep the values read before the deletions: the profile goes on
   // showing the finished month and year for the rest of the run.
-  if (shell::program.year_ends_today) {
+  if (program.year_ends_today) {
     console::SetLocation(shell::kLocDeleteYear);
     console::Kill(year_file);
   }

@@ -8,6 +8,7 @@
 
 #include "console/pc/console.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"
@@ -52,8 +53,7 @@ void PrintAt(int row, int column, std::string_view text) {
   console::Print(text, console::kStay);
 }
 
-void ShowGraph() {
-  const ScoreSummary& summary = score_summary;
+void ShowGraph(const ScoreSummary& summary) {
   console::GraphicsMode();
   console::GraphicsColor(1);
 
@@ -86,8 +86,7 @@ void ShowGraph() {
   PrintAt(3, 31, "DAY");
 }
 
-void ShowTable() {
-  const ScoreSummary& summary = score_summary;
+void ShowTable(const ScoreSummary& summary) {
   console::Locate(4, 30, console::Cursor::kHide);
   console::Print("PERFORMANCE PROFILE");
   console::Locate(8, 20);
@@ -151,16 +150,16 @@ int ProfileBarTop(double percentage) {
   return static_cast<int>(std::clamp(top, -1.0, 200.0));
 }
 
-void ShowProfile() {
+void ShowProfile(const shell::ProgramValues& program, const ScoreSummary& score_summary) {
   console::SetLocation(shell::kLocShowProfile);
   console::Cls();
   shell::FunctionKeysOff();
-  if (shell::program.column_count == 80) {
-    ShowTable();
+  if (program.column_count == 80) {
+    ShowTable(score_summary);
     WaitForSpaceBar();
     return;
   }
-  ShowGraph();
+  ShowGraph(score_summary);
   WaitForSpaceBar();
   console::TextMode(false);
 }

@@ -19,7 +19,7 @@ bool IsYes(const console::Key& key) { return key == "Y" || key == "y"; }
 double DayNumber(std::string_view text) { return console::RoundHalfAway(console::Val(text)); }
 
 // Asks for the month and day until the line has five characters, and sets the date from it.
-void TypeDate() {
+void TypeDate(const Settings& settings, ProgramValues& program) {
   for (;;) {
     console::Print(console::Tab{1 + program.left_margin},
                    "PLEASE ENTER THE MONTH AND DAY (MM-DD). ");
@@ -54,7 +54,7 @@ void TypeDate() {
 
 }  // namespace
 
-void DateDialog() {
+void DateDialog(Settings& settings, ProgramValues& program, records::ScoreSummary& score_summary) {
   console::SetLocation(kLocDateDialog);
   console::TextMode(false);
   console::Color(14, 0, 0);
@@ -73,12 +73,13 @@ void DateDialog() {
     console::Print();
     console::Print(console::Tab{1 + program.left_margin + 11}, "THE YEAR IS ",
                    settings.working_year, ".");
-    TypeDate();
+    TypeDate(settings, program);
     console::Locate(19, 1);
     console::Print(std::string(program.column_count, ' '));
   }
 
-  if (DayNumber(program.today_day) - DayNumber(settings.last_day) > 1) records::MissedDayZeros();
+  if (DayNumber(program.today_day) - DayNumber(settings.last_day) > 1)
+    records::MissedDayZeros(settings, program, score_summary);
 
   console::Locate(17, 1, console::Cursor::kHide);
   console::Print(console::Tab{1 + program.left_margin + 3}, "PLEASE INDICATE IF THIS IS THE");

@@ -12,6 +12,7 @@
 #include "params/word_search.h"
 #include "records/history_files.h"
 #include "records/print_todays_verses.h"
+#include "records/score_records.h"
 #include "records/show_profile.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
@@ -24,6 +25,7 @@
 #include "verses/back_review.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/current_review.h"
 #include "verses/review_misses.h"
 
@@ -33,32 +35,52 @@ namespace {
 
 struct MenuEntry {
   std::string_view line;
-  void (*function)();
+  void (*function)(RunState& run);
 };
 
-// The main menu's function keys: F1 to F10 in order, the menu line of each and what it starts.
-// The line colours follow MenuItemColour.
+// The main menu's function keys: F1 to F10 in order, the menu line of each and what it starts
+// with the parts of the run's records it uses. The line colours follow MenuItemColour.
 constexpr std::array<MenuEntry, 10> kFunctionKeyTable = {{
-    {"F1) ADD A NEW VERSE", &verses::AddVerse},
-    {"F2) CURRENT REVIEW", &verses::CurrentReview},
-    {"F3) BACK REVIEW", &verses::BackReview},
-    {"F4) PERCENTAGE PROFILE", &records::ShowProfile},
-    {"F5) REVIEW OF CURRENT MISSES", &verses::ReviewCurrentMisses},
-    {"F6) REVIEW OF BACK MISSES", &verses::ReviewBackMisses},
-    {"F7) CHANGE PROGRAM PARAMETERS", &params::ChangeParameters},
-    {"F8) PRINT TODAY'S VERSES", &records::PrintTodaysVerses},
-    {"F9) WORD SEARCH", &params::WordSearch},
-    {"F10) QUIT", &Quit},
+    {"F1) ADD A NEW VERSE",
+     [](RunState& run) { verses::AddVerse(run.settings, run.program, run.verse_table); }},
+    {"F2) CURRENT REVIEW",
+     [](RunState& run) {
+       verses::CurrentReview(run.settings, run.program, run.verse_table, run.miss_lists,
+                             run.score_summary);
+     }},
+    {"F3) BACK REVIEW",
+     [](RunState& run) {
+       verses::BackReview(run.settings, run.program, run.verse_table, run.miss_lists,
+                          run.score_summary);
+     }},
+    {"F4) PERCENTAGE PROFILE",
+     [](RunState& run) { records::ShowProfile(run.program, run.score_summary); }},
+    {"F5) REVIEW OF CURRENT MISSES",
+     [](RunState& run) {
+       verses::ReviewCurrentMisses(run.settings, run.program, run.verse_table, run.miss_lists);
+     }},
+    {"F6) REVIEW OF BACK MISSES",
+     [](RunState& run) {
+       verses::ReviewBackMisses(run.settings, run.program, run.verse_table, run.miss_lists);
+     }},
+    {"F7) CHANGE PROGRAM PARAMETERS",
+     [](RunState& run) { params::ChangeParameters(run.settings, run.program); }},
+    {"F8) PRINT TODAY'S VERSES",
+     [](RunState& run) { records::PrintTodaysVerses(run.settings, run.program, run.verse_table); }},
+    {"F9) WORD SEARCH",
+     [](RunState& run) { params::WordSearch(run.settings, run.program, run.verse_table); }},
+    {"F10) QUIT", [](RunState&) { Quit(); }},
 }};
 
-void BindFunctionKeys() {
-  for (int n = 1; n <= 10; ++n) console::KeyBind(n, kFunctionKeyTable[n - 1].function);
+void BindFunctionKeys(RunState& run) {
+  for (int n = 1; n <= 10; ++n)
+    console::KeyBind(n, [&run, n] { kFunctionKeyTable[n - 1].function(run); });
 }
 
 // back_review_last from the length of the back review file; the file is created empty when it
 // does not exist. Its name goes through the file layer, which refuses a name that is not a DOS
 // name before touching the file system.
-void MeasureBackReview() {
+void MeasureBackReview(const Settings& settings, ProgramValues& program) {
   console::SetLocation(kLocMeasureBackReview);
   // No name at all (PREVDATA held no data, or an empty item) names no file of its own: the
   // failure names PREVDATA, which the name comes from.
@@ -85,9 +107,16 @@ void CheckDataFiles() {
 }  // namespace
 
 void StartUp() {
+  RunState run;
+  StartUp(run);
+}
+
+void StartUp(RunState& run) {
   console::SetLocation(kLocStartUp);
   FunctionKeysOff();
-  ResetRun();
+  run = RunState{};
+  Settings& settings = run.settings;
+  ProgramValues& program = run.program;
   console::Cls();
 
   if ((console::EquipmentByte() & 0x30) == 0x30) {
@@ -101,33 +130,35 @@ void StartUp() {
   console::OnError(&ErrorTrap);
   CheckDataFiles();
 
-  TitleScreen();
+  TitleScreen(program);
 
   console::SetLocation(kLocReadSettings);
-  ReadSettings();
+  ReadSettings(settings);
 
-  MeasureBackReview();
+  MeasureBackReview(settings, program);
   console::SetLocation(kLocStartUp);
   console::CheckPrinterFile();
 
-  records::LoadScoreSummary();
+  records::LoadScoreSummary(run.score_summary);
 
-  RotateBackReview();
+  RotateBackReview(settings, program);
 
-  DateDialog();
+  DateDialog(settings, program, run.score_summary);
 
   console::SetLocation(kLocWriteSettings);
-  WriteSettings();
+  WriteSettings(settings, program);
 
-  BindFunctionKeys();
+  BindFunctionKeys(run);
 
-  for (;;) MainMenu();
+  for (;;) MainMenu(run);
 }
 
-void MainMenu() {
+void MainMenu(RunState& run) {
+  const Settings& settings = run.settings;
+  const ProgramValues& program = run.program;
   console::SetLocation(kLocMainMenu);
   console::StartedSoundly();
-  BindFunctionKeys();
+  BindFunctionKeys(run);
   console::Width(program.column_count);
   FunctionKeysOff();
   console::Color(11, Rounded(settings.background_colour), 0);
@@ -145,7 +176,7 @@ void MainMenu() {
   FunctionKeysOn();
   for (int n = 1; n <= 10; ++n) {
     console::Locate(2 * n + 4, program.left_margin + 7, console::Cursor::kHide);
-    MenuItemColour(n);
+    MenuItemColour(settings, n);
     console::Print(kFunctionKeyTable[n - 1].line, console::kStay);
   }
 

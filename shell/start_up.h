@@ -1,11 +1,29 @@
 // Start-up, the main menu and its function keys.
 #pragma once
 
+#include "records/score_records.h"
+#include "shell/common/program.h"
+#include "verses/common/verse_table.h"
+
 namespace shell {
 
-// Runs the start-up steps and then the main menu; ends only through EndProgram.
+// Everything a run keeps: the settings and the values of the run, the verse table and the miss
+// lists, and the scores. Start-up makes it anew and hands each function the parts it uses.
+struct RunState {
+  Settings settings;
+  ProgramValues program;
+  verses::VerseTable verse_table;
+  verses::MissLists miss_lists;
+  records::ScoreSummary score_summary;
+};
+
+// Runs the start-up steps and then the main menu; ends only through EndProgram. The run's
+// records live in `run`, set as at power-on first, so that nothing a run set can leak into the
+// next.
+void StartUp(RunState& run);
+// The same with records of its own.
 void StartUp();
 // Draws the main menu and waits for a function key; returns after the chosen function ran.
-void MainMenu();
+void MainMenu(RunState& run);
 
 }  // namespace shell

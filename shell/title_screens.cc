@@ -24,23 +24,23 @@ std::string VersionLine() {
 int kept_column_count = 0;
 
 // One row of the title box: cursor at column 8, then a tab by the margin.
-void BoxRowStart(int row) {
+void BoxRowStart(const ProgramValues& program, int row) {
   console::Locate(row, 8);
   console::Print(console::Tab{console::CursorColumn() + program.left_margin}, console::kStay);
 }
 
-void BoxEdge(int row, char left, char right) {
-  BoxRowStart(row);
+void BoxEdge(const ProgramValues& program, int row, char left, char right) {
+  BoxRowStart(program, row);
   console::Print(std::string(1, left) + std::string(20, '\xCD') + std::string(1, right));
 }
 
-void BoxSide(int row) {
-  BoxRowStart(row);
+void BoxSide(const ProgramValues& program, int row) {
+  BoxRowStart(program, row);
   console::Print("\xB3" + std::string(20, ' ') + "\xB3");
 }
 
-void BoxText(int row, std::string_view text) {
-  BoxRowStart(row);
+void BoxText(const ProgramValues& program, int row, std::string_view text) {
+  BoxRowStart(program, row);
   console::Print("\xB3", console::kStay);
   console::Color(12);
   console::Print(text, console::kStay);
@@ -50,7 +50,7 @@ void BoxText(int row, std::string_view text) {
 
 }  // namespace
 
-void TitleScreen() {
+void TitleScreen(ProgramValues& program) {
   console::SetLocation(kLocTitleScreen);
   console::TextMode(true);
   console::Color(15, 0, 0);
@@ -61,13 +61,13 @@ void TitleScreen() {
   console::Print(console::Tab{console::CursorColumn() - 2 + program.left_margin}, "WELCOME TO");
 
   console::Color(10);
-  BoxEdge(5, '\xD5', '\xB8');
-  BoxSide(6);
-  BoxText(7, "     KOLVANDRA      ");
-  BoxSide(8);
-  BoxText(9, VersionLine());
-  BoxSide(10);
-  BoxEdge(11, '\xD4', '\xBE');
+  BoxEdge(program, 5, '\xD5', '\xB8');
+  BoxSide(program, 6);
+  BoxText(program, 7, "     KOLVANDRA      ");
+  BoxSide(program, 8);
+  BoxText(program, 9, VersionLine());
+  BoxSide(program, 10);
+  BoxEdge(program, 11, '\xD4', '\xBE');
 
   console::Color(15);
   console::Locate(13, 1);
@@ -77,13 +77,13 @@ void TitleScreen() {
 
   console::Locate(22, 1);
   console::Color(14);
-  PressAnyKey();
+  PressAnyKey(program);
 
-  AcknowledgementScreen();
+  AcknowledgementScreen(program);
   program.column_count = kept_column_count;
 }
 
-void AcknowledgementScreen() {
+void AcknowledgementScreen(ProgramValues& program) {
   console::TextMode(false);
   kept_column_count = program.column_count;
   program.column_count = 80;
@@ -107,7 +107,7 @@ void AcknowledgementScreen() {
     console::Print(console::Tab{12}, kVerseSetRights[i]);
 
   console::Color(14);
-  PressAnyKey();
+  PressAnyKey(program);
 }
 
 }  // namespace shell

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "shell/common/program.h"
+
 namespace shell {
 
 inline constexpr std::string_view kAcknowledgementFile = "BV.DTA";
@@ -21,9 +23,9 @@ inline constexpr std::array<std::string_view, 4> kVerseSetRights = {
 
 // The title screen in fixed colours, then AcknowledgementScreen; each waits for a key.
 // column_count is as before when it returns; the screen is 80 columns wide.
-void TitleScreen();
+void TitleScreen(ProgramValues& program);
 // The first item of BV.DTA centred on row 10 and the rights lines, 80 columns wide; keeps
 // column_count for TitleScreen and sets it to 80.
-void AcknowledgementScreen();
+void AcknowledgementScreen(ProgramValues& program);
 
 }  // namespace shell

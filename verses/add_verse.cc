@@ -10,6 +10,7 @@
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/seed_next_verse.h"
 
 namespace verses {
@@ -33,10 +34,10 @@ void ClearRows(int first, int last) {
 }
 
 // The refusal of an answer over its limit; the cursor is on the line below the answer.
-void RefuseTooLong(int limit) {
+void RefuseTooLong(const shell::ProgramValues& program, int limit) {
   console::Print(kTooLong, std::to_string(limit) + ".");
   console::Beep();
-  shell::PressAnyKey();
+  shell::PressAnyKey(program);
 }
 
 void DrawEntryScreen() {
@@ -53,12 +54,12 @@ std::string ReadAnswer(int row, std::string_view prompt) {
 
 // Asks for the reference until it has 1 to 16 characters. A refused answer clears rows 3 and
 // 4 (the topic stays); an empty one is refused with the beep alone.
-std::string AskReference() {
+std::string AskReference(const shell::ProgramValues& program) {
   for (;;) {
     ShowAt(3, 64, kStopMarker);
     std::string reference = ReadAnswer(3, "Enter REFERENCE and VERSION, and PRESS ENTER:  ");
     if (reference.size() > static_cast<std::size_t>(kReferenceWidth)) {
-      RefuseTooLong(kReferenceWidth);
+      RefuseTooLong(program, kReferenceWidth);
     } else if (reference.empty()) {
       console::Beep();
     } else {
@@ -68,12 +69,12 @@ std::string AskReference() {
   }
 }
 
-std::string AskText() {
+std::string AskText(const shell::ProgramValues& program) {
   for (;;) {
     ShowAt(7, 16, kStopMarker);
     std::string text = ReadAnswer(4, "Enter VERSE, and press ENTER:  ");
     if (text.size() <= static_cast<std::size_t>(kTextWidth)) return text;
-    RefuseTooLong(kTextWidth);
+    RefuseTooLong(program, kTextWidth);
     ClearRows(4, 11);
   }
 }
@@ -88,10 +89,10 @@ void ReplaceQuotes(VerseRecord& verse) {
 }
 
 // Shows slot 0 for confirmation; true when the space bar accepts it, false for (I)ncorrect.
-bool Confirmed() {
+bool Confirmed(const VerseTable& verse_table) {
   console::Cls();
   console::Locate(1, 1);
-  ShowVerse(0);
+  ShowVerse(verse_table, 0);
   console::Locate(console::kKeep, console::kKeep, console::Cursor::kShow);
   console::Print();
   console::Print(
@@ -110,20 +111,21 @@ enum class Entry { kAccepted, kLeave };
 
 // The entry screen and the confirmation, over and over until a verse is accepted or "#" is
 // typed as the topic.
-Entry EnterVerse() {
+Entry EnterVerse(const shell::Settings& settings, shell::ProgramValues& program,
+                 VerseTable& verse_table) {
   for (;;) {
     DrawEntryScreen();
     VerseRecord& verse = verse_table[0];
     verse.topic = ReadAnswer(2, "Enter TOPIC, and press ENTER:  ");
     if (verse.topic == "#") {
-      SaveCurrentReview(1);  // the current review as loaded, unchanged
+      SaveCurrentReview(verse_table, 1);  // the current review as loaded, unchanged
       return Entry::kLeave;
     }
     if (verse.topic == "NEXT") {
-      if (!SeedNextVerse()) continue;
+      if (!SeedNextVerse(settings, program, verse_table)) continue;
     } else {
       if (verse.topic.size() > static_cast<std::size_t>(kTopicWidth)) {
-        RefuseTooLong(kTopicWidth);
+        RefuseTooLong(program, kTopicWidth);
         continue;
       }
       if (verse.topic.empty()) {
@@ -132,25 +134,26 @@ Entry EnterVerse() {
         console::Beep();
         continue;
       }
-      verse.reference = AskReference();
-      verse.text = AskText();
+      verse.reference = AskReference(program);
+      verse.text = AskText(program);
       ReplaceQuotes(verse);
     }
-    if (Confirmed()) return Entry::kAccepted;
+    if (Confirmed(verse_table)) return Entry::kAccepted;
   }
 }
 
 }  // namespace
 
-void AddVerse() {
+void AddVerse(const shell::Settings& settings, shell::ProgramValues& program,
+              VerseTable& verse_table) {
   for (;;) {
     console::SetLocation(shell::kLocAddVerse);
     console::Width(80);
-    console::Color(shell::settings.other_colour, shell::Rounded(shell::settings.background_colour));
+    console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
     shell::FunctionKeysOff();
-    LoadCurrentReview();
-    if (EnterVerse() == Entry::kLeave) return;
-    PushNewVerse();
+    LoadCurrentReview(verse_table);
+    if (EnterVerse(settings, program, verse_table) == Entry::kLeave) return;
+    PushNewVerse(settings, verse_table);
     console::Print();
   }
 }

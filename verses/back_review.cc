@@ -4,17 +4,19 @@
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/drill_verse.h"
 
 namespace verses {
 namespace {
 
-void NotEnoughVerses() {
+void NotEnoughVerses(const shell::ProgramValues& program) {
   console::Color(15, 0);
   console::Cls();
   console::Locate(12, 1, console::Cursor::kHide);
@@ -27,19 +29,20 @@ void NotEnoughVerses() {
   console::Print(
       "If you have added enough verses during this running of the program, re-run the  program "
       "and it will now recognise that there are enough verses.");
-  shell::PressAnyKey();
+  shell::PressAnyKey(program);
 }
 
 }  // namespace
 
-void BackReview() {
+void BackReview(const shell::Settings& settings, const shell::ProgramValues& program,
+                VerseTable& verse_table, MissLists& miss_lists,
+                records::ScoreSummary& score_summary) {
   using records::ReviewKind;
-  const shell::Settings& settings = shell::settings;
   console::Width(80);
   shell::FunctionKeysOff();
   const int count = settings.back_review_count;
-  if (count - 1 > shell::program.back_review_last) {
-    NotEnoughVerses();
+  if (count - 1 > program.back_review_last) {
+    NotEnoughVerses(program);
     return;
   }
   console::Color(shell::Rounded(settings.back_colour), shell::Rounded(settings.background_colour));
@@ -59,13 +62,13 @@ void BackReview() {
   records::ReviewResult result{.kind = ReviewKind::kBack};
   for (int slot = 1; slot <= last; ++slot) {
     if (IsBlankRecord(verse_table[slot])) continue;
-    const DrillOutcome grade = DrillVerse(slot, ReviewKind::kBack);
+    const DrillOutcome grade = DrillVerse(verse_table, miss_lists, slot, ReviewKind::kBack);
     if (grade == DrillOutcome::kStop) break;
     CountGrade(grade, result);
   }
 
   console::Locate(1, 1, console::Cursor::kHide);
-  if (result.graded != 0) records::RecordReviewResult(result);
+  if (result.graded != 0) records::RecordReviewResult(result, program, score_summary);
 }
 
 }  // namespace verses

@@ -2,40 +2,44 @@
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/drill_verse.h"
 
 namespace verses {
 
-void CurrentReview() {
+void CurrentReview(const shell::Settings& settings, const shell::ProgramValues& program,
+                   VerseTable& verse_table, MissLists& miss_lists,
+                   records::ScoreSummary& score_summary) {
   using records::ReviewKind;
   console::Width(80);
-  console::Color(shell::Rounded(shell::settings.current_colour),
-                 shell::Rounded(shell::settings.background_colour));
+  console::Color(shell::Rounded(settings.current_colour),
+                 shell::Rounded(settings.background_colour));
   console::Cls();
   shell::FunctionKeysOff();
   console::SetLocation(shell::kLocCurrentReview);
-  LoadCurrentReview();
+  LoadCurrentReview(verse_table);
 
   records::ReviewResult result{.kind = ReviewKind::kCurrent};
   for (int slot = 10; slot >= 1; --slot) {
     if (verse_table[slot].reference.empty()) continue;
-    const DrillOutcome grade = DrillVerse(slot, ReviewKind::kCurrent);
+    const DrillOutcome grade = DrillVerse(verse_table, miss_lists, slot, ReviewKind::kCurrent);
     if (grade == DrillOutcome::kStop) break;
     CountGrade(grade, result);
     // A full review is recorded right after its tenth grade; recording ends the function.
     if (result.graded >= 10) {
-      records::RecordReviewResult(result);
+      records::RecordReviewResult(result, program, score_summary);
       return;
     }
   }
 
   console::Locate(1, 1, console::Cursor::kHide);
-  if (result.graded != 0) records::RecordReviewResult(result);
+  if (result.graded != 0) records::RecordReviewResult(result, program, score_summary);
 }
 
 }  // namespace verses

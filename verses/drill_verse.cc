@@ -3,10 +3,12 @@
 #include <string>
 
 #include "console/pc/console.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 namespace {
@@ -20,7 +22,7 @@ void MoveCursor(int row, int column) { console::Locate(row, column); }
 
 }  // namespace
 
-TypingEnd QuoteDrill(int slot, records::ReviewKind drill_kind) {
+TypingEnd QuoteDrill(const VerseTable& verse_table, int slot, records::ReviewKind drill_kind) {
   const bool current = drill_kind == records::ReviewKind::kCurrent;
   console::Cls();
   console::Print();
@@ -73,7 +75,8 @@ TypingEnd QuoteDrill(int slot, records::ReviewKind drill_kind) {
   }
 }
 
-DrillOutcome GradeVerse(int slot, records::ReviewKind drill_kind) {
+DrillOutcome GradeVerse(const VerseTable& verse_table, MissLists& miss_lists, int slot,
+                        records::ReviewKind drill_kind) {
   const bool current = drill_kind == records::ReviewKind::kCurrent;
   // Only the instructions go; whatever was typed in the typing area stays beside the verse.
   for (int row = 2; row <= 5; ++row) {
@@ -81,7 +84,7 @@ DrillOutcome GradeVerse(int slot, records::ReviewKind drill_kind) {
     console::Print(std::string(63, ' '), console::kStay);
   }
   console::Locate(1, 1, console::Cursor::kHide);
-  ShowVerse(slot);
+  ShowVerse(verse_table, slot);
   console::Print();
   console::Print();
   console::Locate(console::kKeep, console::kKeep, console::Cursor::kShow);
@@ -92,17 +95,18 @@ DrillOutcome GradeVerse(int slot, records::ReviewKind drill_kind) {
     const console::Key key = shell::WaitForKey();
     if (key == "C" || key == "c") return DrillOutcome::kCorrect;
     if (key == "I" || key == "i") {
-      (current ? current_misses : back_misses).push_back(verse_table[slot]);
+      (current ? miss_lists.current_misses : miss_lists.back_misses).push_back(verse_table[slot]);
       return DrillOutcome::kIncorrect;
     }
     console::Beep();
   }
 }
 
-DrillOutcome DrillVerse(int slot, records::ReviewKind drill_kind) {
+DrillOutcome DrillVerse(const VerseTable& verse_table, MissLists& miss_lists, int slot,
+                        records::ReviewKind drill_kind) {
   console::SetLocation(shell::kLocDrillVerse);
-  if (QuoteDrill(slot, drill_kind) == TypingEnd::kStopped) return DrillOutcome::kStop;
-  return GradeVerse(slot, drill_kind);
+  if (QuoteDrill(verse_table, slot, drill_kind) == TypingEnd::kStopped) return DrillOutcome::kStop;
+  return GradeVerse(verse_table, miss_lists, slot, drill_kind);
 }
 
 void CountGrade(DrillOutcome grade, records::ReviewResult& result) {

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "console/pc/console.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 
@@ -19,10 +21,10 @@ namespace {
 // run, more than the table has slots, so the misses are taken from the list one at a time.
 constexpr int kMissSlot = 1;
 
-void NoMisses(bool current) {
+void NoMisses(const shell::ProgramValues& program, bool current) {
   console::Beep();
-  console::Width(shell::program.column_count);
-  const int column = shell::program.left_margin + 2;
+  console::Width(program.column_count);
+  const int column = program.left_margin + 2;
   const char* const lines[3][2] = {
       {"YOU MUST ENTER THE CURRENT REVIEW", "YOU MUST ENTER THE BACK REVIEW"},
       {"(OPTION F2) AND MISS A VERSE FIRST", "(OPTION F3) AND MISS A VERSE FIRST"},
@@ -32,7 +34,7 @@ void NoMisses(bool current) {
     console::Locate(12 + i, column, console::Cursor::kHide);
     console::Print(lines[i][current ? 0 : 1]);
   }
-  shell::PressAnyKey();
+  shell::PressAnyKey(program);
 }
 
 void ShowMissBox() {
@@ -49,49 +51,50 @@ void ShowMissBox() {
 
 }  // namespace
 
-void PrintMissedVerse(int slot) {
+void PrintMissedVerse(const shell::Settings& settings, const shell::ProgramValues& program,
+                      const VerseTable& verse_table, MissLists& miss_lists, int slot) {
   console::SetLocation(shell::kLocPrintMissedVerse);
-  if (!missed_heading_printed) {
+  if (!miss_lists.missed_heading_printed) {
     // The day without its leading zero: "05" gives "03/5/1986".
-    const std::string day =
-        std::to_string(static_cast<long long>(console::Val(shell::program.today_day)));
+    const std::string day = std::to_string(static_cast<long long>(console::Val(program.today_day)));
     console::LPrint(console::Tab{14}, " THIS IS A LISTING OF THE ", "VERSES MISSED ON ",
-                    shell::program.today_month, "/", day, "/", shell::settings.working_year, ".");
+                    program.today_month, "/", day, "/", settings.working_year, ".");
     console::LPrint("   REMEMBER, MEMORIZE SCRIPTURE, DON'T COLLECT VERSE CARDS!  SEEK THE LORD.");
     console::LPrint();
     console::LPrint();
-    missed_heading_printed = true;
+    miss_lists.missed_heading_printed = true;
   }
-  PrintVerse(slot);
+  PrintVerse(settings, verse_table, slot);
 }
 
-void ReviewMisses(records::ReviewKind miss_kind) {
+void ReviewMisses(const shell::Settings& settings, const shell::ProgramValues& program,
+                  VerseTable& verse_table, MissLists& miss_lists, records::ReviewKind miss_kind) {
   const bool current = miss_kind == records::ReviewKind::kCurrent;
   shell::FunctionKeysOff();
   console::Width(80);
-  console::Color(
-      shell::Rounded(current ? shell::settings.current_colour : shell::settings.back_colour),
-      shell::Rounded(shell::settings.background_colour));
+  console::Color(shell::Rounded(current ? settings.current_colour : settings.back_colour),
+                 shell::Rounded(settings.background_colour));
   console::Cls();
   console::SetLocation(shell::kLocReviewMisses);
 
-  const std::vector<VerseRecord>& misses = current ? current_misses : back_misses;
+  const std::vector<VerseRecord>& misses =
+      current ? miss_lists.current_misses : miss_lists.back_misses;
   if (misses.empty()) {
-    NoMisses(current);
+    NoMisses(program, current);
     return;
   }
   // The list is not changed while it is shown; an index keeps the order oldest first.
   for (std::size_t i = 0; i < misses.size(); ++i) {
     verse_table[kMissSlot] = misses[i];
     console::Locate(5, 1, console::Cursor::kHide);
-    ShowVerse(kMissSlot);
+    ShowVerse(verse_table, kMissSlot);
     ShowMissBox();
     for (;;) {
       const console::Key key = shell::WaitForKey();
       if (key == "\r") break;
       if (key == "P" || key == "p") {
         // Printing leaves other_colour in force for the verses that follow.
-        PrintMissedVerse(kMissSlot);
+        PrintMissedVerse(settings, program, verse_table, miss_lists, kMissSlot);
         console::SetLocation(shell::kLocReviewMisses);
         break;
       }
@@ -101,7 +104,13 @@ void ReviewMisses(records::ReviewKind miss_kind) {
   }
 }
 
-void ReviewCurrentMisses() { ReviewMisses(records::ReviewKind::kCurrent); }
-void ReviewBackMisses() { ReviewMisses(records::ReviewKind::kBack); }
+void ReviewCurrentMisses(const shell::Settings& settings, const shell::ProgramValues& program,
+                         VerseTable& verse_table, MissLists& miss_lists) {
+  ReviewMisses(settings, program, verse_table, miss_lists, records::ReviewKind::kCurrent);
+}
+void ReviewBackMisses(const shell::Settings& settings, const shell::ProgramValues& program,
+                      VerseTable& verse_table, MissLists& miss_lists) {
+  ReviewMisses(settings, program, verse_table, miss_lists, records::ReviewKind::kBack);
+}
 
 }  // namespace verses

@@ -13,6 +13,7 @@
 #include "shell/common/screen_routines.h"
 #include "verses/common/verse_files.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 
@@ -24,25 +25,26 @@ constexpr int kCurrentSlots = 10;
 constexpr std::int64_t kEarlyPhaseLast = 2;
 
 // The back review file's length over 256, minus 1, rounded half away from zero.
-std::int64_t MeasureBackReviewLast() {
-  console::RecordFile file(shell::settings.back_review_file);
+std::int64_t MeasureBackReviewLast(const shell::Settings& settings) {
+  console::RecordFile file(settings.back_review_file);
   if (!file.IsOpen()) return -1;
   const double length = static_cast<double>(file.Length());
   file.Close();
   return static_cast<std::int64_t>(console::RoundHalfAway(length / console::kRecordSize - 1));
 }
 
-void ShowAllAddedNotice() {
+void ShowAllAddedNotice(const shell::ProgramValues& program) {
   console::Cls();
   console::Locate(12, 8);
   console::Print("YOU HAVE NOW ADDED ALL 60 VERSES OF THE HALVERIN.");
   console::Locate(14, 22);
   console::Print("YOU MUST NOW BEGIN ADDING YOUR OWN.");
-  shell::PressAnyKey();
+  shell::PressAnyKey(program);
 }
 
 // The seed record to offer, or 0 when every seed verse has been offered.
-std::int64_t NextSeedRecord(std::int64_t back_review_last, std::int64_t seed_record_count) {
+std::int64_t NextSeedRecord(const VerseTable& verse_table, std::int64_t back_review_last,
+                            std::int64_t seed_record_count) {
   if (back_review_last <= kEarlyPhaseLast) {
     for (int slot = 1; slot <= kCurrentSlots; ++slot) {
       if (verse_table[slot].topic.empty()) return slot;
@@ -55,13 +57,15 @@ std::int64_t NextSeedRecord(std::int64_t back_review_last, std::int64_t seed_rec
 
 }  // namespace
 
-bool SeedNextVerse() {
+bool SeedNextVerse(const shell::Settings& settings, shell::ProgramValues& program,
+                   VerseTable& verse_table) {
   console::SetLocation(shell::kLocSeedNextVerse);
-  shell::program.back_review_last = MeasureBackReviewLast();
+  program.back_review_last = MeasureBackReviewLast(settings);
   console::SetLocation(shell::kLocMeasureSeedFile);
   const std::int64_t seed_record_count = RecordCount(kSeedFile);
 
-  const std::int64_t record = NextSeedRecord(shell::program.back_review_last, seed_record_count);
+  const std::int64_t record =
+      NextSeedRecord(verse_table, program.back_review_last, seed_record_count);
   if (record > 0) {
     VerseRecord seed = ReadBackRecord(kSeedFile, record);
     // A blank record (HVR.DTA missing or short) is never offered: it could only be accepted
@@ -71,7 +75,7 @@ bool SeedNextVerse() {
       return true;
     }
   }
-  ShowAllAddedNotice();
+  ShowAllAddedNotice(program);
   return false;
 }
 

@@ -16,7 +16,7 @@ console::Key WaitForKey() {
   return key;
 }
 
-void PressAnyKey() {
+void PressAnyKey(const ProgramValues& program) {
   console::Print();
   console::Print(console::Tab{program.column_count / 2 - 13}, "Press any key to continue ",
                  console::kStay);
@@ -31,7 +31,7 @@ void FunctionKeysOn() {
   for (int n = 1; n <= 10; ++n) console::KeyOn(n);
 }
 
-void MenuItemColour(int n) {
+void MenuItemColour(const Settings& settings, int n) {
   const int background = Rounded(settings.background_colour);
   switch (n) {
     case 2:

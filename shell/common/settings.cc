@@ -67,8 +67,8 @@ bool NamesOwnFile(std::string_view name) {
   return false;
 }
 
-void StoreSettingsItems(const SettingsItems& items, std::string& month, std::string& day,
-                        std::int64_t& start) {
+void StoreSettingsItems(const SettingsItems& items, Settings& settings, std::string& month,
+                        std::string& day, std::int64_t& start) {
   settings.working_year = items.working_year;
   month = items.month;
   day = items.day;
@@ -81,14 +81,15 @@ void StoreSettingsItems(const SettingsItems& items, std::string& month, std::str
   settings.background_colour = static_cast<float>(items.background_colour);
 }
 
-void ReadSettings() {
+void ReadSettings(Settings& settings) {
   SettingsItems items;
   if (!ReadSettingsItems(items)) return;
   CheckSettingsItems(items);
-  StoreSettingsItems(items, settings.last_month, settings.last_day, settings.back_review_start);
+  StoreSettingsItems(items, settings, settings.last_month, settings.last_day,
+                     settings.back_review_start);
 }
 
-void WriteSettings() {
+void WriteSettings(const Settings& settings, const ProgramValues& program) {
   console::TextFile file(kSettingsFile, console::TextFile::Mode::kOutput);
   file.Write(settings.working_year, program.today_month, program.today_day,
              static_cast<long long>(program.back_review_next_start), settings.back_review_file,
@@ -97,7 +98,7 @@ void WriteSettings() {
   file.Close();
 }
 
-void RotateBackReview() {
+void RotateBackReview(Settings& settings, ProgramValues& program) {
   if (program.back_review_last - settings.back_review_start <= settings.back_review_count - 3)
     settings.back_review_start = 1;
   program.back_review_next_start = settings.back_review_start + settings.back_review_count;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/common/program.h"
+
 namespace shell {
 
 inline constexpr std::string_view kSettingsFile = "PREVDATA";
@@ -40,16 +42,16 @@ bool NamesOwnFile(std::string_view name);
 // the start record), which go to `month`, `day` and `start`: start-up reads them as the last run,
 // F7 as today's values it writes back unchanged. Whole-number items are rounded half away from
 // zero and held within +-16777216.
-void StoreSettingsItems(const SettingsItems& items, std::string& month, std::string& day,
-                        std::int64_t& start);
+void StoreSettingsItems(const SettingsItems& items, Settings& settings, std::string& month,
+                        std::string& day, std::int64_t& start);
 
 // Start-up: ReadSettingsItems, CheckSettingsItems, StoreSettingsItems. An empty file leaves
 // every field as it was reset.
-void ReadSettings();
+void ReadSettings(Settings& settings);
 // Replaces PREVDATA with working_year, today_month, today_day, back_review_next_start and the
 // other six fields of `settings`.
-void WriteSettings();
+void WriteSettings(const Settings& settings, const ProgramValues& program);
 // Today's back review start (back to 1 near the end of the file) and the start for the next run.
-void RotateBackReview();
+void RotateBackReview(Settings& settings, ProgramValues& program);
 
 }  // namespace shell

@@ -18,6 +18,7 @@
 #include "tests/datatools/fake_bibles.h"
 #include "tests/datatools/tool_fixture.h"
 #include "tests/support/program_fixture.h"
+#include "verses/common/verse_record.h"
 
 namespace datatools {
 namespace {

@@ -9,6 +9,7 @@
 #include "datatools/import_verses.h"
 #include "tests/datatools/tool_fixture.h"
 #include "tests/support/program_fixture.h"
+#include "verses/common/verse_record.h"
 
 namespace datatools {
 namespace {

@@ -14,14 +14,15 @@
 #include "shell/common/program.h"
 #include "tests/fuzz/harness.h"
 #include "verses/common/verse_files.h"
+#include "verses/common/verse_table.h"
 
 namespace {
 
 constexpr int kSlots = 10;
 
-std::array<verses::VerseRecord, kSlots + 1> Slots() {
+std::array<verses::VerseRecord, kSlots + 1> Slots(const verses::VerseTable& verse_table) {
   std::array<verses::VerseRecord, kSlots + 1> slots;
-  for (int slot = 1; slot <= kSlots; ++slot) slots[slot] = verses::verse_table[slot];
+  for (int slot = 1; slot <= kSlots; ++slot) slots[slot] = verse_table[slot];
   return slots;
 }
 
@@ -38,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     fuzz::Process process(*env);
-    shell::ResetRun();
+    verses::VerseTable verse_table;
     std::array<verses::VerseRecord, kSlots + 1> loaded;
     const console::ProgramEnd end =
-        process.RunWithErrorTrap(shell::kLocLoadCurrentReview, [&loaded] {
-          verses::LoadCurrentReview();
-          loaded = Slots();
-          verses::SaveCurrentReview(1);
+        process.RunWithErrorTrap(shell::kLocLoadCurrentReview, [&loaded, &verse_table] {
+          verses::LoadCurrentReview(verse_table);
+          loaded = Slots(verse_table);
+          verses::SaveCurrentReview(verse_table, 1);
         });
     fuzz::RequireUsableOrNamed(end, {"CURFILE.DTA"});
     if (end.status != 0) return 0;
@@ -60,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected += '\x1A';
     if (fuzz::ReadData(*env, "CURFILE.DTA") != expected)
       fuzz::Fault("CURFILE.DTA as written is not the ten slots loaded");
-    const console::ProgramEnd again =
-        process.RunWithErrorTrap(shell::kLocLoadCurrentReview, [] { verses::LoadCurrentReview(); });
+    const console::ProgramEnd again = process.RunWithErrorTrap(
+        shell::kLocLoadCurrentReview, [&verse_table] { verses::LoadCurrentReview(verse_table); });
     if (again.status != 0) fuzz::Fault("CURFILE.DTA as written does not load", again.message);
-    if (Slots() != loaded) fuzz::Fault("CURFILE.DTA as written loads other verses");
+    if (Slots(verse_table) != loaded) fuzz::Fault("CURFILE.DTA as written loads other verses");
   }
 
   // The verses of the damaged file through the drill, the misses and the printer.

@@ -125,7 +125,7 @@ Process::Process(console::MemoryEnv& env)
 Process::~Process() { keys_.reset(); }
 
 console::ProgramEnd Process::Run() {
-  std::optional<console::ProgramEnd> end = Ending([] { shell::StartUp(); });
+  std::optional<console::ProgramEnd> end = Ending([this] { shell::StartUp(run_); });
   if (!end) Fault("start-up returned");
   return *end;
 }

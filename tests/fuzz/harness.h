@@ -20,6 +20,7 @@
 #include "console/pc/backend.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "shell/start_up.h"
 
 namespace fuzz {
 
@@ -90,12 +91,15 @@ class Process {
   ScriptBackend& keys() { return *keys_; }
   // Runs shell::StartUp until the program ends; a start-up that returns is a fault.
   console::ProgramEnd Run();
+  // The records of the run, as Run left them.
+  const shell::RunState& run() const { return run_; }
   // Runs `body` with the error handler of the program installed at `location`.
   console::ProgramEnd RunWithErrorTrap(int location, const std::function<void()>& body);
 
  private:
   std::unique_ptr<console::Machine> machine_;
   std::unique_ptr<ScriptBackend> keys_;
+  shell::RunState run_;
 };
 
 // `body` until the program ends; nothing when it returns.

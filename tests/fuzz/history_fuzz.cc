@@ -11,6 +11,7 @@
 #include "console/env/memory_env.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "tests/fuzz/harness.h"
 #include "verses/common/verse_record.h"
 

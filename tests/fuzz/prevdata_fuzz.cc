@@ -18,12 +18,12 @@
 namespace {
 
 // A failure that names no file is a value start-up took and a screen could not use.
-void RequireTakenOrNamed(const console::ProgramEnd& end) {
+void RequireTakenOrNamed(const console::ProgramEnd& end, const shell::Settings& settings) {
   if (end.message.starts_with("illegal function call; ") ||
       end.message.starts_with("subscript out of range; ")) {
     fuzz::RequireUsableOrHandled(end);
   } else {
-    fuzz::RequireUsableOrNamed(end, {"PREVDATA", shell::settings.back_review_file});
+    fuzz::RequireUsableOrNamed(end, {"PREVDATA", settings.back_review_file});
   }
 }
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Process first(*env);
     first.keys().Type(fuzz::kKeysToMenu).Press(console::FKey(10));
     const console::ProgramEnd end = first.Run();
-    RequireTakenOrNamed(end);
+    RequireTakenOrNamed(end, first.run().settings);
     if (end.status != 0) return 0;
   }
 
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     second.keys().Press(console::FKey(9)).Type("GOD\rV\r ");
     second.keys().Press(console::FKey(10));
     const console::ProgramEnd end = second.Run();
-    RequireTakenOrNamed(end);
+    RequireTakenOrNamed(end, second.run().settings);
   }
 
   // F7 reads PREVDATA afresh: the same bytes again, put there behind the running program's back.
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .Press(console::FKey(7))
         .Type("N");
     const console::ProgramEnd end = third.Run();
-    RequireTakenOrNamed(end);
+    RequireTakenOrNamed(end, third.run().settings);
   }
   return 0;
 }

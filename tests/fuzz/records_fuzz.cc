@@ -62,8 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static_cast<std::int64_t>(std::round(static_cast<double>(file.size()) / kRecord));
   {
     fuzz::Process process(*env);
-    shell::ResetRun();
-    shell::settings.back_review_file = "BACKREVW.DTA";
     const console::ProgramEnd end = process.RunWithErrorTrap(shell::kLocReadBackRecord, [&] {
       fuzz::Require(verses::RecordCount("BACKREVW.DTA") == records,
                     "the record count is not the length over 256, rounded");

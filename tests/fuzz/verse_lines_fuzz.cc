@@ -14,6 +14,7 @@
 #include "shell/common/program.h"
 #include "tests/fuzz/harness.h"
 #include "verses/common/verse_display.h"
+#include "verses/common/verse_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -49,17 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The verse block on an 80-column screen and on the printer, with any bytes in the fields.
   static auto env = fuzz::InstalledEnv();
   fuzz::Process process(*env);
-  shell::ResetRun();
-  shell::settings.other_colour = 15;
+  shell::Settings settings;
+  settings.other_colour = 15;
+  verses::VerseTable verse_table;
   const std::size_t cut = text.size() / 3;
-  verses::verse_table[1] = {std::string(text.substr(0, cut % 17)), "Ref 1:1", std::string(text)};
-  verses::verse_table[2] = {"TOPIC", std::string(text.substr(cut, cut % 17)), std::string(text)};
+  verse_table[1] = {std::string(text.substr(0, cut % 17)), "Ref 1:1", std::string(text)};
+  verse_table[2] = {"TOPIC", std::string(text.substr(cut, cut % 17)), std::string(text)};
   console::Width(80);
   for (int slot = 1; slot <= 2; ++slot) {
     console::Locate(5, 1);
-    const std::optional<console::ProgramEnd> end = fuzz::Ending([slot] {
-      verses::ShowVerse(slot);
-      verses::PrintVerse(slot);
+    const std::optional<console::ProgramEnd> end = fuzz::Ending([&settings, &verse_table, slot] {
+      verses::ShowVerse(verse_table, slot);
+      verses::PrintVerse(settings, verse_table, slot);
     });
     if (end) fuzz::Fault("a verse block ended the program", end->message);
     fuzz::Require(process.keys().longest_printed <= 80, "a printed verse line of more than 80");

@@ -81,9 +81,9 @@ TEST_F(ChangeParametersTest, NewValuesAreSavedWithTodaysFieldsAsRead) {
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
   EXPECT_EQ(Prevdata(),
             TextFileBytes({"\"1999\",\"07\",\"15\",33,\"B:BACKREVW.DTA\",40,14,11,15,1"}));
-  EXPECT_EQ(shell::program.today_month, "07");
-  EXPECT_EQ(shell::program.today_day, "15");
-  EXPECT_EQ(shell::program.back_review_next_start, 33);
+  EXPECT_EQ(program.today_month, "07");
+  EXPECT_EQ(program.today_day, "15");
+  EXPECT_EQ(program.back_review_next_start, 33);
   EXPECT_EQ(keys().beeps, 0);
 }
 
@@ -205,8 +205,8 @@ TEST_F(ChangeParametersTest, SpaceBarShowsPrevdataAgainAndSavesNothing) {
       });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
   EXPECT_EQ(Prevdata(), TextFileBytes({kStartUpLine}));
-  EXPECT_EQ(shell::settings.working_year, "2026");
-  EXPECT_EQ(shell::settings.back_review_count, 5);
+  EXPECT_EQ(settings.working_year, "2026");
+  EXPECT_EQ(settings.back_review_count, 5);
 }
 
 TEST_F(ChangeParametersTest, CLeadsToTheColoursWhichSaveBoth) {

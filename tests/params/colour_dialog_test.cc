@@ -156,8 +156,8 @@ TEST_F(ColourDialogTest, MainMenuIsDrawnInTheNewColours) {
     }
   });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
-  EXPECT_FLOAT_EQ(shell::settings.current_colour, 2.6f);
-  EXPECT_EQ(shell::settings.other_colour, 12);
+  EXPECT_FLOAT_EQ(settings.current_colour, 2.6f);
+  EXPECT_EQ(settings.other_colour, 12);
 }
 
 }  // namespace

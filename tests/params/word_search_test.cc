@@ -54,10 +54,10 @@ class WordSearchTest : public test_support::ProgramTest {
       if (line.starts_with(prefix)) topics.push_back(line.substr(0, 16));
     return topics;
   }
-  static void ExpectCompletion() {
-    EXPECT_EQ(console::machine().text.width, shell::program.column_count);
+  void ExpectCompletion() {
+    EXPECT_EQ(console::machine().text.width, program.column_count);
     EXPECT_EQ(console::RowText(13),
-              std::string(11 + shell::program.left_margin - 1, ' ') + "is now completed.");
+              std::string(11 + program.left_margin - 1, ' ') + "is now completed.");
   }
 };
 
@@ -96,7 +96,7 @@ TEST_F(WordSearchTest, DialogScreensAndAFieldKeyNotOffered) {
         EXPECT_EQ(console::RowText(19), " please hit `P'.  Otherwise, any key.");
       })
       .Type("q")
-      .Then([] { ExpectCompletion(); });
+      .Then([this] { ExpectCompletion(); });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
 }
 
@@ -108,7 +108,7 @@ TEST_F(WordSearchTest, EveryRecordIsExaminedOnceAcrossTheBlockEdges) {
     SetUp();
     WriteNumberedRecords(n);
     Search("", "T", "P");
-    keys().Then([] { ExpectCompletion(); });
+    keys().Then([this] { ExpectCompletion(); });
     EXPECT_EQ(RunProgram().status, console::kScriptEnded);
     std::vector<std::string> expected;
     for (int i = 1; i <= n; ++i) expected.push_back(Padded(Numbered("TOPIC", i), 16));
@@ -119,7 +119,7 @@ TEST_F(WordSearchTest, EveryRecordIsExaminedOnceAcrossTheBlockEdges) {
 TEST_F(WordSearchTest, FileWithoutRecordsEndsAtOnce) {
   data().Write("BACKREVW.DTA", "");
   Search("", "V", "x");
-  keys().Then([] { ExpectCompletion(); });
+  keys().Then([this] { ExpectCompletion(); });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
 }
 
@@ -131,7 +131,7 @@ TEST_F(WordSearchTest, BlankRecordMatchesAnEmptyKeyAndShowsOnlyTheKeys) {
     for (int row = 1; row <= 17; ++row) EXPECT_EQ(rows[row - 1], "") << "row " << row;
     EXPECT_EQ(rows[17], std::string(24, ' ') + "Hit P to PRINT the verse");
   });
-  keys().Type("\r").Then([] { ExpectCompletion(); });
+  keys().Type("\r").Then([this] { ExpectCompletion(); });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
 }
 
@@ -161,7 +161,7 @@ TEST_F(WordSearchTest, SinMatchesBusinessAndTheLayoutSwitchesToEightyForAMatch) 
         EXPECT_EQ(console::RowText(3), "that ye may be sincere");
       })
       .Type("\r")
-      .Then([] {
+      .Then([this] {
         ExpectCompletion();
         std::vector<std::string> rows = console::Rows();
         rows.resize(16);
@@ -187,7 +187,7 @@ TEST_F(WordSearchTest, PrintedMatchHasTheSearchedFieldInCapitals) {
     EXPECT_EQ(console::RowText(1), Padded("love", 48) + "1 John 4:8 kjv");
     EXPECT_EQ(console::RowText(3), "HE THAT LOVETH NOT KNOWETH NOT GOD; FOR GOD IS LOVE");
   });
-  keys().Type("p").Then([] { ExpectCompletion(); });
+  keys().Type("p").Then([this] { ExpectCompletion(); });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
   ASSERT_GE(keys().printer_lines.size(), 3u);
   EXPECT_EQ(keys().printer_lines[0], Padded("love", 48) + Padded("1 John 4:8 kjv", 16));
@@ -202,7 +202,7 @@ TEST_F(WordSearchTest, KeyLongerThanTheFieldFindsNothing) {
     SetUp();
     WriteBackReview({{"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQ"}});
     Search("abcdefghijklmnopq", field, "P");
-    keys().Then([] {
+    keys().Then([this] {
       ExpectCompletion();
       EXPECT_EQ(console::RowText(4), std::string(11, ' ') + "ABCDEFGHIJKLMNOPQ");
     });
@@ -226,7 +226,7 @@ TEST_F(WordSearchTest, EAtTheFirstMatchEndsTheSearch) {
   WriteNumberedRecords(3);
   Search("verse", "v", "x");
   keys().Then([] { EXPECT_EQ(console::RowText(1), Padded("TOPIC 001", 48) + "REF 001"); });
-  keys().Type("e").Then([] { ExpectCompletion(); });
+  keys().Type("e").Then([this] { ExpectCompletion(); });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
 }
 
@@ -256,7 +256,7 @@ TEST_F(WordSearchTest, PrintAllPrintsEveryMatchWithoutKeys) {
                    {"TWO", "R2", "no match here"},
                    {"THREE", "R3", "the third verse"}});
   Search("VERSE", "V", "p");
-  keys().Then([] {
+  keys().Then([this] {
     EXPECT_EQ(console::RowText(4), std::string(36, ' ') + "VERSE");  // c + 19 in 80 columns
     ExpectCompletion();
   });
@@ -274,7 +274,7 @@ TEST_F(WordSearchTest, PrintAllPrintsEveryMatchWithoutKeys) {
 TEST_F(WordSearchTest, RecordsWrittenAfterStartUpAreNotSearched) {
   WriteNumberedRecords(2);
   keys().Type(kKeysToMenu).Then([this] { WriteNumberedRecords(5); });
-  keys().Press(console::FKey(9)).Type("\rTP").Then([] { ExpectCompletion(); });
+  keys().Press(console::FKey(9)).Type("\rTP").Then([this] { ExpectCompletion(); });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
   EXPECT_EQ(PrintedTopics("TOPIC ").size(), 2u);
 }
@@ -293,7 +293,7 @@ TEST_F(WordSearchTest, RecordsGoneFromAShorterFileComeBackBlank) {
         })
         .Type("\r");
   }
-  keys().Then([] { ExpectCompletion(); });
+  keys().Then([this] { ExpectCompletion(); });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
 }
 
@@ -303,7 +303,7 @@ namespace {
 
 TEST_F(WordSearchTest, EndSignalStopsALongSearchBetweenRecords) {
   WriteNumberedRecords(300);
-  shell::settings.back_review_count = 5;
+  settings.back_review_count = 5;
   // Record 1 matches; while its screen waits for Enter the terminal is closed (SIGHUP). The rest
   // of the search waits for no key: it must stop at the next record, not run to its end.
   Search("TOPIC 001", "T", "x");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/pc/console.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "tests/support/program_fixture.h"
 
@@ -63,21 +64,21 @@ TEST_F(HistoryFilesTest, StartUpLoadsTheMonthAndYearAverages) {
   data().Write("YEARBAK", TextFileBytes({".25"}));
   data().Write("MONTHCUR", TextFileBytes({".4", ".7", ".4"}));
   data().Write("MONTHBAK", TextFileBytes({"1", "0", "0", "0"}));
-  keys().Type(kKeysToMenu).Then([] {
-    EXPECT_FLOAT_EQ(records::score_summary.year_current, 0.6f);
-    EXPECT_FLOAT_EQ(records::score_summary.year_back, 0.25f);
-    EXPECT_FLOAT_EQ(records::score_summary.month_current, 0.5f);
-    EXPECT_FLOAT_EQ(records::score_summary.month_back, 0.25f);
-    EXPECT_EQ(records::score_summary.day_current, 0);
-    EXPECT_EQ(records::score_summary.day_back, 0);
+  keys().Type(kKeysToMenu).Then([&] {
+    EXPECT_FLOAT_EQ(score_summary.year_current, 0.6f);
+    EXPECT_FLOAT_EQ(score_summary.year_back, 0.25f);
+    EXPECT_FLOAT_EQ(score_summary.month_current, 0.5f);
+    EXPECT_FLOAT_EQ(score_summary.month_back, 0.25f);
+    EXPECT_EQ(score_summary.day_current, 0);
+    EXPECT_EQ(score_summary.day_back, 0);
   });
   RunProgram();
 }
 
 TEST_F(HistoryFilesTest, FirstStartCreatesTheFourFilesEmptyAndAllScoresAreZero) {
-  records::score_summary = {.5f, .5f, .5f, .5f, .5f, .5f};  // left from an earlier run
-  keys().Type(kKeysToMenu).Then([] {
-    const records::ScoreSummary& s = records::score_summary;
+  score_summary = {.5f, .5f, .5f, .5f, .5f, .5f};  // left from an earlier run
+  keys().Type(kKeysToMenu).Then([&] {
+    const records::ScoreSummary& s = score_summary;
     for (float value :
          {s.day_current, s.day_back, s.month_current, s.month_back, s.year_current, s.year_back})
       EXPECT_EQ(value, 0);
@@ -89,7 +90,7 @@ TEST_F(HistoryFilesTest, FirstStartCreatesTheFourFilesEmptyAndAllScoresAreZero) 
 
 TEST_F(HistoryFilesTest, OnlyTheMissingFilesAreCreated) {
   data().Write("MONTHBAK", TextFileBytes({".75"}));
-  keys().Type(kKeysToMenu).Then([] { EXPECT_FLOAT_EQ(records::score_summary.month_back, 0.75f); });
+  keys().Type(kKeysToMenu).Then([&] { EXPECT_FLOAT_EQ(score_summary.month_back, 0.75f); });
   RunProgram();
   EXPECT_EQ(data().Read("MONTHBAK"), TextFileBytes({".75"}));
   EXPECT_EQ(data().Read("YEARCUR"), "\x1A");

@@ -9,6 +9,7 @@
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
@@ -41,21 +42,21 @@ class MissedDayZerosTest : public test_support::ProgramTest {
 
 TEST_F(MissedDayZerosTest, OfferIsMadeOnEightyColumnsAndNamesTheMissedDays) {
   StartOnTheNinth()
-      .Then([] {
+      .Then([&] {
         EXPECT_EQ(console::machine().text.width, 80);
         EXPECT_EQ(console::RowText(12), kOffer);
         EXPECT_EQ(console::RowText(13), Spaces(30) + "(Y)es   or    (N)o");
         EXPECT_FALSE(console::machine().text.cursor_visible);
       })
       .Type("y")
-      .Then([] {
+      .Then([&] {
         EXPECT_EQ(console::RowText(14),
                   Spaces(8) + "For how many of the 3 day(s) you missed do you want a ZERO?");
         EXPECT_EQ(console::CursorRow(), 14);
         EXPECT_EQ(console::CursorColumn(), 69);
       })
       .Type("2\r")
-      .Then([] {
+      .Then([&] {
         // Back in the date dialog's width, on a cleared screen, at the month-end question.
         EXPECT_EQ(console::machine().text.width, 40);
         EXPECT_EQ(console::RowText(12), "");
@@ -90,7 +91,7 @@ TEST_F(MissedDayZerosTest, CountOfMissedDaysComparesOnlyTheDayNumbers) {
 }
 
 TEST_F(MissedDayZerosTest, AnswerNoChangesNoFile) {
-  StartOnTheNinth().Type("n").Then([] {
+  StartOnTheNinth().Type("n").Then([&] {
     EXPECT_EQ(console::machine().text.width, 40);
     EXPECT_EQ(console::RowText(17), Spaces(4) + "PLEASE INDICATE IF THIS IS THE");
   });
@@ -158,9 +159,9 @@ TEST_F(MissedDayZerosTest, LargestCountIsWrittenInFull) {
 TEST_F(MissedDayZerosTest, ZerosAreAppendedAfterTheEntriesAndLeaveTheLoadedAverages) {
   data().Write("MONTHCUR", TextFileBytes({"1"}));
   data().Write("MONTHBAK", TextFileBytes({".5"}));
-  StartOnTheNinth().Type("Y2\r").Then([] {
-    EXPECT_EQ(records::score_summary.month_current, 1.0f);
-    EXPECT_EQ(records::score_summary.month_back, 0.5f);
+  StartOnTheNinth().Type("Y2\r").Then([&] {
+    EXPECT_EQ(score_summary.month_current, 1.0f);
+    EXPECT_EQ(score_summary.month_back, 0.5f);
   });
   RunProgram();
   EXPECT_EQ(data().Read("MONTHCUR"), TextFileBytes({"1", "0", "0"}));
@@ -168,18 +169,18 @@ TEST_F(MissedDayZerosTest, ZerosAreAppendedAfterTheEntriesAndLeaveTheLoadedAvera
 }
 
 TEST_F(MissedDayZerosTest, NoZerosStillCreateBothFilesAndClearTheDayScores) {
-  shell::program.column_count = 80;
-  shell::program.left_margin = 20;
-  shell::program.today_day = "09";
-  shell::settings.last_day = "05";
-  records::score_summary.day_current = 0.5f;
-  records::score_summary.day_back = 0.25f;
+  program.column_count = 80;
+  program.left_margin = 20;
+  program.today_day = "09";
+  settings.last_day = "05";
+  score_summary.day_current = 0.5f;
+  score_summary.day_back = 0.25f;
   keys().Type("Y0\r");
-  test_support::RunToEnd([] { records::MissedDayZeros(); });
+  test_support::RunToEnd([&] { records::MissedDayZeros(settings, program, score_summary); });
   EXPECT_EQ(data().Read("MONTHCUR"), "\x1A");
   EXPECT_EQ(data().Read("MONTHBAK"), "\x1A");
-  EXPECT_EQ(records::score_summary.day_current, 0);
-  EXPECT_EQ(records::score_summary.day_back, 0);
+  EXPECT_EQ(score_summary.day_current, 0);
+  EXPECT_EQ(score_summary.day_back, 0);
   EXPECT_EQ(console::Rows(), std::vector<std::string>(25));
 }
 

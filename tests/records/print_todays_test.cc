@@ -53,7 +53,9 @@ class PrintTodaysTest : public test_support::DrillFixture {
   void RunMenu(std::initializer_list<console::Key> keys_pressed) {
     for (const console::Key& key : keys_pressed) keys().Press(key);
     keys().Press(console::FKey(10));
-    ASSERT_EQ(test_support::RunToEnd(&PrintTodaysVerses).status, -1);
+    ASSERT_EQ(
+        test_support::RunToEnd([&] { PrintTodaysVerses(settings, program, verse_table); }).status,
+        -1);
   }
 
   static verses::VerseRecord CurrentVerse(int n) { return Verse(n); }
@@ -78,13 +80,13 @@ class PrintTodaysTest : public test_support::DrillFixture {
 TEST_F(PrintTodaysTest, MenuScreenAndItsFourKeys) {
   for (int columns : {80, 40}) {
     SCOPED_TRACE(columns);
-    shell::program.column_count = columns;
-    shell::program.left_margin = columns == 80 ? 20 : 1;
-    const int margin = shell::program.left_margin;
-    shell::settings.other_colour = 14;
-    shell::settings.background_colour = 2.5f;  // used as 3
+    program.column_count = columns;
+    program.left_margin = columns == 80 ? 20 : 1;
+    const int margin = program.left_margin;
+    settings.other_colour = 14;
+    settings.background_colour = 2.5f;  // used as 3
     for (int n = 1; n <= 10; ++n) {
-      console::KeyBind(n, [] { ADD_FAILURE() << "a main menu function started"; });
+      console::KeyBind(n, [&] { ADD_FAILURE() << "a main menu function started"; });
       console::KeyOn(n);
     }
     keys().beeps = 0;
@@ -137,7 +139,7 @@ TEST_F(PrintTodaysTest, EachPrintoutDrawsTheMenuAgainAndRemembersNothing) {
   WriteCurrentFile({CurrentVerse(1)});
   keys()
       .Press(console::FKey(1))
-      .Then([] {
+      .Then([&] {
         // The menu again, in its own colours after the printing notice.
         EXPECT_EQ(console::RowText(5), std::string(24, ' ') + "PLEASE MAKE YOUR SELECTION");
         EXPECT_EQ(console::RowText(10), std::string(22, ' ') + "F1) PRINTOUT OF CURRENT REVIEW");
@@ -170,8 +172,8 @@ TEST_F(PrintTodaysTest, BackReviewSlice) {
     SCOPED_TRACE(testing::Message() << c.records << " records, start " << c.start);
     keys().printer_lines.clear();
     WriteBackFile(c.records);
-    shell::settings.back_review_start = c.start;
-    shell::settings.back_review_count = c.count;
+    settings.back_review_start = c.start;
+    settings.back_review_count = c.count;
     RunMenu({console::FKey(2)});
     Lines expected = Heading("BACK REVIEW");
     std::vector<int> printed = c.printed;
@@ -180,34 +182,34 @@ TEST_F(PrintTodaysTest, BackReviewSlice) {
     for (int n : printed) Append(expected, Block(BackVerse(n)));
     expected.push_back("\f");
     EXPECT_EQ(keys().printer_lines, expected);
-    EXPECT_EQ(shell::settings.back_review_start, c.start_after);
+    EXPECT_EQ(settings.back_review_start, c.start_after);
   }
 }
 
 TEST_F(PrintTodaysTest, BlankRecordsInTheSlicePrintNothing) {
   WriteBackFile(10, {2, 3});
-  shell::settings.back_review_start = 1;
-  shell::settings.back_review_count = 3;
+  settings.back_review_start = 1;
+  settings.back_review_count = 3;
   RunMenu({console::FKey(2)});
   EXPECT_EQ(keys().printer_lines, BackListing({1, 4}));
 }
 
 TEST_F(PrintTodaysTest, ResetStartHoldsForTheRestOfTheRun) {
   WriteBackFile(20);
-  shell::settings.back_review_start = 20;
-  shell::settings.back_review_count = 3;
+  settings.back_review_start = 20;
+  settings.back_review_count = 3;
   RunMenu({console::FKey(2), console::FKey(2)});
   Lines twice = BackListing({1, 2, 3, 4});
   Append(twice, BackListing({1, 2, 3, 4}));
   EXPECT_EQ(keys().printer_lines, twice);
   // The back review of this run reads its slice from the same start.
-  EXPECT_EQ(shell::settings.back_review_start, 1);
+  EXPECT_EQ(settings.back_review_start, 1);
 }
 
 TEST_F(PrintTodaysTest, SliceLargerThanTheFileGivesTheHeadingAlone) {
   WriteBackFile(4);
-  shell::settings.back_review_start = 1;
-  shell::settings.back_review_count = 5;
+  settings.back_review_start = 1;
+  settings.back_review_count = 5;
   RunMenu({console::FKey(2)});
   EXPECT_EQ(keys().printer_lines, Heading("BACK REVIEW"));
 }
@@ -215,8 +217,8 @@ TEST_F(PrintTodaysTest, SliceLargerThanTheFileGivesTheHeadingAlone) {
 TEST_F(PrintTodaysTest, BothListingsOneAfterTheOther) {
   WriteCurrentFile({CurrentVerse(1), CurrentVerse(2)});
   WriteBackFile(20);
-  shell::settings.back_review_start = 5;
-  shell::settings.back_review_count = 3;
+  settings.back_review_start = 5;
+  settings.back_review_count = 3;
   // F3, then F1: the flag of F3 is cleared when the menu is drawn again.
   RunMenu({console::FKey(3), console::FKey(1)});
   Lines expected = CurrentListing({2, 1});
@@ -228,8 +230,8 @@ TEST_F(PrintTodaysTest, BothListingsOneAfterTheOther) {
 TEST_F(PrintTodaysTest, BothWhenTheBackListingStopsEarly) {
   WriteCurrentFile({CurrentVerse(1)});
   WriteBackFile(2);
-  shell::settings.back_review_start = 1;
-  shell::settings.back_review_count = 5;
+  settings.back_review_start = 1;
+  settings.back_review_count = 5;
   RunMenu({console::FKey(3)});
   Lines expected = CurrentListing({1});
   Append(expected, Heading("BACK REVIEW"));
@@ -239,7 +241,7 @@ TEST_F(PrintTodaysTest, BothWhenTheBackListingStopsEarly) {
 TEST_F(PrintTodaysTest, MeasuringTheBackReviewHasALocationOfItsOwn) {
   // The back review file on a drive that is not ready: its failure is told apart from a failed
   // printer line of the listing.
-  shell::settings.back_review_file = "B:BACKREVW.DTA";
+  settings.back_review_file = "B:BACKREVW.DTA";
   std::vector<console::Failure> failures;
   console::OnError([&](const console::Failure& failure) {
     failures.push_back(failure);
@@ -260,7 +262,7 @@ TEST_F(PrintTodaysProgramTest, MainMenuWorksAgainAfterF10) {
       .Press(console::FKey(8))
       .Press(console::FKey(1))
       .Press(console::FKey(10))
-      .Then([] { EXPECT_EQ(console::RowText(3), "         * * * MAIN MENU * * *"); })
+      .Then([&] { EXPECT_EQ(console::RowText(3), "         * * * MAIN MENU * * *"); })
       .Press(console::FKey(10));
   EXPECT_EQ(RunProgram().status, 0);
   EXPECT_EQ(keys().printer_lines, (Lines{"**** THIS IS A LISTING OF THE CURRENT REVIEW ON " +

@@ -10,6 +10,7 @@
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "records/show_profile.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
@@ -54,8 +55,8 @@ Image ReadPng(const std::string& bytes) {
 class ProfilePngTest : public test_support::DrillFixture {};
 
 TEST_F(ProfilePngTest, SavedGraphHasTheBarsAtTheirRowsAndColours) {
-  shell::program.column_count = 40;
-  shell::program.left_margin = 1;
+  program.column_count = 40;
+  program.left_margin = 1;
   console::Width(40);
   // Each of 0, 2/3 and 1 once for each review, so both bar colours meet every height.
   score_summary.year_current = 0;
@@ -66,7 +67,7 @@ TEST_F(ProfilePngTest, SavedGraphHasTheBarsAtTheirRowsAndColours) {
   score_summary.day_back = 2.0f / 3;
 
   keys().Press(console::FKey(12)).Press(" ");
-  EXPECT_EQ(test_support::RunToEnd(&ShowProfile).status, -1);
+  EXPECT_EQ(test_support::RunToEnd([&] { ShowProfile(program, score_summary); }).status, -1);
   EXPECT_EQ(keys().beeps, 0);  // F12 is the console's, not a key the profile refuses
   EXPECT_EQ(keys().printer_lines, std::vector<std::string>{"SCREEN01.PNG"});
 

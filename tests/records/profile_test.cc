@@ -13,6 +13,7 @@
 #include "console/pc/graphics.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "records/show_profile.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
@@ -48,15 +49,15 @@ void ExpectGlyph(int row, int column) {
 class ProfileTest : public test_support::DrillFixture {
  protected:
   void UseGraph() {
-    shell::program.column_count = 40;
-    shell::program.left_margin = 1;
+    program.column_count = 40;
+    program.left_margin = 1;
     console::Width(40);
   }
   void AllScores(float value) { score_summary = {value, value, value, value, value, value}; }
   // Shows the profile, runs `check` while it waits, then leaves with the space bar.
   void ShowAndCheck(const std::function<void()>& check) {
     keys().Then(check).Press(" ");
-    EXPECT_EQ(test_support::RunToEnd(&ShowProfile).status, -1);
+    EXPECT_EQ(test_support::RunToEnd([&] { ShowProfile(program, score_summary); }).status, -1);
   }
 };
 
@@ -87,7 +88,7 @@ TEST(ProfileScale, BarTopAndRoundedPercentage) {
 
 TEST_F(ProfileTest, GraphTextsAndLegend) {
   UseGraph();
-  ShowAndCheck([] {
+  ShowAndCheck([&] {
     EXPECT_TRUE(machine().graphics_mode);
     EXPECT_EQ(machine().graphics.background, 1);
     std::vector<std::string> rows(25, "");
@@ -163,7 +164,7 @@ TEST_F(ProfileTest, EachPercentageStandsUnderItsOwnBar) {
   score_summary.month_back = .75f;
   score_summary.year_current = .9f;
   score_summary.year_back = .1f;
-  ShowAndCheck([] {
+  ShowAndCheck([&] {
     EXPECT_EQ(console::RowText(23), At(7, " 10") + At(2, " 90") + At(5, " 75") + At(2, " 25") +
                                         At(5, " 50") + At(2, " 13"));
     EXPECT_EQ(Pixel(60, ProfileBarTop(10)), 3);
@@ -183,7 +184,7 @@ TEST_F(ProfileTest, GraphOfValuesOutsideZeroToOneIsClippedAndKeepsToItsFields) {
   score_summary.month_back = FLT_MAX;  // far beyond anything printable
   score_summary.year_current = 9.99f;  // 999 still fits the mask
   score_summary.year_back = -.5f;      // -50
-  ShowAndCheck([] {
+  ShowAndCheck([&] {
     EXPECT_EQ(console::RowText(23), At(7, "-50") + At(2, "999") + At(5, "%***") + At(1, "%-500") +
                                         At(3, "%***") + At(1, "%1200"));
     EXPECT_EQ(console::RowText(24), "");
@@ -206,7 +207,7 @@ TEST_F(ProfileTest, TableShowsOneDecimal) {
   score_summary.month_back = 12;  // too wide for the mask: the PC's "%" form
   score_summary.day_back = .005f;
   console::Color(15, 1);
-  ShowAndCheck([] {
+  ShowAndCheck([&] {
     std::vector<std::string> rows(25, "");
     rows[3] = At(30, "PERFORMANCE PROFILE");
     rows[7] = At(20, "YEAR") + std::string(16, ' ') + "MONTH" + std::string(16, ' ') + "DAY";
@@ -228,8 +229,8 @@ TEST_F(ProfileTest, TableRoundsAMonthAverageOnceToOneDecimal) {
   // give 19.05 and then 19.1.
   for (const char* name : {"YEARCUR", "YEARBAK", "MONTHBAK"}) WriteHistory(name, {});
   WriteHistory("MONTHCUR", {"1", ".3333333", "0", "0", "0", "0", "0"});
-  LoadScoreSummary();
-  ShowAndCheck([] {
+  LoadScoreSummary(score_summary);
+  ShowAndCheck([&] {
     EXPECT_EQ(console::RowText(12),
               At(10, "CURRENT") + At(5, "  0.0") + At(16, " 19.0") + At(16, "  0.0"));
   });
@@ -237,7 +238,7 @@ TEST_F(ProfileTest, TableRoundsAMonthAverageOnceToOneDecimal) {
 
 TEST_F(ProfileTest, TableValueTooWideEvenForTheRoomStaysInItsField) {
   score_summary.day_current = FLT_MAX;
-  ShowAndCheck([] {
+  ShowAndCheck([&] {
     EXPECT_EQ(console::RowText(12), At(10, "CURRENT") + At(5, "  0.0") + At(16, "  0.0") +
                                         At(16, "%" + std::string(19, '*')));
     EXPECT_EQ(console::RowText(13), "");
@@ -247,7 +248,7 @@ TEST_F(ProfileTest, TableValueTooWideEvenForTheRoomStaysInItsField) {
 TEST_F(ProfileTest, OnlyTheSpaceBarLeaves) {
   for (int columns : {40, 80}) {
     SCOPED_TRACE(columns);
-    shell::program.column_count = columns;
+    program.column_count = columns;
     console::Width(columns);
     // The main menu's bindings are in place when F4 starts the profile.
     bool started = false;
@@ -261,9 +262,9 @@ TEST_F(ProfileTest, OnlyTheSpaceBarLeaves) {
         .Press(console::FKey(4))
         .Press(console::FKey(10))
         .Press(console::Extended(console::kScanUp))
-        .Then([] { EXPECT_EQ(machine().graphics_mode, shell::program.column_count == 40); })
+        .Then([&] { EXPECT_EQ(machine().graphics_mode, program.column_count == 40); })
         .Press(" ");
-    EXPECT_EQ(test_support::RunToEnd(&ShowProfile).status, -1);
+    EXPECT_EQ(test_support::RunToEnd([&] { ShowProfile(program, score_summary); }).status, -1);
     EXPECT_EQ(keys().beeps, 5);
     EXPECT_FALSE(started);
     EXPECT_FALSE(console::RunFiredBinding());
@@ -274,7 +275,7 @@ TEST_F(ProfileTest, OnlyTheSpaceBarLeaves) {
 TEST_F(ProfileTest, AnExtendedKeyEndingInABlankLeavesToo) {
   UseGraph();
   keys().Press(console::Extended(' '));
-  EXPECT_EQ(test_support::RunToEnd(&ShowProfile).status, -1);
+  EXPECT_EQ(test_support::RunToEnd([&] { ShowProfile(program, score_summary); }).status, -1);
   EXPECT_EQ(keys().beeps, 0);
   EXPECT_FALSE(machine().graphics_mode);
 }

@@ -7,6 +7,7 @@
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
+#include "records/score_records.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 
@@ -18,7 +19,8 @@ using test_support::TextFileBytes;
 class RecordTest : public test_support::DrillFixture {
  protected:
   void Record(ReviewKind kind, int correct, int graded) {
-    records::RecordReviewResult({.kind = kind, .graded = graded, .correct = correct});
+    records::RecordReviewResult({.kind = kind, .graded = graded, .correct = correct}, program,
+                                score_summary);
   }
 };
 
@@ -34,7 +36,7 @@ TEST_F(RecordTest, ScoreEntryIsTheFractionInItsShortestForm) {
     RemoveFile("MONTHCUR");
     Record(ReviewKind::kCurrent, c.correct, c.graded);
     EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({c.line}));
-    EXPECT_FLOAT_EQ(records::score_summary.day_current,
+    EXPECT_FLOAT_EQ(score_summary.day_current,
                     static_cast<float>(c.correct) / static_cast<float>(c.graded));
   }
 }
@@ -46,15 +48,15 @@ TEST_F(RecordTest, BackReviewGoesToItsOwnFiles) {
   EXPECT_FALSE(Exists("MONTHCUR"));
   EXPECT_EQ(ReadFile("YEARBAK"), TextFileBytes({}));  // created empty when missing
   EXPECT_FALSE(Exists("YEARCUR"));
-  EXPECT_FLOAT_EQ(records::score_summary.day_back, 2.0f / 3.0f);
-  EXPECT_FLOAT_EQ(records::score_summary.month_back, (0.5f + 2.0f / 3.0f) / 2);
-  EXPECT_EQ(records::score_summary.day_current, 0);
+  EXPECT_FLOAT_EQ(score_summary.day_back, 2.0f / 3.0f);
+  EXPECT_FLOAT_EQ(score_summary.month_back, (0.5f + 2.0f / 3.0f) / 2);
+  EXPECT_EQ(score_summary.day_current, 0);
 }
 
 TEST_F(RecordTest, MonthAverageIsReadAfreshWithTheNewEntry) {
   WriteHistory("MONTHCUR", {".4", ".7"});
   Record(ReviewKind::kCurrent, 2, 5);
-  EXPECT_FLOAT_EQ(records::score_summary.month_current, 0.5f);
+  EXPECT_FLOAT_EQ(score_summary.month_current, 0.5f);
 }
 
 TEST_F(RecordTest, OnlyTheFirstHundredMonthEntriesAndTwelveYearEntriesCount) {
@@ -65,39 +67,39 @@ TEST_F(RecordTest, OnlyTheFirstHundredMonthEntriesAndTwelveYearEntriesCount) {
   year.push_back("0");
   WriteHistory("YEARCUR", year);
   Record(ReviewKind::kCurrent, 0, 4);
-  EXPECT_FLOAT_EQ(records::score_summary.month_current, 1.0f);
-  EXPECT_FLOAT_EQ(records::score_summary.year_current, 0.5f);
+  EXPECT_FLOAT_EQ(score_summary.month_current, 1.0f);
+  EXPECT_FLOAT_EQ(score_summary.year_current, 0.5f);
   month.push_back("0");
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes(month));  // the file keeps every entry
 }
 
 TEST_F(RecordTest, MonthEndFoldsTheMonthIntoTheYear) {
-  shell::program.month_ends_today = true;
+  program.month_ends_today = true;
   WriteHistory("MONTHCUR", {"0", "0", "0"});
   WriteHistory("YEARCUR", {".5"});
   Record(ReviewKind::kCurrent, 1, 40);
   EXPECT_FALSE(Exists("MONTHCUR"));
   EXPECT_EQ(ReadFile("YEARCUR"), TextFileBytes({".5", ".00625"}));
-  EXPECT_FLOAT_EQ(records::score_summary.month_current, 0.00625f);  // the finished month
-  EXPECT_FLOAT_EQ(records::score_summary.year_current, (0.5f + 0.00625f) / 2);
-  EXPECT_FLOAT_EQ(records::score_summary.day_current, 0.025f);
+  EXPECT_FLOAT_EQ(score_summary.month_current, 0.00625f);  // the finished month
+  EXPECT_FLOAT_EQ(score_summary.year_current, (0.5f + 0.00625f) / 2);
+  EXPECT_FLOAT_EQ(score_summary.day_current, 0.025f);
 }
 
 TEST_F(RecordTest, EveryReviewOnTheMonthsLastDayFoldsAgain) {
-  shell::program.month_ends_today = true;
+  program.month_ends_today = true;
   WriteHistory("MONTHCUR", {"1", "0"});
   Record(ReviewKind::kCurrent, 7, 10);
   Record(ReviewKind::kCurrent, 3, 10);
   EXPECT_FALSE(Exists("MONTHCUR"));
   EXPECT_EQ(ReadFile("YEARCUR"), TextFileBytes({".5666667", ".3"}));
-  EXPECT_FLOAT_EQ(records::score_summary.month_current, 0.3f);
-  EXPECT_NEAR(records::score_summary.year_current, (1.7f / 3 + 0.3f) / 2, 1e-6);
+  EXPECT_FLOAT_EQ(score_summary.month_current, 0.3f);
+  EXPECT_NEAR(score_summary.year_current, (1.7f / 3 + 0.3f) / 2, 1e-6);
   EXPECT_FALSE(Exists("MONTHBAK"));
 }
 
 TEST_F(RecordTest, YearEndDeletesTheYearFileAndKeepsItsAverage) {
-  shell::program.month_ends_today = true;
-  shell::program.year_ends_today = true;
+  program.month_ends_today = true;
+  program.year_ends_today = true;
   WriteHistory("MONTHBAK", {".5"});
   WriteHistory("YEARBAK", {".2"});
   WriteHistory("YEARCUR", {".9"});
@@ -105,20 +107,20 @@ TEST_F(RecordTest, YearEndDeletesTheYearFileAndKeepsItsAverage) {
   EXPECT_FALSE(Exists("MONTHBAK"));
   EXPECT_FALSE(Exists("YEARBAK"));
   EXPECT_EQ(ReadFile("YEARCUR"), TextFileBytes({".9"}));
-  EXPECT_FLOAT_EQ(records::score_summary.month_back, 0.5f);
-  EXPECT_FLOAT_EQ(records::score_summary.year_back, 0.35f);
+  EXPECT_FLOAT_EQ(score_summary.month_back, 0.5f);
+  EXPECT_FLOAT_EQ(score_summary.year_back, 0.35f);
 }
 
 TEST_F(RecordTest, MissingYearFileIsCreatedEmptyWithoutAFold) {
   Record(ReviewKind::kCurrent, 1, 1);
   EXPECT_EQ(ReadFile("YEARCUR"), TextFileBytes({}));
-  EXPECT_EQ(records::score_summary.year_current, 0);
+  EXPECT_EQ(score_summary.year_current, 0);
 }
 
 // The month file goes only once its average is safely in the year file: a year file that
 // cannot be written leaves the month's entries where they were.
 TEST_F(RecordTest, FailedFoldNeverLosesTheMonth) {
-  shell::program.month_ends_today = true;
+  program.month_ends_today = true;
   WriteHistory("MONTHCUR", {".5"});
   data().MakeDirectory("YEARCUR");  // cannot be opened as a file
   console::OnError(

@@ -62,8 +62,8 @@ TEST_F(DateDialogTest, AcceptedSystemDateGivesTodayAndTheYear) {
   EXPECT_EQ(RunProgram().status, 0);
   EXPECT_EQ(data().Read("PREVDATA"),
             TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
-  EXPECT_FALSE(shell::program.month_ends_today);
-  EXPECT_FALSE(shell::program.year_ends_today);
+  EXPECT_FALSE(program.month_ends_today);
+  EXPECT_FALSE(program.year_ends_today);
 }
 
 TEST_F(DateDialogTest, TypedDateUsesTheYearOfTheSettingsAndSetsTheClock) {
@@ -180,8 +180,8 @@ TEST_F(DateDialogTest, DatesThatExistAreTakenWhateverTheThirdCharacter) {
     script.Type("x").Press(console::FKey(10));
     EXPECT_EQ(RunProgram().status, 0);
     EXPECT_EQ(script.beeps, 0);
-    EXPECT_EQ(shell::program.today_month, c.month);
-    EXPECT_EQ(shell::program.today_day, c.day);
+    EXPECT_EQ(program.today_month, c.month);
+    EXPECT_EQ(program.today_day, c.day);
   }
 }
 
@@ -239,8 +239,8 @@ TEST_F(DateDialogTest, YearQuestionComesOnlyAfterTheLastDayOfTheMonth) {
     console::Headless& script = NewRun();
     script.Type("  Y").Type(c.keys).Press(console::FKey(10));
     EXPECT_EQ(RunProgram().status, 0);
-    EXPECT_EQ(shell::program.month_ends_today, c.month_ends);
-    EXPECT_EQ(shell::program.year_ends_today, c.year_ends);
+    EXPECT_EQ(program.month_ends_today, c.month_ends);
+    EXPECT_EQ(program.year_ends_today, c.year_ends);
   }
 }
 
@@ -285,7 +285,7 @@ TEST_F(DateDialogTest, FortyColumnRowsAfterARefusedLineAndTheYearQuestion) {
       .Type("y")
       .Press(console::FKey(10));
   EXPECT_EQ(RunProgram().status, 0);
-  EXPECT_TRUE(shell::program.year_ends_today);
+  EXPECT_TRUE(program.year_ends_today);
 }
 
 TEST_F(DateDialogTest, MissedDaysAreOfferedOnlyWhenTheDayNumbersDifferByMoreThanOne) {

@@ -65,7 +65,7 @@ class MainMenuTest : public test_support::ProgramTest {
 };
 
 TEST_F(MainMenuTest, ColourAdapterShowsTheFortyColumnMenu) {
-  keys().Type(kKeysToMenu).Then([] {
+  keys().Type(kKeysToMenu).Then([&] {
     EXPECT_EQ(console::machine().text.width, 40);
     EXPECT_EQ(console::Rows(), ExpectedMenu(5, 10, 8));
     ExpectMenuColours(8);
@@ -76,7 +76,7 @@ TEST_F(MainMenuTest, ColourAdapterShowsTheFortyColumnMenu) {
 
 TEST_F(MainMenuTest, MonochromeAdapterShowsTheMenuShiftedOnEightyColumns) {
   UseMono();
-  keys().Type(kKeysToMenu).Then([] {
+  keys().Type(kKeysToMenu).Then([&] {
     EXPECT_EQ(console::machine().text.width, 80);
     EXPECT_EQ(console::Rows(), ExpectedMenu(24, 29, 27));
     ExpectMenuColours(27);
@@ -89,7 +89,7 @@ TEST_F(MainMenuTest, MonochromeAdapterShowsTheMenuShiftedOnEightyColumns) {
 TEST_F(MainMenuTest, MenuLinesTakeTheColoursOfTheSettings) {
   data().Write("PREVDATA",
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,2.5,4.5,6,4.5"}));
-  keys().Type(kKeysToMenu).Then([] {
+  keys().Type(kKeysToMenu).Then([&] {
     const int expected[] = {6, 3, 5, 6, 3, 5, 6, 6, 6, 6};
     for (int n = 1; n <= 10; ++n) {
       EXPECT_EQ(Fg(2 * n + 4, 8), expected[n - 1]) << "line " << n;
@@ -118,13 +118,13 @@ TEST_F(MainMenuTest, OtherKeysAtTheMenuChangeNothing) {
 TEST_F(MainMenuTest, MenuIsRedrawnInTheCurrentColoursAfterAFunctionReturns) {
   keys()
       .Type(kKeysToMenu)
-      .Then([] {
-        shell::settings.background_colour = 3;
-        shell::settings.other_colour = 2;
+      .Then([&] {
+        settings.background_colour = 3;
+        settings.other_colour = 2;
       })
       .Press(console::FKey(4))  // the performance profile, left with the space bar
       .Type(" ")
-      .Then([] {
+      .Then([&] {
         EXPECT_EQ(console::machine().text.width, 40);
         EXPECT_EQ(console::Rows(), ExpectedMenu(5, 10, 8));
         EXPECT_EQ(Bg(1, 1), 3);

@@ -10,13 +10,14 @@
 #include "console/pc/machine.h"
 #include "shell/common/program.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/run_records.h"
 
 namespace {
 
 using test_support::Bg;
 using test_support::Fg;
 
-class ScreenRoutinesTest : public test_support::HeadlessTest {};
+class ScreenRoutinesTest : public test_support::HeadlessTest, protected test_support::RunRecords {};
 
 TEST_F(ScreenRoutinesTest, WaitForKeyReturnsOneKeyAsThePollGivesIt) {
   keys().Press(console::FKey(10)).Type("a");
@@ -35,9 +36,9 @@ TEST_F(ScreenRoutinesTest, PressAnyKeyPutsThePromptOnTheRowBelowCentredOnColumnC
     SCOPED_TRACE(std::to_string(c.column_count) + " at " + std::to_string(c.row));
     console::UseHeadless().Type("x");
     console::Width(c.width);
-    shell::program.column_count = c.column_count;
+    program.column_count = c.column_count;
     console::Locate(c.row, c.start_column);
-    shell::PressAnyKey();
+    shell::PressAnyKey(program);
     const int row = c.row == 24 ? 24 : c.row + 1;  // a new line from row 24 scrolls
     const int column = c.column_count / 2 - 13;
     EXPECT_EQ(console::RowText(row), std::string(column - 1, ' ') + "Press any key to continue");
@@ -61,21 +62,21 @@ TEST_F(ScreenRoutinesTest, FunctionKeysOffAndOnLeaveTheBindingsInPlace) {
 }
 
 TEST_F(ScreenRoutinesTest, MenuItemColourByLine) {
-  shell::settings.current_colour = 13.5f;  // 14
-  shell::settings.back_colour = 2.4f;      // 2
-  shell::settings.other_colour = 15;
-  shell::settings.background_colour = 4.5f;  // 5
+  settings.current_colour = 13.5f;  // 14
+  settings.back_colour = 2.4f;      // 2
+  settings.other_colour = 15;
+  settings.background_colour = 4.5f;  // 5
   const int expected[] = {15, 14, 2, 15, 14, 2, 15, 15, 15, 15};
   for (int n = 1; n <= 10; ++n) {
     console::Color(1, 0);
-    shell::MenuItemColour(n);
+    shell::MenuItemColour(settings, n);
     console::Print("x", console::kStay);
     EXPECT_EQ(Fg(1, n), expected[n - 1]) << n;
     EXPECT_EQ(Bg(1, n), 5) << n;
   }
   for (int n : {0, 11, -1}) {
     console::Color(1, 0);
-    shell::MenuItemColour(n);
+    shell::MenuItemColour(settings, n);
     console::Print("y", console::kStay);
     EXPECT_EQ(console::machine().text.fg, 1) << n;
     EXPECT_EQ(console::machine().text.bg, 0) << n;

@@ -18,43 +18,43 @@ using test_support::TextFileBytes;
 class SettingsTest : public test_support::ProgramTest {};
 
 TEST_F(SettingsTest, WrittenFileHasTheExactBytes) {
-  shell::settings = {"1987", "04", "30", 1, "B:BACKREVW.DTA", 20, 14, 11, 15, 1};
-  shell::program.today_month = "05";
-  shell::program.today_day = "09";
-  shell::program.back_review_next_start = 21;
-  shell::WriteSettings();
+  settings = {"1987", "04", "30", 1, "B:BACKREVW.DTA", 20, 14, 11, 15, 1};
+  program.today_month = "05";
+  program.today_day = "09";
+  program.back_review_next_start = 21;
+  shell::WriteSettings(settings, program);
   EXPECT_EQ(data().Read("PREVDATA"),
             "\"1987\",\"05\",\"09\",21,\"B:BACKREVW.DTA\",20,14,11,15,1\r\n\x1A");
 }
 
 TEST_F(SettingsTest, ReadingWhatWasWrittenGivesTheSameValues) {
-  shell::settings = {"2031", "", "", 7, "D:BACKREVW.DTA", 40, 2.5f, .75f, 15, 4.5f};
-  shell::program.today_month = "12";
-  shell::program.today_day = "01";
-  shell::program.back_review_next_start = 16777216;
-  shell::WriteSettings();
-  const shell::Settings written = shell::settings;
-  shell::settings = {};
-  shell::ReadSettings();
-  EXPECT_EQ(shell::settings.working_year, "2031");
-  EXPECT_EQ(shell::settings.last_month, "12");
-  EXPECT_EQ(shell::settings.last_day, "01");
-  EXPECT_EQ(shell::settings.back_review_start, 16777216);
-  EXPECT_EQ(shell::settings.back_review_file, written.back_review_file);
-  EXPECT_EQ(shell::settings.back_review_count, 40);
-  EXPECT_EQ(shell::settings.current_colour, 2.5f);
-  EXPECT_EQ(shell::settings.back_colour, .75f);
-  EXPECT_EQ(shell::settings.other_colour, 15);
-  EXPECT_EQ(shell::settings.background_colour, 4.5f);
+  settings = {"2031", "", "", 7, "D:BACKREVW.DTA", 40, 2.5f, .75f, 15, 4.5f};
+  program.today_month = "12";
+  program.today_day = "01";
+  program.back_review_next_start = 16777216;
+  shell::WriteSettings(settings, program);
+  const shell::Settings written = settings;
+  settings = {};
+  shell::ReadSettings(settings);
+  EXPECT_EQ(settings.working_year, "2031");
+  EXPECT_EQ(settings.last_month, "12");
+  EXPECT_EQ(settings.last_day, "01");
+  EXPECT_EQ(settings.back_review_start, 16777216);
+  EXPECT_EQ(settings.back_review_file, written.back_review_file);
+  EXPECT_EQ(settings.back_review_count, 40);
+  EXPECT_EQ(settings.current_colour, 2.5f);
+  EXPECT_EQ(settings.back_colour, .75f);
+  EXPECT_EQ(settings.other_colour, 15);
+  EXPECT_EQ(settings.background_colour, 4.5f);
 }
 
 TEST_F(SettingsTest, FileWithoutDataLeavesTheFieldsAsTheyWere) {
   for (const std::string bytes : {"", "\x1A"}) {
     data().Write("PREVDATA", bytes);
-    shell::settings = {};
-    shell::ReadSettings();
-    EXPECT_EQ(shell::settings.back_review_file, "");
-    EXPECT_EQ(shell::settings.back_review_count, 0);
+    settings = {};
+    shell::ReadSettings(settings);
+    EXPECT_EQ(settings.back_review_file, "");
+    EXPECT_EQ(settings.back_review_count, 0);
   }
 }
 
@@ -64,6 +64,8 @@ TEST(RotationTest, StartGoesBackToOneNearTheEndOfTheFile) {
     int count;
     std::int64_t today, next;
   };
+  shell::Settings settings;
+  shell::ProgramValues program;
   const std::vector<Case> cases = {
       {99, 81, 20, 81, 101}, {99, 101, 20, 1, 21}, {99, 82, 20, 1, 21},
       {-1, 1, 1, 1, 2},      {-1, 1, 40, 1, 41},   {-1, 5, 3, 1, 4},
@@ -72,12 +74,12 @@ TEST(RotationTest, StartGoesBackToOneNearTheEndOfTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.last) + " " + std::to_string(c.start) + " " +
                  std::to_string(c.count));
-    shell::program.back_review_last = c.last;
-    shell::settings.back_review_start = c.start;
-    shell::settings.back_review_count = c.count;
-    shell::RotateBackReview();
-    EXPECT_EQ(shell::settings.back_review_start, c.today);
-    EXPECT_EQ(shell::program.back_review_next_start, c.next);
+    program.back_review_last = c.last;
+    settings.back_review_start = c.start;
+    settings.back_review_count = c.count;
+    shell::RotateBackReview(settings, program);
+    EXPECT_EQ(settings.back_review_start, c.today);
+    EXPECT_EQ(program.back_review_next_start, c.next);
   }
 }
 
@@ -94,7 +96,7 @@ TEST_F(SettingsTest, BackReviewLastIsTheLengthInRecordsLessOneRoundedHalfAway) {
     data().Write("BACKREVW.DTA", std::string(c.bytes, 'x'));
     NewRun().Type(kKeysToMenu);
     RunProgram();
-    EXPECT_EQ(shell::program.back_review_last, c.last);
+    EXPECT_EQ(program.back_review_last, c.last);
     EXPECT_EQ(data().Read("BACKREVW.DTA").size(), c.bytes);
   }
 }
@@ -104,8 +106,8 @@ TEST_F(SettingsTest, MissingBackReviewFileIsCreatedEmpty) {
   keys().Type(kKeysToMenu);
   RunProgram();
   EXPECT_EQ(data().Read("BACKREVW.DTA"), "");
-  EXPECT_EQ(shell::program.back_review_last, -1);
-  EXPECT_EQ(shell::settings.back_review_start, 1);
+  EXPECT_EQ(program.back_review_last, -1);
+  EXPECT_EQ(settings.back_review_start, 1);
 }
 
 TEST_F(SettingsTest, BackReviewFileOnADriveIsMeasuredThere) {
@@ -115,7 +117,7 @@ TEST_F(SettingsTest, BackReviewFileOnADriveIsMeasuredThere) {
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"}));
   keys().Type(kKeysToMenu);
   RunProgram();
-  EXPECT_EQ(shell::program.back_review_last, 9);
+  EXPECT_EQ(program.back_review_last, 9);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "console/env/memory_env.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/locations.h"
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
@@ -236,7 +237,7 @@ TEST_F(StartUpFailuresTest, HistoryValuesTheProgramNeverWritesEndWithErrorFive) 
   for (const char* name : {"MONTHBAK", "YEARCUR", "YEARBAK"}) data().Write(name, TextFileBytes({}));
   data().Write("MONTHCUR", TextFileBytes({" .5 ", {}, "0", "1"}));
   EXPECT_EQ(RunWithPrevdata(std::string(test_support::kDefaultPrevdataLine)).status, 0);
-  EXPECT_EQ(records::score_summary.month_current, 0.5f);
+  EXPECT_EQ(score_summary.month_current, 0.5f);
 }
 
 TEST_F(StartUpFailuresTest, ADriveThatIsNotThereIsNotReady) {

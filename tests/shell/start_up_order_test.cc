@@ -38,33 +38,33 @@ TEST_F(StartUpOrderTest, EachStepHasRunWhenTheNextScreenWaits) {
   keys()
       .Then([&] {  // the title screen: nothing read yet, the layout fixed
         EXPECT_EQ(console::RowText(2), std::string(14, ' ') + "WELCOME TO");
-        EXPECT_EQ(shell::program.column_count, 40);
-        EXPECT_EQ(shell::program.left_margin, 1);
-        EXPECT_EQ(shell::settings.back_review_file, "");
+        EXPECT_EQ(program.column_count, 40);
+        EXPECT_EQ(program.left_margin, 1);
+        EXPECT_EQ(settings.back_review_file, "");
         EXPECT_FALSE(AnyHistoryFile());
         EXPECT_FALSE(AnyKeyBound());
       })
       .Type(" ")
       .Then([&] {  // the acknowledgement screen
-        EXPECT_EQ(shell::program.column_count, 80);
-        EXPECT_EQ(shell::settings.back_review_file, "");
+        EXPECT_EQ(program.column_count, 80);
+        EXPECT_EQ(settings.back_review_file, "");
         EXPECT_FALSE(AnyHistoryFile());
       })
       .Type(" ")
       .Then([&] {  // the date question: settings, back review, history and rotation done
-        EXPECT_EQ(shell::program.column_count, 40);
-        EXPECT_EQ(shell::settings.back_review_count, 20);
-        EXPECT_EQ(shell::program.back_review_last, 99);
+        EXPECT_EQ(program.column_count, 40);
+        EXPECT_EQ(settings.back_review_count, 20);
+        EXPECT_EQ(program.back_review_last, 99);
         for (const char* name : kHistoryFiles) EXPECT_EQ(data().Read(name), "\x1A") << name;
-        EXPECT_EQ(shell::settings.back_review_start, 1);
-        EXPECT_EQ(shell::program.back_review_next_start, 21);
-        EXPECT_EQ(shell::program.today_day, "");
+        EXPECT_EQ(settings.back_review_start, 1);
+        EXPECT_EQ(program.back_review_next_start, 21);
+        EXPECT_EQ(program.today_day, "");
         EXPECT_EQ(data().Read("PREVDATA"), prevdata);
         EXPECT_FALSE(AnyKeyBound());
       })
       .Type("Y")
       .Then([&] {  // the month-end question: today settled, PREVDATA not yet rewritten
-        EXPECT_EQ(shell::program.today_day, "02");
+        EXPECT_EQ(program.today_day, "02");
         EXPECT_EQ(data().Read("PREVDATA"), prevdata);
         EXPECT_FALSE(AnyKeyBound());
       })

@@ -1,5 +1,5 @@
 // A fixture for calling the drill, review and recording functions directly: a scratch data
-// directory, a fresh headless machine, and the program-wide state of a run just started.
+// directory, a fresh headless machine, and the records of a run just started (RunRecords).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,13 +14,13 @@
 #include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
-#include "tests/support/run_state.h"
+#include "tests/support/run_records.h"
 #include "verses/common/verse_record.h"
 #include "verses/review_misses.h"
 
 namespace test_support {
 
-class DrillFixture : public ::testing::Test {
+class DrillFixture : public ::testing::Test, protected RunRecords {
  protected:
   void SetUp() override {
     keys_ = &console::UseHeadless();
@@ -28,8 +28,8 @@ class DrillFixture : public ::testing::Test {
     console::Width(80);
 
     ResetRunState("1986", "03", "04");
-    shell::program.today_month = "03";
-    shell::program.today_day = "05";
+    program.today_month = "03";
+    program.today_day = "05";
   }
 
   console::Headless& keys() { return *keys_; }
@@ -60,7 +60,7 @@ class DrillFixture : public ::testing::Test {
       bytes += blank.count(n) ? std::string(256, '\0') : verses::ToRecordBytes(Verse(n));
     }
     WriteFile("BACKREVW.DTA", bytes);
-    shell::program.back_review_last = count - 1;
+    program.back_review_last = count - 1;
   }
 
  private:

@@ -11,6 +11,7 @@
 #include "console/pc/keyboard.h"
 #include "console/pc/machine.h"
 #include "shell/start_up.h"
+#include "verses/common/verse_record.h"
 
 namespace test_support {
 
@@ -93,7 +94,7 @@ void ProgramTest::UseMono() { console::machine().equipment_byte = kMonoEquipment
 void ProgramTest::SetDate(std::string_view date) { console::machine().date = std::string(date); }
 
 console::ProgramEnd ProgramTest::RunProgram() {
-  return RunToEnd([] { shell::StartUp(); });
+  return RunToEnd([this] { shell::StartUp(run); });
 }
 
 console::ProgramEnd ProgramTest::RunWithPrevdataBytes(std::string_view prevdata_bytes) {

@@ -27,6 +27,8 @@
 #include "console/pc/errors.h"
 #include "shell/common/program.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/run_records.h"
+#include "verses/common/verse_record.h"
 
 namespace test_support {
 
@@ -86,7 +88,7 @@ class DataDir {
 };
 
 // A fresh headless machine on a scratch data directory, ready to run the program.
-class ProgramTest : public HeadlessTest {
+class ProgramTest : public HeadlessTest, protected RunRecords {
  protected:
   void SetUp() override;
 
@@ -97,7 +99,8 @@ class ProgramTest : public HeadlessTest {
   // The 80-column layout of a monochrome adapter (the default is the colour adapter's).
   void UseMono();
   void SetDate(std::string_view date);
-  // Runs shell::StartUp with the script given to keys() and returns how the run ended.
+  // Runs shell::StartUp with the script given to keys() and returns how the run ended. The run's
+  // records are the fixture's (RunRecords), for the test to look at while and after it runs.
   console::ProgramEnd RunProgram();
   // A fresh run with PREVDATA holding `prevdata_bytes` (or the one line `prevdata_line`) and the
   // keys to the menu and then F10; returns how the run ended.

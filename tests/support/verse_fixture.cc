@@ -3,7 +3,8 @@
 #include "console/pc/errors.h"
 #include "shell/common/program.h"
 #include "tests/support/headless.h"
-#include "tests/support/run_state.h"
+#include "tests/support/run_records.h"
+#include "verses/common/verse_record.h"
 
 namespace test_support {
 

@@ -1,6 +1,6 @@
 // A fixture for the verse files and the F1 screens: a scratch data directory holding the files
 // as installed (CURFILE.DTA empty, BACKREVW.DTA one blank record, the built HVR.DTA), a fresh
-// headless machine, and the program-wide state of a run just started.
+// headless machine, and the records of a run just started (RunRecords).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +12,12 @@
 
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/run_records.h"
 #include "verses/common/verse_record.h"
 
 namespace test_support {
 
-class VerseFixture : public ::testing::Test {
+class VerseFixture : public ::testing::Test, protected RunRecords {
  protected:
   void SetUp() override;
 

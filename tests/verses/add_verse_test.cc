@@ -37,7 +37,7 @@ class AddVerseTest : public test_support::VerseFixture {
   }
   int RunAddVerse() {
     keys().Type("#\r");
-    return Run(AddVerse);
+    return Run([&] { AddVerse(settings, program, verse_table); });
   }
   std::vector<std::string> EntryScreen(const std::string& topic_row = kTopicPrompt) {
     std::vector<std::string> rows(25, "");
@@ -251,14 +251,15 @@ TEST_F(AddVerseTest, PushedVerseIsAppendedBeforeTheCurrentFileIsRewritten) {
   WriteFile("CURFILE.DTA", CurrentFileBytes(ten));
   // The back review file lies on a drive that is not there: the append fails first, and
   // CURFILE.DTA still holds the oldest verse.
-  shell::settings.back_review_file = "C:BACKREVW.DTA";
+  settings.back_review_file = "C:BACKREVW.DTA";
   console::Failure seen;
   console::OnError([&](const console::Failure& failure) -> console::Resume {
     seen = failure;
     console::EndProgram(1);
   });
   Add(kLove);
-  EXPECT_EQ(Run(AddVerse), 1);  // the failure ends the run: no topic is asked for again
+  // The failure ends the run: no topic is asked for again.
+  EXPECT_EQ(Run([&] { AddVerse(settings, program, verse_table); }), 1);
   EXPECT_EQ(seen.error, console::kDiskNotReady);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes(ten));
 }

@@ -8,6 +8,7 @@
 #include "records/history_files.h"
 #include "tests/support/program_fixture.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/review_misses.h"
 
 namespace {
@@ -20,9 +21,9 @@ class DailyDrillTest : public test_support::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     // What a fresh start of the program holds.
-    verses::current_misses.clear();
-    verses::back_misses.clear();
-    verses::missed_heading_printed = false;
+    miss_lists.current_misses.clear();
+    miss_lists.back_misses.clear();
+    miss_lists.missed_heading_printed = false;
   }
   // Notes the reference the drill asks for, then ends the typing with F10 and grades.
   void Drill(char grade) {
@@ -72,8 +73,8 @@ TEST_F(DailyDrillTest, BackReviewDrillsTodaysSlice) {
   EXPECT_EQ(
       data().Read("PREVDATA"),
       test_support::TextFileBytes({"\"2026\",\"01\",\"02\",21,\"BACKREVW.DTA\",10,14,11,15,1"}));
-  ASSERT_EQ(verses::back_misses.size(), 1u);
-  EXPECT_EQ(verses::back_misses[0].reference, "REF 15" + std::string(10, ' '));
+  ASSERT_EQ(miss_lists.back_misses.size(), 1u);
+  EXPECT_EQ(miss_lists.back_misses[0].reference, "REF 15" + std::string(10, ' '));
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/drill_verse.h"
 
 namespace {
@@ -35,10 +37,12 @@ class DrillTest : public test_support::DrillFixture {
  protected:
   void SetUp() override {
     DrillFixture::SetUp();
-    verses::verse_table[4] = {"SALVATION       ", "Rom 3:23 KJV    ",
-                              "For all have sinned, and come short of the glory of God;"};
+    verse_table[4] = {"SALVATION       ", "Rom 3:23 KJV    ",
+                      "For all have sinned, and come short of the glory of God;"};
   }
-  DrillOutcome Drill(ReviewKind kind) { return verses::DrillVerse(4, kind); }
+  DrillOutcome Drill(ReviewKind kind) {
+    return verses::DrillVerse(verse_table, miss_lists, 4, kind);
+  }
 };
 
 TEST_F(DrillTest, InstructionsAndTypingArea) {
@@ -164,7 +168,7 @@ TEST_F(DrillTest, HashIsWrittenAndStopsWithoutGrading) {
   keys().Type("For all#");
   EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kStop);
   EXPECT_EQ(console::RowText(15), "For all#");
-  EXPECT_TRUE(verses::current_misses.empty());
+  EXPECT_TRUE(miss_lists.current_misses.empty());
 }
 
 TEST_F(DrillTest, GradingShowsTheVerseAndKeepsWhatWasTyped) {
@@ -215,8 +219,8 @@ TEST_F(DrillTest, GradesAndMissesByKind) {
       {ReviewKind::kBack, "C", 1, false},    {ReviewKind::kBack, "i", 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    verses::current_misses.clear();
-    verses::back_misses.clear();
+    miss_lists.current_misses.clear();
+    miss_lists.back_misses.clear();
     keys().Press(FKey(10)).Type(c.key);
     const DrillOutcome grade = Drill(c.kind);
     EXPECT_EQ(grade, c.correct ? DrillOutcome::kCorrect : DrillOutcome::kIncorrect);
@@ -225,11 +229,11 @@ TEST_F(DrillTest, GradesAndMissesByKind) {
     EXPECT_EQ(counts.graded, 3);
     EXPECT_EQ(counts.correct, 1 + c.correct);
     const bool current = c.kind == ReviewKind::kCurrent;
-    const auto& misses = current ? verses::current_misses : verses::back_misses;
-    const auto& other_misses = current ? verses::back_misses : verses::current_misses;
+    const auto& misses = current ? miss_lists.current_misses : miss_lists.back_misses;
+    const auto& other_misses = current ? miss_lists.back_misses : miss_lists.current_misses;
     EXPECT_EQ(misses.size(), c.missed ? 1u : 0u);
     if (c.missed) {
-      EXPECT_EQ(misses[0], verses::verse_table[4]);
+      EXPECT_EQ(misses[0], verse_table[4]);
     }
     EXPECT_TRUE(other_misses.empty());
   }

@@ -8,11 +8,13 @@
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
+#include "records/score_records.h"
 #include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
 #include "verses/back_review.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 #include "verses/current_review.h"
 #include "verses/review_misses.h"
 
@@ -68,11 +70,11 @@ class ReviewTest : public test_support::DrillFixture {
 TEST_F(ReviewTest, CurrentReviewDrillsOldestFirstAndRecordsTheScore) {
   WriteCurrentFile({Verse(1), Verse(2), Verse(3)});
   Grades("cci");
-  verses::CurrentReview();
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_EQ(asked_, References({3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
-  EXPECT_EQ(verses::current_misses, std::vector<verses::VerseRecord>{Verse(1)});
-  EXPECT_FLOAT_EQ(records::score_summary.day_current, 2.0f / 3.0f);
+  EXPECT_EQ(miss_lists.current_misses, std::vector<verses::VerseRecord>{Verse(1)});
+  EXPECT_FLOAT_EQ(score_summary.day_current, 2.0f / 3.0f);
   EXPECT_EQ(console::Columns(), 80);
 }
 
@@ -85,23 +87,23 @@ TEST_F(ReviewTest, CurrentReviewUsesItsColours) {
     EXPECT_EQ(console::machine().text.at(25, 80).bg, 1);
   });
   Grades("c");
-  verses::CurrentReview();
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
 }
 
 TEST_F(ReviewTest, HashStopsTheCurrentReviewAndRecordsWhatWasGraded) {
   WriteCurrentFile({Verse(1), Verse(2), Verse(3), Verse(4)});
   Grades("cic");
   DrillScript("For God so#", "");
-  verses::CurrentReview();
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_EQ(asked_, References({4, 3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
-  EXPECT_EQ(verses::current_misses, std::vector<verses::VerseRecord>{Verse(3)});
+  EXPECT_EQ(miss_lists.current_misses, std::vector<verses::VerseRecord>{Verse(3)});
 }
 
 TEST_F(ReviewTest, HashInTheFirstVerseRecordsNothing) {
   WriteCurrentFile({Verse(1), Verse(2)});
   DrillScript("#", "");
-  verses::CurrentReview();
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_FALSE(Exists("MONTHCUR"));
   EXPECT_FALSE(Exists("YEARCUR"));
 }
@@ -111,7 +113,7 @@ TEST_F(ReviewTest, EmptyReferencesAreSkippedAndAFullReviewIsRecordedOnce) {
   for (int n = 1; n <= 10; ++n) ten.push_back(Verse(n));
   WriteCurrentFile(ten);
   Grades("cccccccccc");
-  verses::CurrentReview();
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_EQ(asked_, References({10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({"1"}));
 
@@ -120,14 +122,14 @@ TEST_F(ReviewTest, EmptyReferencesAreSkippedAndAFullReviewIsRecordedOnce) {
   no_reference.reference.clear();
   WriteCurrentFile({Verse(1), no_reference, Verse(3)});
   Grades("ci");
-  verses::CurrentReview();
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_EQ(asked_, References({3, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({"1", ".5"}));
 }
 
 TEST_F(ReviewTest, EmptyCurrentReviewDrillsNothing) {
   WriteFile("CURFILE.DTA", "\x1a");
-  verses::CurrentReview();
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_FALSE(Exists("MONTHCUR"));
   EXPECT_EQ(console::Rows(), std::vector<std::string>(25, ""));
 }
@@ -166,22 +168,22 @@ TEST_F(ReviewTest, BackReviewDrillsTodaysSlice) {
     asked_.clear();
     RemoveFile("MONTHBAK");
     WriteBackFile(c.records, c.blank);
-    shell::settings.back_review_count = c.count;
-    shell::settings.back_review_start = c.start;
+    settings.back_review_count = c.count;
+    settings.back_review_start = c.start;
     Grades(std::string(c.drilled.size(), 'c'));
-    verses::BackReview();
+    verses::BackReview(settings, program, verse_table, miss_lists, score_summary);
     EXPECT_EQ(asked_, References(c.drilled));
     EXPECT_EQ(ReadFile("MONTHBAK"), TextFileBytes({"1"}));
-    EXPECT_EQ(shell::settings.back_review_count, c.count);
-    EXPECT_EQ(shell::settings.back_review_start, c.start);
+    EXPECT_EQ(settings.back_review_count, c.count);
+    EXPECT_EQ(settings.back_review_start, c.start);
   }
   // A slice of forty reads its 41st record into the spare slot, and nothing else moves.
-  EXPECT_EQ(verses::verse_table[verses::kSpareSlot].reference, "REF 42" + std::string(10, ' '));
+  EXPECT_EQ(verse_table[verses::kSpareSlot].reference, "REF 42" + std::string(10, ' '));
 }
 
 TEST_F(ReviewTest, BackReviewShowsTheReferenceAndTopicAsStored) {
   WriteBackFile(3);
-  shell::settings.back_review_count = 2;
+  settings.back_review_count = 2;
   keys().Then([] {
     EXPECT_EQ(console::RowText(4), At(12, "ENTER BELOW. PRESS \"F10\" WHEN YOU ARE FINISHED."));
     EXPECT_EQ(console::machine().text.at(2, 15).fg, 11);
@@ -190,25 +192,25 @@ TEST_F(ReviewTest, BackReviewShowsTheReferenceAndTopicAsStored) {
   keys().Press(FKey(10));
   keys().Then([] { EXPECT_EQ(console::RowText(1), TopRow(1)); });
   keys().Type("i").Press(FKey(10)).Type("C");
-  verses::BackReview();
+  verses::BackReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_EQ(ReadFile("MONTHBAK"), TextFileBytes({".5"}));
-  ASSERT_EQ(verses::back_misses.size(), 1u);
-  EXPECT_EQ(verses::back_misses[0].topic, "TOPIC 1" + std::string(9, ' '));
-  EXPECT_TRUE(verses::current_misses.empty());
+  ASSERT_EQ(miss_lists.back_misses.size(), 1u);
+  EXPECT_EQ(miss_lists.back_misses[0].topic, "TOPIC 1" + std::string(9, ' '));
+  EXPECT_TRUE(miss_lists.current_misses.empty());
 }
 
 TEST_F(ReviewTest, HashInTheFirstBackVerseRecordsNothing) {
   WriteBackFile(10);
   DrillScript("#", "");
-  verses::BackReview();
+  verses::BackReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_FALSE(Exists("MONTHBAK"));
   EXPECT_FALSE(Exists("YEARBAK"));
-  EXPECT_EQ(shell::settings.back_review_count, 5);
+  EXPECT_EQ(settings.back_review_count, 5);
 }
 
 TEST_F(ReviewTest, TooFewBackVersesShowsTheNotice) {
   WriteBackFile(9);
-  shell::settings.back_review_count = 10;
+  settings.back_review_count = 10;
   keys().Then([] {
     const std::vector<std::string> rows = console::Rows();
     EXPECT_EQ(rows[11],
@@ -226,7 +228,7 @@ TEST_F(ReviewTest, TooFewBackVersesShowsTheNotice) {
     EXPECT_EQ(console::Columns(), 80);
   });
   keys().Type("x");
-  verses::BackReview();
+  verses::BackReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_TRUE(asked_.empty());
   EXPECT_FALSE(Exists("MONTHBAK"));
 }
@@ -236,7 +238,8 @@ TEST_F(ReviewTest, TooFewBackVersesShowsTheNotice) {
 
 TEST_F(ReviewTest, NoMissesShowsTheNoticeInTheMenuLayout) {
   struct Case {
-    void (*function)();
+    void (*function)(const shell::Settings&, const shell::ProgramValues&, verses::VerseTable&,
+                     verses::MissLists&);
     int columns, margin;
     std::vector<std::string> lines;
   };
@@ -254,8 +257,8 @@ TEST_F(ReviewTest, NoMissesShowsTheNoticeInTheMenuLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
-    shell::program.column_count = c.columns;
-    shell::program.left_margin = c.margin;
+    program.column_count = c.columns;
+    program.left_margin = c.margin;
     const int beeps = keys().beeps;
     keys().Then([&] {
       EXPECT_EQ(console::Columns(), c.columns);
@@ -264,14 +267,14 @@ TEST_F(ReviewTest, NoMissesShowsTheNoticeInTheMenuLayout) {
       EXPECT_EQ(keys().beeps, beeps + 1);
     });
     keys().Type(" ");
-    c.function();
+    c.function(settings, program, verse_table, miss_lists);
     EXPECT_TRUE(keys().printer_lines.empty());
   }
 }
 
 // Far more misses than the verse table has slots: every one is shown, oldest first.
 TEST_F(ReviewTest, ManyMissesAreAllShownOldestFirst) {
-  for (int n = 1; n <= 45; ++n) verses::current_misses.push_back(Verse(n));
+  for (int n = 1; n <= 45; ++n) miss_lists.current_misses.push_back(Verse(n));
   std::vector<std::string> shown;
   keys().Then([] {
     EXPECT_EQ(console::RowText(4), "");
@@ -289,40 +292,40 @@ TEST_F(ReviewTest, ManyMissesAreAllShownOldestFirst) {
     keys().Then([&] { shown.push_back(console::RowText(5)); });
     keys().Type("\r");
   }
-  verses::ReviewCurrentMisses();
+  verses::ReviewCurrentMisses(settings, program, verse_table, miss_lists);
   std::vector<std::string> expected;
   for (int n = 1; n <= 45; ++n) expected.push_back(TopRow(n));
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(keys().beeps, 2);
-  EXPECT_EQ(verses::current_misses.size(), 45u);
+  EXPECT_EQ(miss_lists.current_misses.size(), 45u);
   EXPECT_TRUE(keys().printer_lines.empty());
 }
 
 TEST_F(ReviewTest, MissesOfTwoReviewsShowInOrder) {
   WriteCurrentFile({Verse(1), Verse(2)});
   Grades("ii");  // misses REF 2, then REF 1
-  verses::CurrentReview();
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   WriteCurrentFile({Verse(3)});
   Grades("i");
-  verses::CurrentReview();
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   std::vector<std::string> shown;
   for (int i = 0; i < 3; ++i) {
     keys().Then([&] { shown.push_back(console::RowText(5)); });
     keys().Type("\r");
   }
-  verses::ReviewCurrentMisses();
+  verses::ReviewCurrentMisses(settings, program, verse_table, miss_lists);
   EXPECT_EQ(shown, (std::vector<std::string>{TopRow(2), TopRow(1), TopRow(3)}));
 }
 
 TEST_F(ReviewTest, PrintedMissesHaveTheHeadingOncePerRun) {
-  verses::back_misses = {Verse(1), Verse(2)};
-  verses::current_misses = {Verse(3)};
+  miss_lists.back_misses = {Verse(1), Verse(2)};
+  miss_lists.current_misses = {Verse(3)};
   keys().Type("P");
   keys().Then([] { EXPECT_EQ(console::machine().text.at(5, 1).fg, 15); });  // other_colour now
   keys().Type("\r");
-  verses::ReviewBackMisses();
+  verses::ReviewBackMisses(settings, program, verse_table, miss_lists);
   keys().Type("p");
-  verses::ReviewCurrentMisses();
+  verses::ReviewCurrentMisses(settings, program, verse_table, miss_lists);
 
   const std::vector<std::string>& lines = keys().printer_lines;
   ASSERT_GE(lines.size(), 4u);
@@ -339,7 +342,7 @@ TEST_F(ReviewTest, PrintedMissesHaveTheHeadingOncePerRun) {
   }
   EXPECT_EQ(headings, 1);
   EXPECT_EQ(verses_printed, 2);
-  EXPECT_TRUE(verses::missed_heading_printed);
+  EXPECT_TRUE(miss_lists.missed_heading_printed);
 }
 
 }  // namespace

@@ -48,31 +48,31 @@ TEST_F(SeedNextVerseTest, FreshInstallOffersAllSixtySeedVersesInOrderThenTheNoti
       for (int pushed = 1; pushed <= n - 10; ++pushed) back += ToRecordBytes(SeedVerse(pushed));
       EXPECT_EQ(ReadFile("BACKREVW.DTA"), back) << n;
       // Measured at this NEXT, before its push.
-      EXPECT_EQ(shell::program.back_review_last, n > 10 ? n - 11 : 0) << n;
+      EXPECT_EQ(program.back_review_last, n > 10 ? n - 11 : 0) << n;
     });
   }
   keys().Type("NEXT\r").Then([&] {
     ExpectNotice();
-    EXPECT_EQ(shell::program.back_review_last, 50);
+    EXPECT_EQ(program.back_review_last, 50);
   });
   // The notice again at every further NEXT; the files stay as they are.
   keys().Type("z").Type("NEXT\r").Then([&] { ExpectNotice(); });
   keys().Type("z#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([&] { AddVerse(settings, program, verse_table); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(60, 51));
   EXPECT_EQ(ReadFile("BACKREVW.DTA").size(), 51u * 256u);
 }
 
 TEST_F(SeedNextVerseTest, IncorrectLeavesTheFilesAndTheSameVerseIsOfferedAgain) {
   WriteFile("CURFILE.DTA", SeededCurrentFile(3, 1));
-  keys().Type("NEXT\r").Then([] { EXPECT_EQ(console::RowText(1), OfferedRow(4)); });
+  keys().Type("NEXT\r").Then([&] { EXPECT_EQ(console::RowText(1), OfferedRow(4)); });
   keys().Type("I").Then([&] {
     EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(3, 1));
     EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0'));
   });
-  keys().Type("NEXT\r").Then([] { EXPECT_EQ(console::RowText(1), OfferedRow(4)); });
+  keys().Type("NEXT\r").Then([&] { EXPECT_EQ(console::RowText(1), OfferedRow(4)); });
   keys().Type("i#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([&] { AddVerse(settings, program, verse_table); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(3, 1));
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0'));
 }
@@ -83,18 +83,18 @@ TEST_F(SeedNextVerseTest, LaterPhaseOffersRecordAfterTheBackReviewCountPlusTen) 
   std::string back(256, '\0');
   for (int n = 1; n <= 49; ++n) back += ToRecordBytes(SeedVerse(n));
   WriteFile("BACKREVW.DTA", back);
-  keys().Type("NEXT\r").Then([] { EXPECT_EQ(console::RowText(1), OfferedRow(60)); });
+  keys().Type("NEXT\r").Then([&] { EXPECT_EQ(console::RowText(1), OfferedRow(60)); });
   keys().Type(" ");
   // Now 51 records: every seed verse has been offered.
   keys().Type("NEXT\r").Then([&] {
     ExpectNotice();
-    EXPECT_EQ(shell::program.back_review_last, 50);
+    EXPECT_EQ(program.back_review_last, 50);
   });
-  keys().Type("z").Then([] {
+  keys().Type("z").Then([&] {
     EXPECT_EQ(console::RowText(1), "NEVER USE QUOTATION MARKS--USE AN APOSTROPHE INSTEAD.");
   });
   keys().Type("#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([&] { AddVerse(settings, program, verse_table); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(60, 51));
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), back + ToRecordBytes(SeedVerse(50)));
 }
@@ -102,17 +102,17 @@ TEST_F(SeedNextVerseTest, LaterPhaseOffersRecordAfterTheBackReviewCountPlusTen) 
 TEST_F(SeedNextVerseTest, EmptyBackFileOffersRecordTenTwice) {
   WriteFile("BACKREVW.DTA", "");
   WriteFile("CURFILE.DTA", SeededCurrentFile(10, 1));
-  keys().Type("NEXT\r").Then([] { EXPECT_EQ(console::RowText(1), OfferedRow(10)); });
+  keys().Type("NEXT\r").Then([&] { EXPECT_EQ(console::RowText(1), OfferedRow(10)); });
   keys().Type("i#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
-  EXPECT_EQ(shell::program.back_review_last, -1);
+  EXPECT_EQ(Run([&] { AddVerse(settings, program, verse_table); }), -1);
+  EXPECT_EQ(program.back_review_last, -1);
 }
 
 TEST_F(SeedNextVerseTest, MissingOrShortSeedFileShowsTheNoticeInsteadOfABlankVerse) {
   RemoveFile("HVR.DTA");
   keys().Type("NEXT\r").Then([&] { ExpectNotice(); });
   keys().Type("z#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([&] { AddVerse(settings, program, verse_table); }), -1);
   EXPECT_TRUE(Exists("HVR.DTA"));
   EXPECT_EQ(ReadFile("HVR.DTA"), "");
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes({}));
@@ -122,7 +122,7 @@ TEST_F(SeedNextVerseTest, MissingOrShortSeedFileShowsTheNoticeInsteadOfABlankVer
   WriteFile("CURFILE.DTA", SeededCurrentFile(5, 1));
   keys().Type("NEXT\r").Then([&] { ExpectNotice(); });
   keys().Type("z#\r");
-  EXPECT_EQ(Run(AddVerse), -1);
+  EXPECT_EQ(Run([&] { AddVerse(settings, program, verse_table); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), SeededCurrentFile(5, 1));
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0'));
 }

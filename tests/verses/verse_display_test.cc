@@ -12,6 +12,7 @@
 #include "tests/support/headless.h"
 #include "tests/support/verse_fixture.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 namespace {
@@ -27,9 +28,9 @@ const std::string kReferenceRow = std::string(48, ' ') + "Ps 119:105 KJV";
 
 TEST_F(VerseDisplay, OneLineBlockTakesFiveRowsFromTheCursor) {
   verse_table[3] = {"Word", "Ps 119:105 KJV", "Thy word is a lamp unto my feet."};
-  ASSERT_EQ(Run([] {
+  ASSERT_EQ(Run([&] {
               console::Locate(4, 1);
-              ShowVerse(3);
+              ShowVerse(verse_table, 3);
             }),
             -1);
   const std::vector<std::string> rows = console::Rows();
@@ -49,9 +50,9 @@ TEST_F(VerseDisplay, PaddedRecordTextTakesSevenRows) {
       "Thy word is a lamp unto my feet, and a light unto my path. I have sworn, and I will "
       "perform it, that I will keep thy righteous judgments.";
   verse_table[1] = FromRecordBytes(ToRecordBytes({"Word", "Ps 119:105 KJV", text}));
-  ASSERT_EQ(Run([] {
+  ASSERT_EQ(Run([&] {
               console::Locate(1, 1);
-              ShowVerse(1);
+              ShowVerse(verse_table, 1);
             }),
             -1);
   const std::vector<std::string> lines = BreakVerseLines(verse_table[1].text);
@@ -73,9 +74,9 @@ TEST_F(VerseDisplay, EightyCharacterLinesTakeOneRowAndOnePrinterLineEach) {
   for (int p = 1; p <= 224; ++p) text += static_cast<char>('a' + p % 26);
   text[59] = ' ';
   verse_table[1] = {"Word", "Ps 1:1 KJV", text};
-  ASSERT_EQ(Run([] {
+  ASSERT_EQ(Run([&] {
               console::Locate(1, 1);
-              ShowVerse(1);
+              ShowVerse(verse_table, 1);
             }),
             -1);
   const std::vector<std::string> rows = console::Rows();
@@ -86,7 +87,7 @@ TEST_F(VerseDisplay, EightyCharacterLinesTakeOneRowAndOnePrinterLineEach) {
   EXPECT_EQ(rows[6], std::string(48, ' ') + "Ps 1:1 KJV");
   EXPECT_EQ(console::CursorRow(), 8);
 
-  ASSERT_EQ(Run([] { PrintVerse(1); }), -1);
+  ASSERT_EQ(Run([&] { PrintVerse(settings, verse_table, 1); }), -1);
   EXPECT_EQ(
       keys().printer_lines,
       (std::vector<std::string>{TopicRow("Word", "Ps 1:1 KJV"), "", text.substr(0, 59),
@@ -99,11 +100,11 @@ TEST_F(VerseDisplay, EmptySlotShowsNothingAndLeavesTheCursor) {
       {"", "John 3:16", "text"}, {"Love", "", "text"}, FromRecordBytes("")};
   for (const VerseRecord& verse : empty_slots) {
     verse_table[5] = verse;
-    ASSERT_EQ(Run([] {
+    ASSERT_EQ(Run([&] {
                 console::Cls();
                 console::Locate(7, 12);
-                ShowVerse(5);
-                PrintVerse(5);
+                ShowVerse(verse_table, 5);
+                PrintVerse(settings, verse_table, 5);
               }),
               -1);
     EXPECT_EQ(console::Rows(), std::vector<std::string>(25, ""));
@@ -118,7 +119,7 @@ TEST_F(VerseDisplay, ShortTextPrintsWithoutTheDashedLine) {
   verse_table[2] = {"Love", "1 John 4:8 KJV", text};
   console::Color(7, 0);
   console::Print("something on the screen");
-  ASSERT_EQ(Run([] { PrintVerse(2); }), -1);
+  ASSERT_EQ(Run([&] { PrintVerse(settings, verse_table, 2); }), -1);
   EXPECT_EQ(keys().printer_lines,
             (std::vector<std::string>{TopicRow("Love", "1 John 4:8 KJV"), "", text}));
 
@@ -137,7 +138,7 @@ TEST_F(VerseDisplay, RecordTextPrintsTheDashedLine) {
       "Thy word is a lamp unto my feet, and a light unto my path. I have sworn, and I will "
       "perform it, that I will keep thy righteous judgments.";
   verse_table[1] = FromRecordBytes(ToRecordBytes({"Word", "Ps 119:105 KJV", words}));
-  ASSERT_EQ(Run([] { PrintVerse(1); }), -1);
+  ASSERT_EQ(Run([&] { PrintVerse(settings, verse_table, 1); }), -1);
   std::vector<std::string> expected{TopicRow("Word            ", "Ps 119:105 KJV  "), ""};
   for (const std::string& line : BreakVerseLines(verse_table[1].text)) expected.push_back(line);
   expected.push_back(std::string(79, '-'));

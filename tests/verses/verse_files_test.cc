@@ -10,6 +10,7 @@
 #include "shell/common/program.h"
 #include "tests/support/verse_fixture.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 namespace {
@@ -22,18 +23,18 @@ const std::string kTenEmptyLines = [] {
   return bytes + '\x1a';
 }();
 
-void FillTable() {
+void FillTable(VerseTable& verse_table) {
   for (int slot = 0; slot <= kSpareSlot; ++slot) verse_table[slot] = {"old", "old", "old"};
 }
 
 TEST_F(VerseFiles, EmptyCurrentFileLoadsTenEmptySlotsAndSavesTenEmptyLines) {
-  FillTable();
-  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  FillTable(verse_table);
+  ASSERT_EQ(Run([&] { LoadCurrentReview(verse_table); }), -1);
   for (int slot = 1; slot <= 10; ++slot) EXPECT_EQ(verse_table[slot], VerseRecord{}) << slot;
   EXPECT_EQ(verse_table[0].topic, "old");
   EXPECT_EQ(verse_table[11].topic, "old");
 
-  ASSERT_EQ(Run([] { SaveCurrentReview(1); }), -1);
+  ASSERT_EQ(Run([&] { SaveCurrentReview(verse_table, 1); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), kTenEmptyLines);
 }
 
@@ -43,23 +44,23 @@ TEST_F(VerseFiles, FewerThanTenLinesWithCommasLoadIntoTheFirstSlots) {
   WriteFile("CURFILE.DTA", "\"" + first.topic + "\",\"" + first.reference + "\",\"" + first.text +
                                "\"\r\n\"" + second.topic + "\",\"" + second.reference + "\",\"" +
                                second.text + "\"\r\n\x1a");
-  FillTable();
-  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  FillTable(verse_table);
+  ASSERT_EQ(Run([&] { LoadCurrentReview(verse_table); }), -1);
   EXPECT_EQ(verse_table[1], first);
   EXPECT_EQ(verse_table[2], second);
   for (int slot = 3; slot <= 10; ++slot) EXPECT_EQ(verse_table[slot], VerseRecord{}) << slot;
 
-  ASSERT_EQ(Run([] { SaveCurrentReview(1); }), -1);
+  ASSERT_EQ(Run([&] { SaveCurrentReview(verse_table, 1); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes({first, second}));
 }
 
 TEST_F(VerseFiles, QuoteInAnUnquotedFieldBecomesAnApostrophe) {
   // Edited by hand; written back as it was read, the quote would end its field early.
   WriteFile("CURFILE.DTA", "ab\"c,\"R\",T \"x\" y\r\n\x1a");
-  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  ASSERT_EQ(Run([&] { LoadCurrentReview(verse_table); }), -1);
   EXPECT_EQ(verse_table[1], (VerseRecord{"ab'c", "R", "T 'x' y"}));
-  ASSERT_EQ(Run([] { SaveCurrentReview(1); }), -1);
-  ASSERT_EQ(Run([] { LoadCurrentReview(); }), -1);
+  ASSERT_EQ(Run([&] { SaveCurrentReview(verse_table, 1); }), -1);
+  ASSERT_EQ(Run([&] { LoadCurrentReview(verse_table); }), -1);
   EXPECT_EQ(verse_table[1], (VerseRecord{"ab'c", "R", "T 'x' y"}));
 }
 
@@ -67,7 +68,7 @@ TEST_F(VerseFiles, SaveFromSlotZeroWritesSlotsZeroToNine) {
   for (int slot = 0; slot <= 10; ++slot) {
     verse_table[slot] = {"T" + std::to_string(slot), "R" + std::to_string(slot), "X"};
   }
-  ASSERT_EQ(Run([] { SaveCurrentReview(0); }), -1);
+  ASSERT_EQ(Run([&] { SaveCurrentReview(verse_table, 0); }), -1);
   std::vector<VerseRecord> expected;
   for (int slot = 0; slot <= 9; ++slot) expected.push_back(verse_table[slot]);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes(expected));
@@ -80,7 +81,7 @@ TEST_F(VerseFiles, MissingCurrentFileFailsAtTheLoadingStep) {
     seen = failure;
     console::EndProgram(1);
   });
-  EXPECT_EQ(Run([] { LoadCurrentReview(); }), 1);
+  EXPECT_EQ(Run([&] { LoadCurrentReview(verse_table); }), 1);
   EXPECT_EQ(seen.error, console::kFileNotFound);
   EXPECT_EQ(seen.location, shell::kLocLoadCurrentReview);
   EXPECT_FALSE(Exists("CURFILE.DTA"));
@@ -88,14 +89,14 @@ TEST_F(VerseFiles, MissingCurrentFileFailsAtTheLoadingStep) {
 
 TEST_F(VerseFiles, AppendedVerseIsTheRecordAfterTheLastPadded) {
   const VerseRecord verse{"ABCDEFGHIJKLMNOP", "1234567890123456", "Short text, with a comma"};
-  ASSERT_EQ(Run([&] { AppendBackRecord(verse); }), -1);
+  ASSERT_EQ(Run([&] { AppendBackRecord(settings.back_review_file, verse); }), -1);
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0') + ToRecordBytes(verse));
 
   VerseRecord back;
   std::int64_t count = 0;
   ASSERT_EQ(Run([&] {
               back = ReadBackRecord("BACKREVW.DTA", 2);
-              count = BackRecordCount();
+              count = BackRecordCount(settings);
             }),
             -1);
   EXPECT_EQ(count, 2);
@@ -103,13 +104,13 @@ TEST_F(VerseFiles, AppendedVerseIsTheRecordAfterTheLastPadded) {
   EXPECT_EQ(back.reference, verse.reference);
   EXPECT_EQ(back.text, verse.text + std::string(224 - verse.text.size(), ' '));
   // Appending does not change the count kept for the run.
-  EXPECT_EQ(shell::program.back_review_last, 0);
+  EXPECT_EQ(program.back_review_last, 0);
 }
 
 TEST_F(VerseFiles, MissingBackFileIsCreatedByTheAppend) {
   RemoveFile("BACKREVW.DTA");
   const VerseRecord verse{"T", "R", "X"};
-  ASSERT_EQ(Run([&] { AppendBackRecord(verse); }), -1);
+  ASSERT_EQ(Run([&] { AppendBackRecord(settings.back_review_file, verse); }), -1);
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), ToRecordBytes(verse));
 }
 
@@ -120,7 +121,7 @@ TEST_F(VerseFiles, CountsAndReadsPastTheEnd) {
   std::int64_t count = 0;
   VerseRecord fourth, third;
   ASSERT_EQ(Run([&] {
-              count = BackRecordCount();
+              count = BackRecordCount(settings);
               third = ReadBackRecord("BACKREVW.DTA", 3);
               fourth = ReadBackRecord("BACKREVW.DTA", 4);
             }),
@@ -151,8 +152,8 @@ TEST_F(VerseFiles, CountsAndReadsPastTheEnd) {
 
 TEST_F(VerseFiles, BackFileOnTheDriveTheSettingsName) {
   data().MakeDirectory("B");
-  shell::settings.back_review_file = "B:BACKREVW.DTA";
-  ASSERT_EQ(Run([] { AppendBackRecord({"T", "R", "X"}); }), -1);
+  settings.back_review_file = "B:BACKREVW.DTA";
+  ASSERT_EQ(Run([&] { AppendBackRecord(settings.back_review_file, {"T", "R", "X"}); }), -1);
   EXPECT_EQ(ReadFile("B/BACKREVW.DTA"), ToRecordBytes({"T", "R", "X"}));
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0'));
 }

@@ -9,6 +9,7 @@
 #include "console/pc/errors.h"
 #include "verses/common/verse_display.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 namespace {

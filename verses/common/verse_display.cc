@@ -5,6 +5,7 @@
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
 #include "verses/common/verse_record.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 
@@ -56,7 +57,7 @@ std::vector<std::string> BreakVerseLines(std::string_view text) {
   return lines;
 }
 
-void ShowVerse(int slot) {
+void ShowVerse(const VerseTable& verse_table, int slot) {
   const VerseRecord& verse = verse_table[slot];
   if (IsEmptySlot(verse)) return;
   console::Print(verse.topic, console::Tab{kReferenceColumn}, verse.reference);
@@ -66,10 +67,10 @@ void ShowVerse(int slot) {
   console::Print(console::Tab{kReferenceColumn}, verse.reference);
 }
 
-void PrintVerse(int slot) {
+void PrintVerse(const shell::Settings& settings, const VerseTable& verse_table, int slot) {
   const VerseRecord& verse = verse_table[slot];
   if (IsEmptySlot(verse)) return;
-  const int colour = shell::settings.other_colour;
+  const int colour = settings.other_colour;
   console::Cls();
   console::Color(colour + 16);  // the blinking form while the printer works
   console::Locate(10, 5);

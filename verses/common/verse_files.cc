@@ -9,6 +9,7 @@
 #include "console/pc/numbers.h"
 #include "shell/common/locations.h"
 #include "shell/common/program.h"
+#include "verses/common/verse_table.h"
 
 namespace verses {
 
@@ -33,7 +34,7 @@ std::string Field(console::TextFile& file) {
 
 }  // namespace
 
-void LoadCurrentReview() {
+void LoadCurrentReview(VerseTable& verse_table) {
   console::SetLocation(shell::kLocLoadCurrentReview);
   console::TextFile file(kCurrentFile, console::TextFile::Mode::kInput);
   int slot = 1;
@@ -49,7 +50,7 @@ void LoadCurrentReview() {
   for (; slot <= kCurrentSlots; ++slot) verse_table[slot] = VerseRecord{};
 }
 
-void SaveCurrentReview(int first) {
+void SaveCurrentReview(const VerseTable& verse_table, int first) {
   console::SetLocation(shell::kLocSaveCurrentReview);
   console::TextFile file(kCurrentFile, console::TextFile::Mode::kOutput);
   if (!file.IsOpen()) return;
@@ -60,20 +61,20 @@ void SaveCurrentReview(int first) {
   file.Close();
 }
 
-void PushNewVerse() {
+void PushNewVerse(const shell::Settings& settings, const VerseTable& verse_table) {
   const VerseRecord& oldest = verse_table[kCurrentSlots];
   std::optional<console::Journal> push;
   if (!oldest.topic.empty()) {
     push.emplace();
-    AppendBackRecord(oldest);
+    AppendBackRecord(settings.back_review_file, oldest);
   }
-  SaveCurrentReview(0);
+  SaveCurrentReview(verse_table, 0);
   if (push) push->Commit();
 }
 
-void AppendBackRecord(const VerseRecord& verse) {
+void AppendBackRecord(std::string_view back_review_file, const VerseRecord& verse) {
   console::SetLocation(shell::kLocAppendBackRecord);
-  AppendBackRecords(shell::settings.back_review_file, std::span(&verse, 1));
+  AppendBackRecords(back_review_file, std::span(&verse, 1));
 }
 
 void AppendBackRecords(std::string_view file_name, std::span<const VerseRecord> verses) {
@@ -113,6 +114,8 @@ std::int64_t RecordCount(std::string_view file_name) {
   return count;
 }
 
-std::int64_t BackRecordCount() { return RecordCount(shell::settings.back_review_file); }
+std::int64_t BackRecordCount(const shell::Settings& settings) {
+  return RecordCount(settings.back_review_file);
+}
 
 }  // namespace verses

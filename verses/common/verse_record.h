@@ -1,12 +1,23 @@
-// The verse record's 256-byte form, in which the back review file and HVR.DTA hold verses.
+// The verse record, and its 256-byte form, in which the back review file and HVR.DTA hold verses.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "shell/common/program.h"
-
 namespace verses {
+
+inline constexpr int kTopicWidth = 16;
+inline constexpr int kReferenceWidth = 16;
+inline constexpr int kTextWidth = 224;
+
+// One verse. Fields are CP437 bytes and never hold a double quote. A field read from a 256-byte
+// record keeps its trailing spaces; one read from CURFILE.DTA has the length it was written with.
+struct VerseRecord {
+  std::string topic;
+  std::string reference;
+  std::string text;
+  bool operator==(const VerseRecord&) const = default;
+};
 
 // The 256-byte record form: the three fields left-justified, padded with spaces, cut to
 // 16, 16 and 224 bytes.
