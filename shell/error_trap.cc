@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
 #include "shell/common/screen_routines.h"
 
 namespace shell {
@@ -45,18 +44,6 @@ console::Resume ErrorTrap(const console::Failure& failure) {
   console::Color(7);
   console::Print(failure.location, console::kZone, failure.error);
   console::EndProgram(1, console::FailureLine(failure));
-}
-
-void Quit() {
-  console::SetLocation(kLocQuit);
-  console::Color(7, 0);
-  console::TextMode(false);
-  console::Width(80);
-  FunctionKeysOff();
-  console::Cls();
-  // A printer command judged as its pipe closes fails here, at Quit, on this screen.
-  console::ClosePrinter();
-  console::EndProgram(0);
 }
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-// The program-wide error handler and the normal way out.
+// The program-wide error handler.
 #pragma once
 
 #include <string>
@@ -16,8 +16,5 @@ inline constexpr const char* kDiskFull = "Disk full.  Program aborted.";
 // ends the program otherwise: with a message for a missing file, a write-protected or a full
 // disk, or with the location and error numbers.
 console::Resume ErrorTrap(const console::Failure& failure);
-
-// F10: an empty grey-on-black 80-column screen, and the end of the program (status 0).
-void Quit();
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-// Start-up, the main menu and its function keys.
+// Start-up: the run's records and the steps before the main menu.
 #pragma once
 
 #include "records/score_records.h"
@@ -23,7 +23,5 @@ struct RunState {
 void StartUp(RunState& run);
 // The same with records of its own.
 void StartUp();
-// Draws the main menu and waits for a function key; returns after the chosen function ran.
-void MainMenu(RunState& run);
 
 }  // namespace shell
