@@ -4,7 +4,9 @@
 # headers, and only bible/ the SWORD library's (the headers it installs in /usr/include/sword).
 # Only the console's own folders reach the machine (console/pc/machine.h) and the file layer's
 # calls (console/dos/file_calls.h); the layers above call the console's operations.
-# Prints every offending include and exits 1 when there is one.
+# The program's main.cc, tools/, bench/ and tests/ are held to it too: the tests of a layer
+# include only that layer, the layers below and tests/support. A folder of sources the table does
+# not know is refused. Prints every offending include and exits 1 when there is one.
 #
 #   tools/check_layers.sh [SOURCE_DIR]
 set -u
@@ -26,15 +28,48 @@ declare -A allowed=(
   [shell]="console/pc console/dos shell/common verses/common records verses params"
   [datatools]="console/env console/pc console/dos shell/common verses/common records bible"
 )
-system_headers='^(unistd|fcntl|dirent|poll|spawn|termios|pwd|signal|curses|ncurses|term|langinfo|sys/[a-z_]+)\.h$'
+console_layers="console/env console/pc console/dos console/terminal console/launcher"
+program_layers="$console_layers bible shell/common verses/common records verses params shell datatools"
+# What stands beside the program: main.cc joins every layer; the tools and benchmarks; the tests,
+# a folder a layer, and those that run the whole program (with tests/support, which does too).
+declare -A beside=(
+  [.]="$program_layers"
+  [tools]="console/pc verses/common"
+  [bench]="$program_layers tests/support"
+  [tests/console]="$console_layers tests/support"
+  [tests/bible]="$console_layers bible tests/support"
+  [tests/records]="$console_layers shell/common verses/common records tests/support"
+  [tests/verses]="$console_layers shell/common verses/common records verses tests/support"
+  [tests/params]="$console_layers shell/common verses/common params tests/support"
+  [tests/shell]="$console_layers shell/common verses/common records verses params shell tests/support"
+  [tests/datatools]="$console_layers shell/common verses/common records bible datatools tests/support"
+  [tests/reliability]="$program_layers tests/support tests/datatools"
+  [tests/fuzz]="$program_layers tests/support"
+  [tests/soak]="$program_layers tests/support tests/fuzz"
+  [tests/support]="$program_layers"
+)
+for folder in "${!beside[@]}"; do allowed[$folder]=${beside[$folder]}; done
+# The headers through which code touches the host: POSIX, curses and terminfo, and the C and C++
+# library's clock, signals, time and file system.
+system_headers='^((unistd|fcntl|dirent|poll|spawn|termios|pwd|signal|time|curses|ncurses|term|langinfo|sys/[a-z_]+)\.h|ctime|csignal|filesystem)$'
 
 faults=0
+# Every folder of sources is one the table knows.
+while IFS= read -r folder; do
+  if [ -z "${allowed[$folder]+known}" ]; then
+    echo "$folder: a folder of sources the layers do not know (add it to tools/check_layers.sh)"
+    faults=$((faults + 1))
+  fi
+done < <(find . -path ./.git -prune -o -path './build*' -prune -o \( -name '*.cc' -o -name '*.h' \) \
+  -printf '%h\n' | sed 's|^\./||; s|^\.$|.|' | sort -u)
+
 for folder in "${!allowed[@]}"; do
   for file in "$folder"/*.h "$folder"/*.cc; do
     [ -e "$file" ] || continue
     while IFS= read -r line; do
       if [[ $line =~ ^#include\ \"([^\"]+)/[^/\"]+\.h\" ]]; then
         included=${BASH_REMATCH[1]}
+        [ -d "${included%%/*}" ] || continue  # a library's own header in quotes: gtest/gtest.h
         ok=0
         for layer in "$folder" ${allowed[$folder]}; do
           [ "$included" = "$layer" ] && ok=1
@@ -43,14 +78,16 @@ for folder in "${!allowed[@]}"; do
           echo "$file: $line (a folder $folder may not include)"
           faults=$((faults + 1))
         fi
-        if [[ $folder != console/* && $line =~ console/(pc/machine|dos/file_calls)\.h ]]; then
+        # Tests and benchmarks may look into the machine; main.cc and the layers above may not.
+        if [[ $folder != console/* && ($folder = . || -z ${beside[$folder]+beside}) &&
+              $line =~ console/(pc/machine|dos/file_calls)\.h ]]; then
           echo "$file: $line (only the console reaches the machine)"
           faults=$((faults + 1))
         fi
       elif [[ $line =~ ^#include\ \<([^\>]+)\> ]]; then
         header=${BASH_REMATCH[1]}
-        if [[ $header =~ $system_headers ]] && [ "$folder" != console/env ] &&
-           [ "$folder" != console/terminal ]; then
+        if [[ $header =~ $system_headers ]] && [ -z "${beside[$folder]+beside}" ] &&
+           [ "$folder" != console/env ] && [ "$folder" != console/terminal ]; then
           echo "$file: $line (a system header outside console/env and console/terminal)"
           faults=$((faults + 1))
         fi

@@ -2,7 +2,6 @@
 // first, then the leftovers of an earlier run cleared.
 #pragma once
 
-#include <ctime>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "console/dos/locks.h"
 #include "console/env/env.h"
+#include "console/env/host.h"
 
 namespace console {
 

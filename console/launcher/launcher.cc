@@ -2,19 +2,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "console/env/host.h"
 #include "console/env/posix_env.h"
 #include "console/env/user_home.h"
 #include "console/launcher/data_directory.h"
@@ -61,27 +58,12 @@ constexpr const char* kHelp =
     "Exit status: 0 done, 1 an error (said on standard error) or findings of --check,\n"
     "2 a bad command line. See kolvandra(1).\n";
 
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
-std::string Absolute(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
-  if (error) return path;
-  std::string text = absolute.string();
-  if (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 // The program's own path, for finding the data files installed with it.
 std::string Executable(Env& env, const char* argv0) {
   std::string exe;
   if (env.ReadLink("/proc/self/exe", exe) == 0) return exe;
   if (argv0 != nullptr && std::string_view(argv0).find('/') != std::string_view::npos)
-    return Absolute(argv0);
+    return AbsolutePath(argv0);
   return "";
 }
 
@@ -154,7 +136,7 @@ Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& 
     return 1;
   }
   // Taken first: a first run may replace an empty directory that is the current one.
-  directory = Absolute(choice.path);
+  directory = AbsolutePath(choice.path);
   const int state = env.Stat(choice.path, info);
   // The default is made only when it does not exist; a directory named is also set up when empty.
   const bool is_new = choice.is_default ? state == ENOENT : IsNewDataDirectory(env, directory);
@@ -190,7 +172,7 @@ void PrepareMachine(Machine& m, const LaunchOptions& options, const std::string&
   m.data_directory = directory;
   for (std::size_t drive = 0; drive < options.drives.size(); ++drive) {
     if (!options.drives[drive].empty())
-      m.drive_directories[drive] = Absolute(options.drives[drive]);
+      m.drive_directories[drive] = AbsolutePath(options.drives[drive]);
   }
   char date[48];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", today.tm_mon + 1, today.tm_mday,
@@ -284,9 +266,7 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
   LaunchOptions options;
   if (Step end = ReadCommandLine(argc, argv, options)) return *end;
 
-  const std::time_t now = std::time(nullptr);
-  std::tm today{};
-  localtime_r(&now, &today);
+  const std::tm today = LocalTimeNow();
 
   PosixEnv env;
   Machine m(env);
