@@ -172,7 +172,8 @@ Outcome NextStart(const std::string& directory, bool reviews) {
   return outcome;
 }
 
-struct ProgramSpec {
+// An operation of the program as the loops drive it: its files, keys and what must hold after.
+struct ProgramCase {
   std::string name;
   Policy policy = Policy::kDisk;
   Names files;  // on top of the installed files and the tests' PREVDATA
@@ -201,8 +202,8 @@ std::function<std::size_t(const std::vector<console::MemoryEnv::Call>&)> SavedWi
   };
 }
 
-Operation ProgramOperation(ProgramSpec spec) {
-  auto shared = std::make_shared<const ProgramSpec>(std::move(spec));
+Operation ProgramOperation(ProgramCase program) {
+  auto shared = std::make_shared<const ProgramCase>(std::move(program));
   Operation operation;
   operation.name = shared->name;
   operation.policy = shared->policy;
@@ -345,21 +346,21 @@ std::vector<Operation> MakeOperations() {
   // the keys to it, the keys that run it and the keys after it.
   auto add = [&operations](const std::string& name, const Names& files, Script before,
                            Script during, Script after,
-                           const std::function<void(ProgramSpec&)>& more = nullptr) {
-    ProgramSpec spec;
-    spec.name = name;
-    spec.files = files;
-    spec.before = std::move(before);
-    spec.during = std::move(during);
-    spec.after = std::move(after);
-    if (more) more(spec);
-    operations.push_back(ProgramOperation(std::move(spec)));
+                           const std::function<void(ProgramCase&)>& more = nullptr) {
+    ProgramCase program;
+    program.name = name;
+    program.files = files;
+    program.before = std::move(before);
+    program.during = std::move(during);
+    program.after = std::move(after);
+    if (more) more(program);
+    operations.push_back(ProgramOperation(std::move(program)));
   };
   // The score of a drill of one verse graded correct and stopped in the next: 1.
   auto scores = [](const std::string& month, const std::string& year, bool year_ends) {
-    return [=](ProgramSpec& spec) {
-      spec.invariant = ScoresKept(month, year, year_ends, "1");
-      spec.saved_by = month;
+    return [=](ProgramCase& program) {
+      program.invariant = ScoresKept(month, year, year_ends, "1");
+      program.saved_by = month;
     };
   };
   add("SettingsAtStartUp", {}, Keys("  Y"), Keys("x"), F(10));
@@ -369,16 +370,16 @@ std::vector<Operation> MakeOperations() {
       Join({Keys("#\r"), F(10)}));
   add("EleventhVersePushed", full_review, Join({to_menu, F(1), new_verse}), Keys(" "),
       Join({Keys("#\r"), F(10)}),
-      [](ProgramSpec& spec) { spec.invariant = PushedVerseOnce("BACKREVW.DTA"); });
+      [](ProgramCase& program) { program.invariant = PushedVerseOnce("BACKREVW.DTA"); });
   // The back review on drive B (the folder B of the data directory), its file made by this
   // start: the first verse ever pushed there.
   Names on_drive_b = full_review;
   on_drive_b["PREVDATA"] =
       test_support::TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"});
   add("FirstVersePushedToDriveB", on_drive_b, Join({to_menu, F(1), new_verse}), Keys(" "),
-      Join({Keys("#\r"), F(10)}), [](ProgramSpec& spec) {
-        spec.invariant = PushedVerseOnce("B/BACKREVW.DTA");
-        spec.directories = {"B"};
+      Join({Keys("#\r"), F(10)}), [](ProgramCase& program) {
+        program.invariant = PushedVerseOnce("B/BACKREVW.DTA");
+        program.directories = {"B"};
       });
   add("CurrentScore", with_verses, Join({to_menu, F(2), F(10), Keys("c")}), Keys("#"), F(10),
       scores("MONTHCUR", "YEARCUR", false));
@@ -390,13 +391,13 @@ std::vector<Operation> MakeOperations() {
       scores("MONTHBAK", "YEARBAK", true));
   // Last run 01-01, today 01-05: two zeros for the three missed days.
   add("MissedDayZeros", history, Keys("  YY2"), Keys("\r"), Join({Keys("x"), F(10)}),
-      [](ProgramSpec& spec) { spec.date = "01-05-2026"; });
+      [](ProgramCase& program) { program.date = "01-05-2026"; });
   add("PrintScreenImage", history, Join({to_menu, F(4)}), F(12), Join({Keys(" "), F(10)}),
-      [](ProgramSpec& spec) { spec.policy = Policy::kPrintScreen; });
+      [](ProgramCase& program) { program.policy = Policy::kPrintScreen; });
   add("PrinterFile", with_verses, Join({to_menu, F(8)}), F(1), Join({F(10), F(10)}),
-      [](ProgramSpec& spec) {
-        spec.policy = Policy::kPrinter;
-        spec.printer_file = true;
+      [](ProgramCase& program) {
+        program.policy = Policy::kPrinter;
+        program.printer_file = true;
       });
 
   // A data tool: its name, the files it starts on, its run, what must hold of the files, and the
