@@ -62,23 +62,15 @@ class BibleToolsTest : public test_support::ProgramTest {
   // directory, which ends the tool with `open_status` when one is given.
   ToolRun Run(BibleTool tool, const std::string& reference, const std::string& topic = "",
               std::optional<int> open_status = std::nullopt) {
-    std::ostringstream out, err;
-    ToolRun run;
-    try {
-      run.status = tool(
+    return RunToolBody([&](std::istream&, std::ostream& out, std::ostream& err) {
+      return tool(
           reference, topic,
           [&]() {
             ++opened;
             return open_status;
           },
           out, err);
-    } catch (const console::ProgramEnd& end) {
-      run.status = end.status;
-      err << "kolvandra: " << console::VisibleText(end.message) << "\n";
-    }
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    });
   }
 
   FakeBibles* bibles_ = nullptr;

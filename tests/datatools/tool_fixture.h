@@ -2,6 +2,7 @@
 // error as the launcher would leave them.
 #pragma once
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,13 +24,16 @@ struct ToolRun {
 using Tool = int (*)(console::Env& env, const std::string& file, std::istream& in,
                      std::ostream& out, std::ostream& err);
 
-// Runs the tool as the launcher does: a failure that ends it is its status and its line.
-inline ToolRun RunTool(Tool tool, const std::string& file = "", const std::string& input = "") {
+// Runs a tool's body as the launcher runs a tool: a failure that ends it is its status and its
+// line.
+inline ToolRun RunToolBody(
+    const std::function<int(std::istream& in, std::ostream& out, std::ostream& err)>& body,
+    const std::string& input = "") {
   std::istringstream in(input);
   std::ostringstream out, err;
   ToolRun run;
   try {
-    run.status = tool(console::TestEnv(), file, in, out, err);
+    run.status = body(in, out, err);
   } catch (const console::ProgramEnd& end) {
     run.status = end.status;
     err << "kolvandra: " << console::VisibleText(end.message) << "\n";
@@ -37,6 +41,15 @@ inline ToolRun RunTool(Tool tool, const std::string& file = "", const std::strin
   run.out = out.str();
   run.err = err.str();
   return run;
+}
+
+// Runs the tool on FILE (and `input` as standard input) as the launcher does.
+inline ToolRun RunTool(Tool tool, const std::string& file = "", const std::string& input = "") {
+  return RunToolBody(
+      [&](std::istream& in, std::ostream& out, std::ostream& err) {
+        return tool(console::TestEnv(), file, in, out, err);
+      },
+      input);
 }
 
 // The 256-byte records of the verses, one after the other.
