@@ -10,7 +10,7 @@ kv_make_data_dir "$KV_WORK/data"
 kv_start --dir "$KV_WORK/data" --mono --printer "|cat >>'$KV_WORK/printed'; exit 3"
 kv_through_to_menu
 kv_keys F12  # the menu as 25 lines into the pipe; the command reads them and waits for more
-kv_wait_until '[ "$(wc -l <"$KV_WORK/printed" 2>/dev/null)" = 25 ]'
+kv_wait_until '[ "$(wc -l 2>/dev/null <"$KV_WORK/printed")" = 25 ]'
 [ "$(wc -l <"$KV_WORK/printed")" = 25 ] || kv_fail "printed: $(cat "$KV_WORK/printed")"
 kv_keys F10
 kv_expect_exit 1
@@ -25,9 +25,15 @@ kv_make_data_dir "$KV_WORK/data"
 kv_start --dir "$KV_WORK/data" --mono --printer "|no_such_command"
 kv_through_to_menu
 kv_keys F12
-# The shell has ended (the program has not yet looked) before the second screen is printed.
-kv_wait_until 'ps -o stat= --ppid "$(kv_pid)" | grep -q "^Z"' ||
-  kv_fail "the printer command did not end"
+# The shell has ended before the second screen is printed: the program holds a printer pipe (its
+# command's standard error, a file in memory) and has no child still running.
+pid=$(kv_pid) || kv_fail "no program running"
+shell_ended() {
+  ls -l "/proc/$pid/fd" 2>/dev/null | grep -q 'memfd:kolvandra-printer-errors' &&
+    ! ps -o stat= --ppid "$pid" | grep -qv '^Z'
+}
+kv_wait_until shell_ended ||
+  kv_fail "the printer command did not end: $(ps -o pid=,stat=,args= --ppid "$pid"; ls -l "/proc/$pid/fd")"
 kv_keys F12
 kv_wait_for "F10) QUIT"
 kv_keys F10
