@@ -4,20 +4,20 @@
 #include <cerrno>
 #include <charconv>
 
+#include "common/settings.h"
+#include "common/verse_files.h"
 #include "console/dos/files.h"
 #include "console/env/env.h"
 #include "console/pc/cp437.h"
 #include "datatools/tool_support.h"
 #include "records/history_files.h"
-#include "shell/common/settings.h"
-#include "verses/common/verse_files.h"
 
 namespace datatools {
 
 std::string BackReviewFile() {
   console::FailureLog quiet;
-  shell::SettingsItems items;
-  if (!shell::ReadSettingsItems(items) || !quiet.failures().empty()) return "";
+  common::SettingsItems items;
+  if (!common::ReadSettingsItems(items) || !quiet.failures().empty()) return "";
   return items.back_review_file;
 }
 
@@ -117,10 +117,10 @@ std::vector<DataFile> Candidates() {
     if (saved.size() > 2 && saved[1] == ':') saved = saved.substr(0, 1) + "/" + saved.substr(2);
     candidates.push_back({std::string(name), record_file, named, std::move(saved), {}});
   };
-  add(shell::kSettingsFile, false, false);
-  add(verses::kCurrentFile, false, false);
+  add(common::kSettingsFile, false, false);
+  add(common::kCurrentFile, false, false);
   add("BACKREVW.DTA", true, false);
-  add(verses::kSeedFile, true, false);
+  add(common::kSeedFile, true, false);
   add("BV.DTA", false, false);
   for (std::string_view history :
        {records::kMonthCurrent, records::kMonthBack, records::kYearCurrent, records::kYearBack})

@@ -3,13 +3,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/verse_files.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/cp437.h"
 #include "datatools/import_verses.h"
 #include "datatools/tool_support.h"
 #include "datatools/verse_text.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 
 namespace datatools {
 namespace {
@@ -114,10 +114,10 @@ std::string StoredText(const std::vector<std::string>& verses) {
 }
 
 // The verse of the reference, or nothing with the reason said on `err`, naming the reference.
-std::optional<verses::VerseRecord> VerseOrSay(const std::string& reference,
+std::optional<common::VerseRecord> VerseOrSay(const std::string& reference,
                                               const std::string& topic, std::ostream& err) {
   std::string problem;
-  std::optional<verses::VerseRecord> verse = LookUpVerse(reference, topic, &problem);
+  std::optional<common::VerseRecord> verse = LookUpVerse(reference, topic, &problem);
   if (!verse) console::ReportLine(err, reference + ": " + problem);
   return verse;
 }
@@ -133,7 +133,7 @@ void UseBibles(std::unique_ptr<bible::Library> library) { TheBibles() = std::mov
 
 void ChooseBible(const std::string& name) { ChosenName() = name; }
 
-std::optional<verses::VerseRecord> LookUpVerse(std::string_view reference, std::string_view topic,
+std::optional<common::VerseRecord> LookUpVerse(std::string_view reference, std::string_view topic,
                                                std::string* problem) {
   const std::optional<bible::Module> module = ChosenModule(problem);
   if (!module) return std::nullopt;
@@ -144,11 +144,11 @@ std::optional<verses::VerseRecord> LookUpVerse(std::string_view reference, std::
   }
   const bible::Passage& passage = *lookup.passage;
   std::string stored_reference = passage.reference + " " + module->abbreviation;
-  if (CharacterCount(stored_reference) > static_cast<std::size_t>(verses::kReferenceWidth))
+  if (CharacterCount(stored_reference) > static_cast<std::size_t>(common::kReferenceWidth))
     stored_reference = passage.reference;
   const std::string stored_topic =
       topic.empty() ? FirstCharacters(console::AsciiUpper(passage.book_name),
-                                      static_cast<std::size_t>(verses::kTopicWidth))
+                                      static_cast<std::size_t>(common::kTopicWidth))
                     : std::string(topic);
   std::vector<std::string> reasons;
   TableRecord record;
@@ -157,7 +157,7 @@ std::optional<verses::VerseRecord> LookUpVerse(std::string_view reference, std::
     const auto characters = static_cast<std::int64_t>(CharacterCount(field));
     record.fields.push_back({std::move(field), characters, false});
   }
-  std::optional<verses::VerseRecord> verse = VerseOfRecord(record, reasons);
+  std::optional<common::VerseRecord> verse = VerseOfRecord(record, reasons);
   problem->clear();
   for (const std::string& reason : reasons) *problem += (problem->empty() ? "" : "; ") + reason;
   return verse;
@@ -177,7 +177,7 @@ int ListBibles(const std::string&, const std::string&, const OpenDirectory&, std
 
 int LookUpReference(const std::string& reference, const std::string& topic, const OpenDirectory&,
                     std::ostream& out, std::ostream& err) {
-  const std::optional<verses::VerseRecord> verse = VerseOrSay(reference, topic, err);
+  const std::optional<common::VerseRecord> verse = VerseOrSay(reference, topic, err);
   if (!verse) return 1;
   out << ToUnicode(verse->reference) << '\t' << ToUnicode(verse->text) << '\n';
   return 0;
@@ -185,21 +185,21 @@ int LookUpReference(const std::string& reference, const std::string& topic, cons
 
 int AddByReference(const std::string& reference, const std::string& topic,
                    const OpenDirectory& open, std::ostream& out, std::ostream& err) {
-  const std::optional<verses::VerseRecord> verse = VerseOrSay(reference, topic, err);
+  const std::optional<common::VerseRecord> verse = VerseOrSay(reference, topic, err);
   if (!verse) return 1;
   if (const std::optional<int> end = open()) return *end;
   EndOnFailure();
-  shell::Settings settings;
+  common::Settings settings;
   settings.back_review_file = SettingsOrEnd().back_review_file;
-  verses::VerseTable verse_table;
-  verses::LoadCurrentReview(verse_table);
+  common::VerseTable verse_table;
+  common::LoadCurrentReview(verse_table);
   verse_table[0] = *verse;
-  const verses::VerseRecord oldest = verse_table[10];
-  verses::PushNewVerse(settings, verse_table);
-  auto shown = [](const verses::VerseRecord& v) {
+  const common::VerseRecord oldest = verse_table[10];
+  common::PushNewVerse(settings, verse_table);
+  auto shown = [](const common::VerseRecord& v) {
     return ToUnicode(v.reference) + " (" + ToUnicode(v.topic) + ")";
   };
-  out << "added " << shown(*verse) << " to " << verses::kCurrentFile << '\n';
+  out << "added " << shown(*verse) << " to " << common::kCurrentFile << '\n';
   if (!oldest.topic.empty())
     out << "moved " << shown(oldest) << " to the end of " << ToUnicode(settings.back_review_file)
         << '\n';

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "bible/library.h"
-#include "shell/common/program.h"
-#include "verses/common/verse_record.h"
+#include "common/program.h"
+#include "common/verse_record.h"
 
 namespace datatools {
 
@@ -31,7 +31,7 @@ void ChooseBible(const std::string& name);
 // marks, typographic quotes, dashes and ellipses in their ASCII forms), and the topic `topic`
 // ("": the book's name in capitals, cut to 16). Nothing, with the reason in `problem`, when the
 // reference names no verse or a field breaks the rules of --import.
-std::optional<verses::VerseRecord> LookUpVerse(std::string_view reference, std::string_view topic,
+std::optional<common::VerseRecord> LookUpVerse(std::string_view reference, std::string_view topic,
                                                std::string* problem);
 
 // Opens the data directory for a tool that writes, once it knows it will: the exit status when

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/settings.h"
+#include "common/verse_files.h"
 #include "console/dos/files.h"
 #include "console/dos/journal.h"
 #include "console/pc/clock.h"
@@ -14,8 +16,6 @@
 #include "datatools/backups.h"
 #include "datatools/tool_support.h"
 #include "records/history_files.h"
-#include "shell/common/settings.h"
-#include "verses/common/verse_files.h"
 
 namespace datatools {
 namespace {
@@ -191,7 +191,7 @@ struct Checker {
   }
 
   void CheckSettings(std::string& back_review_file);
-  void CheckItems(const shell::SettingsItems& items);
+  void CheckItems(const common::SettingsItems& items);
   void CheckCurrentFile();
   void CheckRecordFile(std::string_view name, std::string_view when_missing);
   void CheckAcknowledgement();
@@ -201,8 +201,8 @@ struct Checker {
 
 // A PREVDATA that the program's rules take: each item is checked on its own in it, so that a
 // refusal names its item.
-shell::SettingsItems UsableSettings() {
-  shell::SettingsItems items;
+common::SettingsItems UsableSettings() {
+  common::SettingsItems items;
   items.working_year = "2000";
   items.month = "01";
   items.day = "01";
@@ -213,16 +213,16 @@ shell::SettingsItems UsableSettings() {
 }
 
 void Checker::CheckSettings(std::string& back_review_file) {
-  const std::string_view name = shell::kSettingsFile;
+  const std::string_view name = common::kSettingsFile;
   if (!ScanText(name, "the program cannot start without it", [](std::string_view) {})) return;
 
   // The items as the program's reader takes them.
-  shell::SettingsItems items;
+  common::SettingsItems items;
   bool any;
   int missing = 0;
   {
     console::FailureLog log;
-    any = shell::ReadSettingsItems(items);
+    any = common::ReadSettingsItems(items);
     for (const console::Failure& failure : log.failures()) {
       if (failure.error == console::kInputPastEnd) {
         ++missing;
@@ -246,8 +246,8 @@ void Checker::CheckSettings(std::string& back_review_file) {
 
 // What a start refuses, item by item: a finding for each, and none for what it takes. The
 // start's own checks are run, so that the two agree whatever those checks become.
-void Checker::CheckItems(const shell::SettingsItems& items) {
-  const std::string_view name = shell::kSettingsFile;
+void Checker::CheckItems(const common::SettingsItems& items) {
+  const std::string_view name = common::kSettingsFile;
   // The date dialog sets the date typed with the working year: one the clock cannot hold ends
   // the program there.
   if (!console::IsClockYear(items.working_year)) {
@@ -260,7 +260,7 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
   // The start's own check of each item.
   struct Item {
     int number;
-    void (*take)(shell::SettingsItems& to, const shell::SettingsItems& from);
+    void (*take)(common::SettingsItems& to, const common::SettingsItems& from);
   };
   static constexpr Item kCheckedItems[] = {
       {3, [](auto& to, const auto& from) { to.day = from.day; }},
@@ -273,10 +273,10 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
       {10, [](auto& to, const auto& from) { to.background_colour = from.background_colour; }},
   };
   for (const Item& item : kCheckedItems) {
-    shell::SettingsItems alone = UsableSettings();
+    common::SettingsItems alone = UsableSettings();
     item.take(alone, items);
     console::FailureLog log;
-    shell::CheckSettingsItems(alone);
+    common::CheckSettingsItems(alone);
     for (const console::Failure& failure : log.failures())
       Add(name, "item " + std::to_string(item.number), failure.detail);
   }
@@ -285,15 +285,15 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
   // when the main menu is drawn with all four: foregrounds 0 to 31, backgrounds 0 to 7.
   struct Colour {
     int number;
-    double shell::SettingsItems::*value;
+    double common::SettingsItems::*value;
     const char* name;
     int most;
   };
   static constexpr Colour kColours[] = {
-      {7, &shell::SettingsItems::current_colour, "current review colour", 31},
-      {8, &shell::SettingsItems::back_colour, "back review colour", 31},
-      {9, &shell::SettingsItems::other_colour, "other colour", 31},
-      {10, &shell::SettingsItems::background_colour, "background colour", 7},
+      {7, &common::SettingsItems::current_colour, "current review colour", 31},
+      {8, &common::SettingsItems::back_colour, "back review colour", 31},
+      {9, &common::SettingsItems::other_colour, "other colour", 31},
+      {10, &common::SettingsItems::background_colour, "background colour", 7},
   };
   for (const Colour& colour : kColours) {
     const std::string where = "item " + std::to_string(colour.number);
@@ -317,7 +317,7 @@ void Checker::CheckItems(const shell::SettingsItems& items) {
 }
 
 void Checker::CheckCurrentFile() {
-  const std::string_view name = verses::kCurrentFile;
+  const std::string_view name = common::kCurrentFile;
   LineFindings lines{name, "line"};
   std::int64_t count = 0;
   LineSplitter splitter;
@@ -332,9 +332,9 @@ void Checker::CheckCurrentFile() {
         int most;
       };
       constexpr Width kWidths[] = {
-          {"topic", verses::kTopicWidth},
-          {"reference", verses::kReferenceWidth},
-          {"text", verses::kTextWidth},
+          {"topic", common::kTopicWidth},
+          {"reference", common::kReferenceWidth},
+          {"text", common::kTextWidth},
       };
       for (int f = 0; f < 3; ++f) {
         if (fields.Length(f) > kWidths[f].most) {
@@ -472,7 +472,7 @@ std::vector<Finding> CheckDataFiles(console::Env& env) {
   checker.CheckCurrentFile();
   if (!back_review_file.empty())
     checker.CheckRecordFile(back_review_file, "the program makes it anew, without verses");
-  checker.CheckRecordFile(verses::kSeedFile, "NEXT has no seed verses to offer");
+  checker.CheckRecordFile(common::kSeedFile, "NEXT has no seed verses to offer");
   checker.CheckAcknowledgement();
   for (std::string_view history :
        {records::kMonthCurrent, records::kMonthBack, records::kYearCurrent, records::kYearBack})

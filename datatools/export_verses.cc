@@ -2,23 +2,23 @@
 
 #include <cstdint>
 
+#include "common/program.h"
+#include "common/verse_files.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/dos/files.h"
 #include "console/pc/cp437.h"
 #include "console/pc/own_files.h"
 #include "datatools/backups.h"
 #include "datatools/tool_support.h"
 #include "datatools/verse_text.h"
-#include "shell/common/program.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 
 namespace datatools {
 namespace {
 
 // The blanks at the end of a 256-byte record's fields are padding; those before a field's
 // first character are part of it.
-verses::VerseRecord UnpaddedVerse(const verses::VerseRecord& verse) {
+common::VerseRecord UnpaddedVerse(const common::VerseRecord& verse) {
   return {std::string(WithoutPadding(verse.topic)), std::string(WithoutPadding(verse.reference)),
           std::string(WithoutPadding(verse.text))};
 }
@@ -37,20 +37,20 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
     std::string bytes;
     for (std::int64_t n = 1; n <= records; ++n) {
       file.Get(n, bytes);
-      const verses::VerseRecord verse = verses::FromRecordBytes(bytes);
+      const common::VerseRecord verse = common::FromRecordBytes(bytes);
       ExportedVerse exported{UnpaddedVerse(verse), false};
-      if (verses::IsBlankRecord(verse) || exported.verse == verses::VerseRecord{}) continue;
+      if (common::IsBlankRecord(verse) || exported.verse == common::VerseRecord{}) continue;
       take(exported);
     }
     file.Close();
   }
 
-  if (console::FileExists(verses::kCurrentFile)) {
-    verses::VerseTable verse_table;
-    verses::LoadCurrentReview(verse_table);
+  if (console::FileExists(common::kCurrentFile)) {
+    common::VerseTable verse_table;
+    common::LoadCurrentReview(verse_table);
     for (int slot = 10; slot >= 1; --slot) {
-      const verses::VerseRecord& verse = verse_table[slot];
-      if (verses::IsEmptySlot(verse)) continue;
+      const common::VerseRecord& verse = verse_table[slot];
+      if (common::IsEmptySlot(verse)) continue;
       take({UnpaddedVerse(verse), true});
     }
   }

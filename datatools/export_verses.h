@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_record.h"
 #include "console/env/env.h"
-#include "shell/common/program.h"
-#include "verses/common/verse_record.h"
 
 namespace datatools {
 
 struct ExportedVerse {
-  verses::VerseRecord verse;  // code page 437 bytes, without the padding at the end of each field
+  common::VerseRecord verse;  // code page 437 bytes, without the padding at the end of each field
   bool current = false;       // in the current review, else in the back review
 };
 

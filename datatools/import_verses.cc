@@ -1,12 +1,12 @@
 #include "datatools/import_verses.h"
 
+#include "common/program.h"
+#include "common/verse_files.h"
+#include "common/verse_record.h"
 #include "console/dos/journal.h"
 #include "console/pc/cp437.h"
 #include "datatools/bible_tools.h"
 #include "datatools/tool_support.h"
-#include "shell/common/program.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
 
 namespace datatools {
 namespace {
@@ -18,9 +18,9 @@ struct FieldRule {
 };
 
 constexpr FieldRule kFieldRules[] = {
-    {"topic", verses::kTopicWidth, false},
-    {"reference", verses::kReferenceWidth, false},
-    {"text", verses::kTextWidth, true},
+    {"topic", common::kTopicWidth, false},
+    {"reference", common::kReferenceWidth, false},
+    {"text", common::kTextWidth, true},
 };
 
 constexpr std::size_t kReadBytes = 64 * 1024;
@@ -74,7 +74,7 @@ void CheckReview(const TableField& review, std::vector<std::string>& reasons) {
 
 // The verse of a line of the table: looked up by its reference in the chosen Bible when its
 // text is empty, else VerseOfRecord's.
-std::optional<verses::VerseRecord> ImportedVerse(const TableRecord& record,
+std::optional<common::VerseRecord> ImportedVerse(const TableRecord& record,
                                                  std::vector<std::string>& reasons) {
   const bool looked_up = record.fault.empty() && record.field_count >= 3 &&
                          record.field_count <= 4 && !record.fields[1].cut &&
@@ -85,7 +85,7 @@ std::optional<verses::VerseRecord> ImportedVerse(const TableRecord& record,
   if (!reasons.empty()) return std::nullopt;
   const std::string_view reference = Trimmed(record.fields[1].text);
   std::string problem;
-  std::optional<verses::VerseRecord> verse =
+  std::optional<common::VerseRecord> verse =
       LookUpVerse(reference, Trimmed(record.fields[0].text), &problem);
   if (!verse) reasons.push_back(std::string(reference) + ": " + problem);
   return verse;
@@ -115,13 +115,13 @@ class Import {
   std::int64_t verses() const { return verses_; }
 
   // Gives the checked verses in file order.
-  bool NextVerse(verses::VerseRecord& verse) {
+  bool NextVerse(common::VerseRecord& verse) {
     if (read_ == verses_) return false;
     std::string bytes;
     scratch_error_ = scratch_.ReadAt(read_ * console::kRecordSize, console::kRecordSize, bytes);
     if (scratch_error_ || bytes.size() != console::kRecordSize) return false;
     ++read_;
-    verse = verses::FromRecordBytes(bytes);
+    verse = common::FromRecordBytes(bytes);
     return true;
   }
 
@@ -137,14 +137,14 @@ class Import {
       return;
     }
     std::vector<std::string> reasons;
-    const std::optional<verses::VerseRecord> verse = ImportedVerse(record, reasons);
+    const std::optional<common::VerseRecord> verse = ImportedVerse(record, reasons);
     if (!verse) {
       Refuse(record.line, reasons);
       return;
     }
     // Once a line is refused nothing will be written: the rest is only checked.
     if (refused_ > 0 || scratch_error_) return;
-    scratch_error_ = scratch_.Append(verses::ToRecordBytes(*verse));
+    scratch_error_ = scratch_.Append(common::ToRecordBytes(*verse));
     ++verses_;
   }
 
@@ -178,7 +178,7 @@ bool IsHeader(const TableRecord& record) {
   return true;
 }
 
-std::optional<verses::VerseRecord> VerseOfRecord(const TableRecord& record,
+std::optional<common::VerseRecord> VerseOfRecord(const TableRecord& record,
                                                  std::vector<std::string>& reasons) {
   if (!record.fault.empty()) {
     reasons.push_back(record.fault);
@@ -201,7 +201,7 @@ std::optional<verses::VerseRecord> VerseOfRecord(const TableRecord& record,
   }
   if (record.field_count == 4) CheckReview(record.fields[3], reasons);
   if (!reasons.empty()) return std::nullopt;
-  return verses::VerseRecord{fields[0], fields[1], fields[2]};
+  return common::VerseRecord{fields[0], fields[1], fields[2]};
 }
 
 int ImportVerses(console::Env& env, const std::string& file, std::istream& in, std::ostream& out,
@@ -243,8 +243,8 @@ int ImportVerses(console::Env& env, const std::string& file, std::istream& in, s
   // journal, not committed, undoes the append as the tool ends).
   console::Journal operation;
   if (import.verses() > 0) {
-    verses::AppendBackRecords(back_file,
-                              [&](verses::VerseRecord& verse) { return import.NextVerse(verse); });
+    common::AppendBackRecords(back_file,
+                              [&](common::VerseRecord& verse) { return import.NextVerse(verse); });
   }
   if (const int error = import.scratch_error()) {
     console::ReportLine(err, "nothing imported: the scratch file: " + env.ErrorText(error));

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_record.h"
 #include "console/env/env.h"
 #include "datatools/verse_text.h"
-#include "shell/common/program.h"
-#include "verses/common/verse_record.h"
 
 namespace datatools {
 
@@ -24,7 +24,7 @@ bool IsHeader(const TableRecord& record);
 // is neither empty nor current nor back. A field keeps its blanks, except those at its end,
 // which are the padding of the record; a double quote (straight or typographic) becomes an
 // apostrophe. Every verse goes to the back review, whatever the fourth field says.
-std::optional<verses::VerseRecord> VerseOfRecord(const TableRecord& record,
+std::optional<common::VerseRecord> VerseOfRecord(const TableRecord& record,
                                                  std::vector<std::string>& reasons);
 
 // The tool: FILE ("-": standard input, tab-separated) read a block at a time and checked line

@@ -35,10 +35,10 @@ void EndOnFailure() {
   });
 }
 
-shell::SettingsItems SettingsOrEnd() {
-  shell::SettingsItems items;
-  if (!shell::ReadSettingsItems(items))
-    console::EndProgram(1, std::string(shell::kSettingsFile) + ": holds no settings");
+common::SettingsItems SettingsOrEnd() {
+  common::SettingsItems items;
+  if (!common::ReadSettingsItems(items))
+    console::EndProgram(1, std::string(common::kSettingsFile) + ": holds no settings");
   return items;
 }
 

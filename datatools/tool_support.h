@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/settings.h"
 #include "console/dos/record_file.h"
 #include "console/env/env.h"
 #include "console/pc/errors.h"
-#include "shell/common/settings.h"
 
 namespace datatools {
 
@@ -32,7 +32,7 @@ void EndOnFailure();
 
 // The items of PREVDATA; a PREVDATA that holds none ends the tool through EndProgram (status 1)
 // with "PREVDATA: holds no settings".
-shell::SettingsItems SettingsOrEnd();
+common::SettingsItems SettingsOrEnd();
 
 enum class DataFileRead { kRead, kMissing, kFailed };
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/settings.h"
 #include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "params/colour_dialog.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "shell/common/settings.h"
 
 namespace params {
 namespace {
@@ -27,17 +27,17 @@ constexpr std::string_view kCountPrompt =
 
 // PREVDATA as start-up reads it, except that the date of the last run and the start record go
 // into today's values, so that saving writes them back exactly as they were read.
-void ReadParameters(shell::Settings& settings, shell::ProgramValues& program) {
-  console::SetLocation(shell::kLocReadParameters);
-  shell::SettingsItems items;
-  if (!shell::ReadSettingsItems(items)) return;
-  shell::CheckSettingsItems(items);
-  shell::StoreSettingsItems(items, settings, program.today_month, program.today_day,
-                            program.back_review_next_start);
+void ReadParameters(common::Settings& settings, common::ProgramValues& program) {
+  console::SetLocation(common::kLocReadParameters);
+  common::SettingsItems items;
+  if (!common::ReadSettingsItems(items)) return;
+  common::CheckSettingsItems(items);
+  common::StoreSettingsItems(items, settings, program.today_month, program.today_day,
+                             program.back_review_next_start);
 }
 
 // The three values on row 7, under the headings.
-void ShowValues(const shell::Settings& settings) {
+void ShowValues(const common::Settings& settings) {
   console::Locate(7, 8);
   console::Print(settings.working_year, console::kStay);
   console::Locate(7, 28);
@@ -46,7 +46,7 @@ void ShowValues(const shell::Settings& settings) {
   console::Print(settings.back_review_count);
 }
 
-void DrawCurrentValues(const shell::Settings& settings) {
+void DrawCurrentValues(const common::Settings& settings) {
   console::Locate(1, 1);
   console::Print("The following are the current values of the program:");
   console::Locate(3, 29);
@@ -63,7 +63,7 @@ void DrawCurrentValues(const shell::Settings& settings) {
 // True for Y, false for N; any other key blanks the question and beeps.
 bool AnswerChange() {
   for (;;) {
-    const console::Key key = shell::WaitForKey();
+    const console::Key key = common::WaitForKey();
     console::Print(key);
     if (key == "Y" || key == "y") return true;
     if (key == "N" || key == "n") return false;
@@ -84,7 +84,7 @@ void WipeAnswer(int first_row) {
   }
 }
 
-void AskYear(shell::Settings& settings) {
+void AskYear(common::Settings& settings) {
   for (;;) {
     console::Locate(10, 1, console::Cursor::kShow);
     const std::string answer = console::InputText(kYearPrompt, false);
@@ -122,11 +122,11 @@ std::string BackReviewFileFor(const console::Key& key) {
 
 // A drive that is not ready is refused like a key that is not offered: saved, it would stop
 // every later start before F7 could be reached to put it right.
-void AskDrive(shell::Settings& settings) {
+void AskDrive(common::Settings& settings) {
   console::Locate(11, 1, console::Cursor::kShow);
   console::Print(kDrivePrompt, console::kStay);
   for (;;) {
-    const console::Key key = shell::WaitForKey();
+    const console::Key key = common::WaitForKey();
     console::Print(key);
     const std::string file = BackReviewFileFor(key);
     const bool on_drive = file.size() > 1 && file[1] == ':';
@@ -138,7 +138,7 @@ void AskDrive(shell::Settings& settings) {
   }
 }
 
-void AskCount(shell::Settings& settings) {
+void AskCount(common::Settings& settings) {
   for (;;) {
     console::Locate(12, 1, console::Cursor::kShow);
     const double count = console::RoundHalfAway(console::InputNumber(kCountPrompt, false));
@@ -150,7 +150,7 @@ void AskCount(shell::Settings& settings) {
   }
 }
 
-void DrawSummary(const shell::Settings& settings) {
+void DrawSummary(const common::Settings& settings) {
   console::Cls();
   console::Locate(2, 1, console::Cursor::kHide);
   console::Print("The following are the NEW values of the program:");
@@ -173,7 +173,7 @@ enum class SummaryChoice { kSave, kAgain, kColours };
 
 SummaryChoice AnswerSummary() {
   for (;;) {
-    const console::Key key = shell::WaitForKey();
+    const console::Key key = common::WaitForKey();
     if (key == "\r") return SummaryChoice::kSave;
     if (key == " ") return SummaryChoice::kAgain;
     if (key == "C" || key == "c") return SummaryChoice::kColours;
@@ -183,14 +183,14 @@ SummaryChoice AnswerSummary() {
 
 }  // namespace
 
-void ChangeParameters(shell::Settings& settings, shell::ProgramValues& program) {
+void ChangeParameters(common::Settings& settings, common::ProgramValues& program) {
   for (;;) {
-    console::SetLocation(shell::kLocChangeParameters);
+    console::SetLocation(common::kLocChangeParameters);
     console::Width(80);
-    console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
+    console::Color(settings.other_colour, common::Rounded(settings.background_colour));
     console::Cls();
     ReadParameters(settings, program);
-    shell::FunctionKeysOff();
+    common::FunctionKeysOff();
     console::Locate(console::kKeep, console::kKeep, console::Cursor::kHide);
     DrawCurrentValues(settings);
     if (!AnswerChange()) return ColourDialog(settings, program);
@@ -201,8 +201,8 @@ void ChangeParameters(shell::Settings& settings, shell::ProgramValues& program) 
     DrawSummary(settings);
     switch (AnswerSummary()) {
       case SummaryChoice::kSave:
-        console::SetLocation(shell::kLocSaveParameters);
-        shell::WriteSettings(settings, program);
+        console::SetLocation(common::kLocSaveParameters);
+        common::WriteSettings(settings, program);
         return;
       case SummaryChoice::kColours:
         return ColourDialog(settings, program);

@@ -3,18 +3,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/settings.h"
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "shell/common/settings.h"
 
 namespace params {
 namespace {
 
 constexpr int kFirstRow = 16, kLastRow = 24;
 
-void DrawColourScreen(const shell::Settings& settings) {
+void DrawColourScreen(const common::Settings& settings) {
   console::Cls();
   console::Locate(1, 1, console::Cursor::kHide);
   console::Print("The following are the current color values for the program:");
@@ -69,7 +69,7 @@ float AskBackground() {
 // yet draw invisible text on every screen of its review.
 bool UsableForeground(double value, float background) {
   const double rounded = console::RoundHalfAway(value);
-  return rounded >= 0 && rounded <= 15 && rounded != shell::Rounded(background);
+  return rounded >= 0 && rounded <= 15 && rounded != common::Rounded(background);
 }
 
 float AskForeground(int row, std::string_view prompt, float background) {
@@ -95,7 +95,7 @@ bool AnswerConfirmation() {
   for (;;) {
     console::Locate(22, 1, console::Cursor::kShow);
     console::Print("Are these the colors you wish? (Y/N) ", console::kStay);
-    const console::Key key = shell::WaitForKey();
+    const console::Key key = common::WaitForKey();
     console::Print(key);
     if (key == "Y" || key == "y") return true;
     if (key == "N" || key == "n") return false;
@@ -106,8 +106,8 @@ bool AnswerConfirmation() {
 
 }  // namespace
 
-void ColourDialog(shell::Settings& settings, const shell::ProgramValues& program) {
-  console::SetLocation(shell::kLocColourDialog);
+void ColourDialog(common::Settings& settings, const common::ProgramValues& program) {
+  console::SetLocation(common::kLocColourDialog);
   DrawColourScreen(settings);
   for (;;) {
     settings.background_colour = AskBackground();
@@ -119,8 +119,8 @@ void ColourDialog(shell::Settings& settings, const shell::ProgramValues& program
     // Blanked without a line end, so that row 24 does not scroll the screen.
     for (int row = kFirstRow; row <= kLastRow; ++row) Blank(row, 79);
   }
-  console::SetLocation(shell::kLocSaveColours);
-  shell::WriteSettings(settings, program);
+  console::SetLocation(common::kLocSaveColours);
+  common::WriteSettings(settings, program);
 }
 
 }  // namespace params

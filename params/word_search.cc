@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/verse_display.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/dos/files.h"
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "verses/common/verse_display.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 
 namespace params {
 namespace {
@@ -27,7 +27,7 @@ constexpr int kSearchingColour = 22;  // brown, blinking
 
 enum class SearchField { kTopic, kReference, kText };
 
-std::string& FieldOf(verses::VerseRecord& verse, SearchField field) {
+std::string& FieldOf(common::VerseRecord& verse, SearchField field) {
   switch (field) {
     case SearchField::kTopic:
       return verse.topic;
@@ -39,15 +39,15 @@ std::string& FieldOf(verses::VerseRecord& verse, SearchField field) {
   return verse.text;
 }
 
-void OtherColours(const shell::Settings& settings) {
-  console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
+void OtherColours(const common::Settings& settings) {
+  console::Color(settings.other_colour, common::Rounded(settings.background_colour));
 }
 
 // The SEARCHING screen, shown after every record. `shown` says it stands on the screen as it
 // was drawn, nothing drawn since: drawing it over itself would change nothing, so it is drawn
 // only after a match (or before the first record). The colours are set before the screen is
 // cleared, so it looks the same after a match.
-void ShowSearching(const shell::ProgramValues& program, bool& shown) {
+void ShowSearching(const common::ProgramValues& program, bool& shown) {
   if (shown) return;
   shown = true;
   console::Color(kSearchingColour, 0, 0);
@@ -61,7 +61,7 @@ SearchField AskField() {
   for (;;) {
     console::Locate(14, 1, console::Cursor::kShow);
     console::Print("SEARCH (T)opic, (R)eference, or (V)erse? ", console::kStay);
-    const console::Key key = shell::WaitForKey();
+    const console::Key key = common::WaitForKey();
     console::Print(key);
     if (key == "T" || key == "t") return SearchField::kTopic;
     if (key == "R" || key == "r") return SearchField::kReference;
@@ -75,10 +75,10 @@ SearchField AskField() {
 // Reads records first, first + 1, ... (at most 40, none past `last`) into slots 1 up. Returns
 // how many were read; `end` is set when a record past `last` came up. The SEARCHING screen is
 // shown while the file is open.
-int ReadBlock(const shell::Settings& settings, const shell::ProgramValues& program,
-              verses::VerseTable& verse_table, std::int64_t first, std::int64_t last, bool& end,
+int ReadBlock(const common::Settings& settings, const common::ProgramValues& program,
+              common::VerseTable& verse_table, std::int64_t first, std::int64_t last, bool& end,
               bool& searching_shown) {
-  console::SetLocation(shell::kLocSearchBlock);
+  console::SetLocation(common::kLocSearchBlock);
   console::RecordFile file(settings.back_review_file);
   ShowSearching(program, searching_shown);
   int n = 0;
@@ -94,10 +94,10 @@ int ReadBlock(const shell::Settings& settings, const shell::ProgramValues& progr
     }
     file.Get(r, bytes);
     // Assigned into the slot's own strings, which keep their capacity from block to block.
-    verses::VerseRecord& slot = verse_table[++n];
-    slot.topic.assign(bytes, 0, verses::kTopicWidth);
-    slot.reference.assign(bytes, verses::kTopicWidth, verses::kReferenceWidth);
-    slot.text.assign(bytes, verses::kTopicWidth + verses::kReferenceWidth, verses::kTextWidth);
+    common::VerseRecord& slot = verse_table[++n];
+    slot.topic.assign(bytes, 0, common::kTopicWidth);
+    slot.reference.assign(bytes, common::kTopicWidth, common::kReferenceWidth);
+    slot.text.assign(bytes, common::kTopicWidth + common::kReferenceWidth, common::kTextWidth);
   }
   file.Close();
   return n;
@@ -105,17 +105,17 @@ int ReadBlock(const shell::Settings& settings, const shell::ProgramValues& progr
 
 enum class MatchChoice { kGoOn, kEnd };
 
-void PrintMatch(const shell::Settings& settings, const verses::VerseTable& verse_table, int slot) {
-  console::SetLocation(shell::kLocPrintMatch);
-  verses::PrintVerse(settings, verse_table, slot);
+void PrintMatch(const common::Settings& settings, const common::VerseTable& verse_table, int slot) {
+  console::SetLocation(common::kLocPrintMatch);
+  common::PrintVerse(settings, verse_table, slot);
 }
 
-MatchChoice HandleMatch(const shell::Settings& settings, const verses::VerseTable& verse_table,
+MatchChoice HandleMatch(const common::Settings& settings, const common::VerseTable& verse_table,
                         int slot, SearchField field, bool print_all) {
   console::Width(80);
   OtherColours(settings);
   console::Cls();
-  verses::ShowVerse(verse_table, slot);
+  common::ShowVerse(verse_table, slot);
   if (print_all) {
     PrintMatch(settings, verse_table, slot);
     return MatchChoice::kGoOn;
@@ -127,7 +127,7 @@ MatchChoice HandleMatch(const shell::Settings& settings, const verses::VerseTabl
   console::Locate(22, 25);
   console::Print("Hit E to END SEARCH");
   for (;;) {
-    const console::Key key = shell::WaitForKey();
+    const console::Key key = common::WaitForKey();
     if (key == "P" || key == "p") {
       PrintMatch(settings, verse_table, slot);
       return MatchChoice::kGoOn;
@@ -140,18 +140,18 @@ MatchChoice HandleMatch(const shell::Settings& settings, const verses::VerseTabl
 }
 
 // The key centred on the 40-column layout; a key too long to centre starts in column 1.
-int KeyColumn(const shell::ProgramValues& program, const std::string& key) {
+int KeyColumn(const common::ProgramValues& program, const std::string& key) {
   const int margin = program.left_margin;
   const double c = console::RoundHalfAway((40.0 - static_cast<double>(key.size())) / 2);
   const double column = c - 1 + margin;
   return column < 1 ? 1 : static_cast<int>(column);
 }
 
-void ShowCompletion(const shell::Settings& settings, const shell::ProgramValues& program,
+void ShowCompletion(const common::Settings& settings, const common::ProgramValues& program,
                     const std::string& key, SearchField field) {
   const int margin = program.left_margin;
   console::Width(program.column_count);
-  console::Color(settings.other_colour, shell::Rounded(settings.background_colour), 0);
+  console::Color(settings.other_colour, common::Rounded(settings.background_colour), 0);
   console::Cls();
   console::Locate(1, margin + 8, console::Cursor::kHide);
   console::Print("The Search for the word");
@@ -176,7 +176,7 @@ void ShowCompletion(const shell::Settings& settings, const shell::ProgramValues&
   console::Locate(13, margin + 11);
   console::Print("is now completed.");
   console::Print();
-  shell::PressAnyKey(program);  // on row 16, three rows below the last text like the rows above
+  common::PressAnyKey(program);  // on row 16, three rows below the last text like the rows above
 }
 
 }  // namespace
@@ -192,11 +192,11 @@ void FoldToCapitals(std::string& text) {
   }
 }
 
-void WordSearch(const shell::Settings& settings, const shell::ProgramValues& program,
-                verses::VerseTable& verse_table) {
+void WordSearch(const common::Settings& settings, const common::ProgramValues& program,
+                common::VerseTable& verse_table) {
   const int margin = program.left_margin;
-  shell::FunctionKeysOff();
-  console::SetLocation(shell::kLocWordSearch);
+  common::FunctionKeysOff();
+  console::SetLocation(common::kLocWordSearch);
   OtherColours(settings);
   console::Cls();
   console::Locate(5, margin + 11, console::Cursor::kHide);
@@ -208,7 +208,7 @@ void WordSearch(const shell::Settings& settings, const shell::ProgramValues& pro
   console::Print("To send all verses to your printer");
   console::Locate(19, margin + 1);
   console::Print("please hit `P'.  Otherwise, any key.");
-  const console::Key printer_key = shell::WaitForKey();
+  const console::Key printer_key = common::WaitForKey();
   const bool print_all = printer_key == "P" || printer_key == "p";
   FoldToCapitals(key);
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "shell/common/program.h"
-#include "verses/common/verse_table.h"
+#include "common/program.h"
+#include "common/verse_table.h"
 
 namespace params {
 
@@ -13,7 +13,7 @@ namespace params {
 void FoldToCapitals(std::string& text);
 
 // Asks for the key word and the field, and shows (and prints) every matching record.
-void WordSearch(const shell::Settings& settings, const shell::ProgramValues& program,
-                verses::VerseTable& verse_table);
+void WordSearch(const common::Settings& settings, const common::ProgramValues& program,
+                common::VerseTable& verse_table);
 
 }  // namespace params

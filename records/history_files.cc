@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "common/locations.h"
 #include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
 
 namespace records {
 
@@ -73,10 +73,10 @@ float LoadHistory(int location, std::string_view name, int limit) {
 }  // namespace
 
 void LoadScoreSummary(ScoreSummary& score_summary) {
-  score_summary.year_current = LoadHistory(shell::kLocLoadYearCur, kYearCurrent, 12);
-  score_summary.year_back = LoadHistory(shell::kLocLoadYearBak, kYearBack, 12);
-  score_summary.month_current = LoadHistory(shell::kLocLoadMonthCur, kMonthCurrent, 100);
-  score_summary.month_back = LoadHistory(shell::kLocLoadMonthBak, kMonthBack, 100);
+  score_summary.year_current = LoadHistory(common::kLocLoadYearCur, kYearCurrent, 12);
+  score_summary.year_back = LoadHistory(common::kLocLoadYearBak, kYearBack, 12);
+  score_summary.month_current = LoadHistory(common::kLocLoadMonthCur, kMonthCurrent, 100);
+  score_summary.month_back = LoadHistory(common::kLocLoadMonthBak, kMonthBack, 100);
 }
 
 }  // namespace records

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
+#include "common/program.h"
 #include "records/score_records.h"
-#include "shell/common/program.h"
 
 namespace records {
 

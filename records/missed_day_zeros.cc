@@ -1,12 +1,12 @@
 #include <string>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
 #include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
 
 namespace records {
 
@@ -30,16 +30,16 @@ long long DayNumber(std::string_view text) {
 
 }  // namespace
 
-void MissedDayZeros(const shell::Settings& settings, const shell::ProgramValues& program,
+void MissedDayZeros(const common::Settings& settings, const common::ProgramValues& program,
                     ScoreSummary& score_summary) {
-  console::SetLocation(shell::kLocMissedDayZeros);
+  console::SetLocation(common::kLocMissedDayZeros);
   console::Width(80);
   console::Locate(12, 1, console::Cursor::kHide);
   console::Print("    Do you choose to have a ZERO figured in on any of the days you missed?");
   console::Print(console::Tab{31}, "(Y)es   or    (N)o");
 
   for (;;) {
-    const console::Key key = shell::WaitForKey();
+    const console::Key key = common::WaitForKey();
     if (key == "Y" || key == "y") break;
     if (key == "N" || key == "n") {
       console::Width(program.column_count);
@@ -60,10 +60,10 @@ void MissedDayZeros(const shell::Settings& settings, const shell::ProgramValues&
   const int zeros = count > 0 ? static_cast<int>(count) : 0;
 
   score_summary.day_current = 0;
-  console::SetLocation(shell::kLocZerosMonthCur);
+  console::SetLocation(common::kLocZerosMonthCur);
   AppendZeros(kMonthCurrent, zeros);
   score_summary.day_back = 0;
-  console::SetLocation(shell::kLocZerosMonthBak);
+  console::SetLocation(common::kLocZerosMonthBak);
   AppendZeros(kMonthBack, zeros);
 
   console::Width(program.column_count);

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/verse_display.h"
+#include "common/verse_files.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "verses/common/verse_display.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 
 namespace records {
 namespace {
@@ -26,22 +26,22 @@ struct MenuState {
 MenuState menu_state;
 
 void PrintHeading(std::string_view title) {
-  console::SetLocation(shell::kLocPrintHeading);
+  console::SetLocation(common::kLocPrintHeading);
   console::LPrint("****", " THIS IS A LISTING OF THE ", title, console::Date(), " ****");
   console::LPrint();
   console::LPrint();
 }
 
 void PrintFormFeed() {
-  console::SetLocation(shell::kLocPrintFormFeed);
+  console::SetLocation(common::kLocPrintFormFeed);
   console::LPrint("\f");
 }
 
 // Today's back review slice: the records the back review drills, and the one after them.
-void PrintBackReview(shell::Settings& settings, verses::VerseTable& verse_table) {
+void PrintBackReview(common::Settings& settings, common::VerseTable& verse_table) {
   PrintHeading("BACK REVIEW ON ");
-  console::SetLocation(shell::kLocMeasureTodaysBack);
-  const std::int64_t record_count = verses::BackRecordCount(settings);
+  console::SetLocation(common::kLocMeasureTodaysBack);
+  const std::int64_t record_count = common::BackRecordCount(settings);
   // The slice starts again at the first record; the back review of this run starts there too.
   if (record_count <= settings.back_review_start) settings.back_review_start = 1;
   const int count = settings.back_review_count;
@@ -50,25 +50,25 @@ void PrintBackReview(shell::Settings& settings, verses::VerseTable& verse_table)
   // With a slice of 40 the 41st record lands in the table's spare slot.
   for (int slot = 1; slot <= count + 1; ++slot) {
     verse_table[slot] =
-        verses::ReadBackRecord(settings.back_review_file, settings.back_review_start + slot - 1);
+        common::ReadBackRecord(settings.back_review_file, settings.back_review_start + slot - 1);
   }
-  for (int slot = 1; slot <= count + 1; ++slot) verses::PrintVerse(settings, verse_table, slot);
+  for (int slot = 1; slot <= count + 1; ++slot) common::PrintVerse(settings, verse_table, slot);
   PrintFormFeed();
 }
 
 // The current review, oldest verse (slot 10) first.
-void PrintCurrentReview(shell::Settings& settings, verses::VerseTable& verse_table) {
+void PrintCurrentReview(common::Settings& settings, common::VerseTable& verse_table) {
   PrintHeading("CURRENT REVIEW ON ");
-  verses::LoadCurrentReview(verse_table);
-  for (int slot = 10; slot >= 1; --slot) verses::PrintVerse(settings, verse_table, slot);
+  common::LoadCurrentReview(verse_table);
+  for (int slot = 10; slot >= 1; --slot) common::PrintVerse(settings, verse_table, slot);
   PrintFormFeed();
   if (menu_state.both) PrintBackReview(settings, verse_table);
 }
 
-void DrawMenu(const shell::Settings& settings, const shell::ProgramValues& program) {
+void DrawMenu(const common::Settings& settings, const common::ProgramValues& program) {
   const int margin = program.left_margin;
   console::Width(program.column_count);
-  console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
+  console::Color(settings.other_colour, common::Rounded(settings.background_colour));
   console::Cls();
   menu_state.both = false;
 
@@ -86,12 +86,12 @@ void DrawMenu(const shell::Settings& settings, const shell::ProgramValues& progr
 
 }  // namespace
 
-void PrintTodaysVerses(shell::Settings& settings, const shell::ProgramValues& program,
-                       verses::VerseTable& verse_table) {
-  shell::FunctionKeysOff();
+void PrintTodaysVerses(common::Settings& settings, const common::ProgramValues& program,
+                       common::VerseTable& verse_table) {
+  common::FunctionKeysOff();
   menu_state = {};
   while (!menu_state.leave) {
-    console::SetLocation(shell::kLocPrintTodaysVerses);
+    console::SetLocation(common::kLocPrintTodaysVerses);
     DrawMenu(settings, program);
     console::KeyBind(1, [&settings, &verse_table] { PrintCurrentReview(settings, verse_table); });
     console::KeyBind(2, [&settings, &verse_table] { PrintBackReview(settings, verse_table); });

@@ -3,13 +3,13 @@
 
 #include <string_view>
 
+#include "common/locations.h"
+#include "common/program.h"
 #include "console/dos/files.h"
 #include "console/dos/journal.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
 
 namespace records {
 namespace {
@@ -22,7 +22,7 @@ void AppendScore(std::string_view name, float score) {
 
 }  // namespace
 
-void RecordReviewResult(const ReviewResult& result, const shell::ProgramValues& program,
+void RecordReviewResult(const ReviewResult& result, const common::ProgramValues& program,
                         ScoreSummary& score_summary) {
   const bool current = result.kind == ReviewKind::kCurrent;
   // A drill that graded nothing has no score: nothing is recorded, no file is touched.
@@ -37,35 +37,35 @@ void RecordReviewResult(const ReviewResult& result, const shell::ProgramValues& 
   const float score = static_cast<float>(result.correct) / static_cast<float>(result.graded);
   day_score = score;
 
-  console::SetLocation(shell::kLocAppendScore);
+  console::SetLocation(common::kLocAppendScore);
   AppendScore(month_file, score);
 
-  console::SetLocation(shell::kLocReadScoreFile);
+  console::SetLocation(common::kLocReadScoreFile);
   month_score = ReadScoreFile(month_file, 100);
 
   if (program.month_ends_today) {
     // The month's average reaches the year file before the month file goes, so that a failure
     // between the two can never lose the month; one operation, so that none counts it twice.
     console::Journal fold;
-    console::SetLocation(shell::kLocFoldMonth);
+    console::SetLocation(common::kLocFoldMonth);
     AppendScore(year_file, month_score);
-    console::SetLocation(shell::kLocDeleteMonth);
+    console::SetLocation(common::kLocDeleteMonth);
     console::Kill(month_file);
     fold.Commit();
   }
 
-  console::SetLocation(shell::kLocCreateYear);
+  console::SetLocation(common::kLocCreateYear);
   if (!console::FileExists(year_file)) {
     console::TextFile empty(year_file, console::TextFile::Mode::kOutput);
     empty.Close();
   }
-  console::SetLocation(shell::kLocReadYearAfterFold);
+  console::SetLocation(common::kLocReadYearAfterFold);
   year_score = ReadScoreFile(year_file, 12);
 
   // The averages in memory keep the values read before the deletions: the profile goes on
   // showing the finished month and year for the rest of the run.
   if (program.year_ends_today) {
-    console::SetLocation(shell::kLocDeleteYear);
+    console::SetLocation(common::kLocDeleteYear);
     console::Kill(year_file);
   }
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
 
 namespace records {
 namespace {
@@ -150,10 +150,10 @@ int ProfileBarTop(double percentage) {
   return static_cast<int>(std::clamp(top, -1.0, 200.0));
 }
 
-void ShowProfile(const shell::ProgramValues& program, const ScoreSummary& score_summary) {
-  console::SetLocation(shell::kLocShowProfile);
+void ShowProfile(const common::ProgramValues& program, const ScoreSummary& score_summary) {
+  console::SetLocation(common::kLocShowProfile);
   console::Cls();
-  shell::FunctionKeysOff();
+  common::FunctionKeysOff();
   if (program.column_count == 80) {
     ShowTable(score_summary);
     WaitForSpaceBar();

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/program.h"
 #include "records/score_records.h"
-#include "shell/common/program.h"
 
 namespace records {
 
 // The graph (40-column layout) or the table (80-column layout) until the space bar.
-void ShowProfile(const shell::ProgramValues& program, const ScoreSummary& score_summary);
+void ShowProfile(const common::ProgramValues& program, const ScoreSummary& score_summary);
 
 // A score fraction as the graph shows it: 100 x value (in single precision, so .285 gives 28.5),
 // rounded to a whole number with halves upwards (.125 gives 13, .285 gives 29). A value that is

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/settings.h"
 #include "console/pc/console.h"
 #include "records/missed_day_zeros.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "shell/common/settings.h"
 
 namespace shell {
 
@@ -19,7 +19,7 @@ bool IsYes(const console::Key& key) { return key == "Y" || key == "y"; }
 double DayNumber(std::string_view text) { return console::RoundHalfAway(console::Val(text)); }
 
 // Asks for the month and day until the line has five characters, and sets the date from it.
-void TypeDate(const Settings& settings, ProgramValues& program) {
+void TypeDate(const common::Settings& settings, common::ProgramValues& program) {
   for (;;) {
     console::Print(console::Tab{1 + program.left_margin},
                    "PLEASE ENTER THE MONTH AND DAY (MM-DD). ");
@@ -30,12 +30,12 @@ void TypeDate(const Settings& settings, ProgramValues& program) {
       console::Beep();
       continue;
     }
-    console::SetLocation(kLocSetDate);
+    console::SetLocation(common::kLocSetDate);
     // The year comes from PREVDATA: one the clock cannot hold ends the program, since no line
     // typed here could mend it; the user's way out is to take the system date.
     if (!console::IsClockYear(settings.working_year)) {
       const std::string year = settings.working_year;
-      console::Fail(console::kIllegalFunctionCall, kSettingsFile,
+      console::Fail(console::kIllegalFunctionCall, common::kSettingsFile,
                     "the working year " + (year.empty() ? "\"\"" : year) + " is not from " +
                         std::to_string(console::kFirstClockYear) + " to " +
                         std::to_string(console::kLastClockYear) +
@@ -47,15 +47,16 @@ void TypeDate(const Settings& settings, ProgramValues& program) {
     // A month and day that form no date with the year: setting the clock fails (error 5,
     // naming the date) and the program ends.
     console::SetDate(program.today_month + "-" + program.today_day + "-" + settings.working_year);
-    console::SetLocation(kLocDateDialog);
+    console::SetLocation(common::kLocDateDialog);
     return;
   }
 }
 
 }  // namespace
 
-void DateDialog(Settings& settings, ProgramValues& program, records::ScoreSummary& score_summary) {
-  console::SetLocation(kLocDateDialog);
+void DateDialog(common::Settings& settings, common::ProgramValues& program,
+                records::ScoreSummary& score_summary) {
+  console::SetLocation(common::kLocDateDialog);
   console::TextMode(false);
   console::Color(14, 0, 0);
   console::Cls();
@@ -65,7 +66,7 @@ void DateDialog(Settings& settings, ProgramValues& program, records::ScoreSummar
   const std::string date = console::Date();
   console::Print(console::Tab{console::CursorColumn() - 2 + program.left_margin}, "IS ", date,
                  " TODAY'S DATE? (Y/N) ", console::kStay);
-  if (IsYes(WaitForKey())) {
+  if (IsYes(common::WaitForKey())) {
     program.today_month = date.substr(0, 2);
     program.today_day = date.substr(3, 2);
     settings.working_year = date.substr(6, 4);
@@ -84,7 +85,7 @@ void DateDialog(Settings& settings, ProgramValues& program, records::ScoreSummar
   console::Locate(17, 1, console::Cursor::kHide);
   console::Print(console::Tab{1 + program.left_margin + 3}, "PLEASE INDICATE IF THIS IS THE");
   console::Print(console::Tab{1 + program.left_margin + 6}, "(L)AST DAY OF THE MONTH.");
-  const console::Key key = WaitForKey();
+  const console::Key key = common::WaitForKey();
   if (key != "L" && key != "l") return;
 
   program.month_ends_today = true;
@@ -95,7 +96,7 @@ void DateDialog(Settings& settings, ProgramValues& program, records::ScoreSummar
       "Please indicate if this is the last day of the year by entering 'Y'; else enter any "
       "other letter. ",
       console::kStay);
-  if (IsYes(WaitForKey())) program.year_ends_today = true;
+  if (IsYes(common::WaitForKey())) program.year_ends_today = true;
 }
 
 }  // namespace shell

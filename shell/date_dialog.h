@@ -2,13 +2,14 @@
 // and whether today closes the month and the year.
 #pragma once
 
+#include "common/program.h"
 #include "records/score_records.h"
-#include "shell/common/program.h"
 
 namespace shell {
 
 // Settles today_month, today_day (and working_year when the system date is accepted), runs
 // the missed-days offer when days were skipped, and sets month_ends_today / year_ends_today.
-void DateDialog(Settings& settings, ProgramValues& program, records::ScoreSummary& score_summary);
+void DateDialog(common::Settings& settings, common::ProgramValues& program,
+                records::ScoreSummary& score_summary);
 
 }  // namespace shell

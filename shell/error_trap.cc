@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/screen_routines.h"
 #include "console/pc/console.h"
-#include "shell/common/screen_routines.h"
 
 namespace shell {
 
@@ -16,7 +16,7 @@ namespace {
   console::Color(7);
   console::Cls();
   console::Print(message);
-  FunctionKeysOff();
+  common::FunctionKeysOff();
   console::EndProgram(1, std::string(message) + "  " + console::FailureLine(failure));
 }
 
@@ -35,7 +35,7 @@ console::Resume ErrorTrap(const console::Failure& failure) {
     default:
       break;
   }
-  FunctionKeysOff();
+  common::FunctionKeysOff();
   // Text mode first: the graphics screen takes no text colour. The screen is cleared only
   // where the mode or the width changes, so the numbers stand where the failed screen left
   // the cursor.

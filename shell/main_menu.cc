@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/locations.h"
+#include "common/screen_routines.h"
 #include "console/dos/locks.h"
 #include "console/pc/console.h"
 #include "params/change_parameters.h"
 #include "params/word_search.h"
 #include "records/print_todays_verses.h"
 #include "records/show_profile.h"
-#include "shell/common/locations.h"
-#include "shell/common/screen_routines.h"
 #include "shell/quit.h"
 #include "verses/add_verse.h"
 #include "verses/back_review.h"
@@ -69,14 +69,14 @@ void BindFunctionKeys(RunState& run) {
 }
 
 void MainMenu(RunState& run) {
-  const Settings& settings = run.settings;
-  const ProgramValues& program = run.program;
-  console::SetLocation(kLocMainMenu);
+  const common::Settings& settings = run.settings;
+  const common::ProgramValues& program = run.program;
+  console::SetLocation(common::kLocMainMenu);
   console::StartedSoundly();
   BindFunctionKeys(run);
   console::Width(program.column_count);
-  FunctionKeysOff();
-  console::Color(11, Rounded(settings.background_colour), 0);
+  common::FunctionKeysOff();
+  console::Color(11, common::Rounded(settings.background_colour), 0);
   console::Cls();
 
   console::Locate(1, program.left_margin + 4);
@@ -88,7 +88,7 @@ void MainMenu(RunState& run) {
   console::Print(std::string(40, '\xCD'));
 
   // The keys are on before their lines are drawn: a key pressed once the menu is seen is taken.
-  FunctionKeysOn();
+  common::FunctionKeysOn();
   for (int n = 1; n <= 10; ++n) {
     console::Locate(2 * n + 4, program.left_margin + 7, console::Cursor::kHide);
     MenuItemColour(settings, n);

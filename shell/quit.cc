@@ -1,17 +1,17 @@
 #include "shell/quit.h"
 
+#include "common/locations.h"
+#include "common/screen_routines.h"
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
-#include "shell/common/screen_routines.h"
 
 namespace shell {
 
 void Quit() {
-  console::SetLocation(kLocQuit);
+  console::SetLocation(common::kLocQuit);
   console::Color(7, 0);
   console::TextMode(false);
   console::Width(80);
-  FunctionKeysOff();
+  common::FunctionKeysOff();
   console::Cls();
   // A printer command judged as its pipe closes fails here, at Quit, on this screen.
   console::ClosePrinter();

@@ -2,21 +2,21 @@
 
 #include <string_view>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/settings.h"
+#include "common/verse_files.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "shell/common/settings.h"
 #include "shell/date_dialog.h"
 #include "shell/error_trap.h"
 #include "shell/main_menu.h"
 #include "shell/title_screens.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 
 namespace shell {
 
@@ -25,12 +25,12 @@ namespace {
 // back_review_last from the length of the back review file; the file is created empty when it
 // does not exist. Its name goes through the file layer, which refuses a name that is not a DOS
 // name before touching the file system.
-void MeasureBackReview(const Settings& settings, ProgramValues& program) {
-  console::SetLocation(kLocMeasureBackReview);
+void MeasureBackReview(const common::Settings& settings, common::ProgramValues& program) {
+  console::SetLocation(common::kLocMeasureBackReview);
   // No name at all (PREVDATA held no data, or an empty item) names no file of its own: the
   // failure names PREVDATA, which the name comes from.
   if (settings.back_review_file.empty()) {
-    console::Fail(console::kBadFileName, kSettingsFile, "no back review file named");
+    console::Fail(console::kBadFileName, common::kSettingsFile, "no back review file named");
     return;
   }
   console::RecordFile file(settings.back_review_file);
@@ -44,7 +44,7 @@ void MeasureBackReview(const Settings& settings, ProgramValues& program) {
 // from it or rewrites it. The back review file is looked at when it is measured.
 void CheckDataFiles() {
   for (std::string_view name :
-       {kSettingsFile, verses::kCurrentFile, verses::kSeedFile, kAcknowledgementFile,
+       {common::kSettingsFile, common::kCurrentFile, common::kSeedFile, kAcknowledgementFile,
         records::kMonthCurrent, records::kMonthBack, records::kYearCurrent, records::kYearBack})
     console::FileExists(name);
 }
@@ -57,11 +57,11 @@ void StartUp() {
 }
 
 void StartUp(RunState& run) {
-  console::SetLocation(kLocStartUp);
-  FunctionKeysOff();
+  console::SetLocation(common::kLocStartUp);
+  common::FunctionKeysOff();
   run = RunState{};
-  Settings& settings = run.settings;
-  ProgramValues& program = run.program;
+  common::Settings& settings = run.settings;
+  common::ProgramValues& program = run.program;
   console::Cls();
 
   if ((console::EquipmentByte() & 0x30) == 0x30) {
@@ -77,11 +77,11 @@ void StartUp(RunState& run) {
 
   TitleScreen(program);
 
-  console::SetLocation(kLocReadSettings);
+  console::SetLocation(common::kLocReadSettings);
   ReadSettings(settings);
 
   MeasureBackReview(settings, program);
-  console::SetLocation(kLocStartUp);
+  console::SetLocation(common::kLocStartUp);
   console::CheckPrinterFile();
 
   records::LoadScoreSummary(run.score_summary);
@@ -90,7 +90,7 @@ void StartUp(RunState& run) {
 
   DateDialog(settings, program, run.score_summary);
 
-  console::SetLocation(kLocWriteSettings);
+  console::SetLocation(common::kLocWriteSettings);
   WriteSettings(settings, program);
 
   BindFunctionKeys(run);

@@ -1,19 +1,19 @@
 // Start-up: the run's records and the steps before the main menu.
 #pragma once
 
+#include "common/program.h"
+#include "common/verse_table.h"
 #include "records/score_records.h"
-#include "shell/common/program.h"
-#include "verses/common/verse_table.h"
 
 namespace shell {
 
 // Everything a run keeps: the settings and the values of the run, the verse table and the miss
 // lists, and the scores. Start-up makes it anew and hands each function the parts it uses.
 struct RunState {
-  Settings settings;
-  ProgramValues program;
-  verses::VerseTable verse_table;
-  verses::MissLists miss_lists;
+  common::Settings settings;
+  common::ProgramValues program;
+  common::VerseTable verse_table;
+  common::MissLists miss_lists;
   records::ScoreSummary score_summary;
 };
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
 #include "console/dos/files.h"
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
 
 namespace shell {
 
@@ -24,22 +24,22 @@ std::string VersionLine() {
 int kept_column_count = 0;
 
 // One row of the title box: cursor at column 8, then a tab by the margin.
-void BoxRowStart(const ProgramValues& program, int row) {
+void BoxRowStart(const common::ProgramValues& program, int row) {
   console::Locate(row, 8);
   console::Print(console::Tab{console::CursorColumn() + program.left_margin}, console::kStay);
 }
 
-void BoxEdge(const ProgramValues& program, int row, char left, char right) {
+void BoxEdge(const common::ProgramValues& program, int row, char left, char right) {
   BoxRowStart(program, row);
   console::Print(std::string(1, left) + std::string(20, '\xCD') + std::string(1, right));
 }
 
-void BoxSide(const ProgramValues& program, int row) {
+void BoxSide(const common::ProgramValues& program, int row) {
   BoxRowStart(program, row);
   console::Print("\xB3" + std::string(20, ' ') + "\xB3");
 }
 
-void BoxText(const ProgramValues& program, int row, std::string_view text) {
+void BoxText(const common::ProgramValues& program, int row, std::string_view text) {
   BoxRowStart(program, row);
   console::Print("\xB3", console::kStay);
   console::Color(12);
@@ -50,8 +50,8 @@ void BoxText(const ProgramValues& program, int row, std::string_view text) {
 
 }  // namespace
 
-void TitleScreen(ProgramValues& program) {
-  console::SetLocation(kLocTitleScreen);
+void TitleScreen(common::ProgramValues& program) {
+  console::SetLocation(common::kLocTitleScreen);
   console::TextMode(true);
   console::Color(15, 0, 0);
   console::Width(program.column_count);
@@ -83,14 +83,14 @@ void TitleScreen(ProgramValues& program) {
   program.column_count = kept_column_count;
 }
 
-void AcknowledgementScreen(ProgramValues& program) {
+void AcknowledgementScreen(common::ProgramValues& program) {
   console::TextMode(false);
   kept_column_count = program.column_count;
   program.column_count = 80;
   console::Width(80);
   console::Color(15);
 
-  console::SetLocation(kLocAcknowledgement);
+  console::SetLocation(common::kLocAcknowledgement);
   console::TextFile file(kAcknowledgementFile, console::TextFile::Mode::kInput);
   const std::string heading = file.ReadText();
   const int length = static_cast<int>(heading.size());

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "shell/common/program.h"
+#include "common/program.h"
 
 namespace shell {
 
@@ -23,9 +23,9 @@ inline constexpr std::array<std::string_view, 4> kVerseSetRights = {
 
 // The title screen in fixed colours, then AcknowledgementScreen; each waits for a key.
 // column_count is as before when it returns; the screen is 80 columns wide.
-void TitleScreen(ProgramValues& program);
+void TitleScreen(common::ProgramValues& program);
 // The first item of BV.DTA centred on row 10 and the rights lines, 80 columns wide; keeps
 // column_count for TitleScreen and sets it to 80.
-void AcknowledgementScreen(ProgramValues& program);
+void AcknowledgementScreen(common::ProgramValues& program);
 
 }  // namespace shell

@@ -12,37 +12,34 @@
 set -u
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
-# What each folder may include, besides the C++ library and itself.
-declare -A allowed=(
-  [console/env]=""
-  [console/pc]="console/env"
-  [console/dos]="console/env console/pc"
-  [console/terminal]="console/env console/pc"
-  [console/launcher]="console/env console/pc console/dos console/terminal"
-  [bible]="console/env console/pc console/dos"
-  [shell/common]="console/pc console/dos"
-  [verses/common]="console/pc console/dos shell/common"
-  [records]="console/pc console/dos shell/common verses/common"
-  [verses]="console/pc console/dos shell/common verses/common records"
-  [params]="console/pc console/dos shell/common verses/common"
-  [shell]="console/pc console/dos shell/common verses/common records verses params"
-  [datatools]="console/env console/pc console/dos shell/common verses/common records bible"
-)
+# The layers in one stack, from the bottom: each may include the layers below it, besides the
+# C++ library and itself (the build links them so).
+stack="console/env console/pc console/dos console/terminal console/launcher bible common records verses params shell datatools"
 console_layers="console/env console/pc console/dos console/terminal console/launcher"
-program_layers="$console_layers bible shell/common verses/common records verses params shell datatools"
+declare -A allowed=()
+below=""
+for layer in $stack; do
+  allowed[$layer]=$below
+  below="$below $layer"
+done
+program_layers=$stack
+# Above the console, a layer calls its operations (console/pc, console/dos), never the terminal
+# or the launcher; the host's Env only where it is handed over (the data tools).
+declare -A console_parts=([datatools]="console/env console/pc console/dos")
+for layer in bible common records verses params shell; do console_parts[$layer]="console/pc console/dos"; done
 # What stands beside the program: main.cc joins every layer; the tools and benchmarks; the tests,
 # a folder a layer, and those that run the whole program (with tests/support, which does too).
 declare -A beside=(
   [.]="$program_layers"
-  [tools]="console/pc verses/common"
+  [tools]="console/pc common"
   [bench]="$program_layers tests/support"
   [tests/console]="$console_layers tests/support"
   [tests/bible]="$console_layers bible tests/support"
-  [tests/records]="$console_layers shell/common verses/common records tests/support"
-  [tests/verses]="$console_layers shell/common verses/common records verses tests/support"
-  [tests/params]="$console_layers shell/common verses/common params tests/support"
-  [tests/shell]="$console_layers shell/common verses/common records verses params shell tests/support"
-  [tests/datatools]="$console_layers shell/common verses/common records bible datatools tests/support"
+  [tests/records]="$console_layers common records tests/support"
+  [tests/verses]="$console_layers common records verses tests/support"
+  [tests/params]="$console_layers common params tests/support"
+  [tests/shell]="$console_layers common records verses params shell tests/support"
+  [tests/datatools]="$console_layers common records bible datatools tests/support"
   [tests/reliability]="$program_layers tests/support tests/datatools"
   [tests/fuzz]="$program_layers tests/support"
   [tests/soak]="$program_layers tests/support tests/fuzz"
@@ -76,6 +73,11 @@ for folder in "${!allowed[@]}"; do
         done
         if [ $ok = 0 ]; then
           echo "$file: $line (a folder $folder may not include)"
+          faults=$((faults + 1))
+        fi
+        if [[ -n ${console_parts[$folder]+above} && $included == console/* &&
+              " ${console_parts[$folder]} " != *" $included "* ]]; then
+          echo "$file: $line (above the console, only its operations: ${console_parts[$folder]})"
           faults=$((faults + 1))
         fi
         # Tests and benchmarks may look into the machine; main.cc and the layers above may not.

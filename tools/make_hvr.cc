@@ -4,7 +4,7 @@
 //
 // SOURCE holds one verse a line, TOPIC|REFERENCE|TEXT; lines starting with # and empty lines are
 // ignored. OUTPUT receives one 256-byte record per verse, in source order, in the record form the
-// program reads (verses/common/verse_record.h). Any fault in the
+// program reads (common/verse_record.h). Any fault in the
 // source is reported on stderr with its line number, and no output is written; the exit status
 // is then 1 (2 for a bad command line).
 #include <cstddef>
@@ -15,22 +15,22 @@
 #include <string_view>
 #include <vector>
 
+#include "common/verse_record.h"
 #include "console/pc/cp437.h"
-#include "verses/common/verse_record.h"
 
 namespace {
 
 constexpr int kVerseCount = 60;
 constexpr std::size_t kRecordSize =
-    verses::kTopicWidth + verses::kReferenceWidth + verses::kTextWidth;
+    common::kTopicWidth + common::kReferenceWidth + common::kTextWidth;
 
 struct Field {
   const char* name;
   std::size_t width;
 };
-constexpr Field kFields[] = {{"topic", verses::kTopicWidth},
-                             {"reference", verses::kReferenceWidth},
-                             {"text", verses::kTextWidth}};
+constexpr Field kFields[] = {{"topic", common::kTopicWidth},
+                             {"reference", common::kReferenceWidth},
+                             {"text", common::kTextWidth}};
 
 // The fault of one field, or an empty string when the field keeps every rule.
 std::string FieldFault(std::string_view value, const Field& field) {
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       const std::string fault = FieldFault(fields[f], kFields[f]);
       if (!fault.empty()) report(fault);
     }
-    records += verses::ToRecordBytes(verses::VerseRecord{
+    records += common::ToRecordBytes(common::VerseRecord{
         std::string(fields[0]), std::string(fields[1]), std::string(fields[2])});
   }
   if (source.bad()) {

@@ -3,14 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/verse_display.h"
+#include "common/verse_files.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "verses/common/verse_display.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 #include "verses/seed_next_verse.h"
 
 namespace verses {
@@ -34,10 +34,10 @@ void ClearRows(int first, int last) {
 }
 
 // The refusal of an answer over its limit; the cursor is on the line below the answer.
-void RefuseTooLong(const shell::ProgramValues& program, int limit) {
+void RefuseTooLong(const common::ProgramValues& program, int limit) {
   console::Print(kTooLong, std::to_string(limit) + ".");
   console::Beep();
-  shell::PressAnyKey(program);
+  common::PressAnyKey(program);
 }
 
 void DrawEntryScreen() {
@@ -54,12 +54,12 @@ std::string ReadAnswer(int row, std::string_view prompt) {
 
 // Asks for the reference until it has 1 to 16 characters. A refused answer clears rows 3 and
 // 4 (the topic stays); an empty one is refused with the beep alone.
-std::string AskReference(const shell::ProgramValues& program) {
+std::string AskReference(const common::ProgramValues& program) {
   for (;;) {
     ShowAt(3, 64, kStopMarker);
     std::string reference = ReadAnswer(3, "Enter REFERENCE and VERSION, and PRESS ENTER:  ");
-    if (reference.size() > static_cast<std::size_t>(kReferenceWidth)) {
-      RefuseTooLong(program, kReferenceWidth);
+    if (reference.size() > static_cast<std::size_t>(common::kReferenceWidth)) {
+      RefuseTooLong(program, common::kReferenceWidth);
     } else if (reference.empty()) {
       console::Beep();
     } else {
@@ -69,18 +69,18 @@ std::string AskReference(const shell::ProgramValues& program) {
   }
 }
 
-std::string AskText(const shell::ProgramValues& program) {
+std::string AskText(const common::ProgramValues& program) {
   for (;;) {
     ShowAt(7, 16, kStopMarker);
     std::string text = ReadAnswer(4, "Enter VERSE, and press ENTER:  ");
-    if (text.size() <= static_cast<std::size_t>(kTextWidth)) return text;
-    RefuseTooLong(program, kTextWidth);
+    if (text.size() <= static_cast<std::size_t>(common::kTextWidth)) return text;
+    RefuseTooLong(program, common::kTextWidth);
     ClearRows(4, 11);
   }
 }
 
 // Double quotes would break the quoted fields of CURFILE.DTA.
-void ReplaceQuotes(VerseRecord& verse) {
+void ReplaceQuotes(common::VerseRecord& verse) {
   for (std::string* field : {&verse.topic, &verse.reference, &verse.text}) {
     for (char& c : *field) {
       if (c == '"') c = '\'';
@@ -89,7 +89,7 @@ void ReplaceQuotes(VerseRecord& verse) {
 }
 
 // Shows slot 0 for confirmation; true when the space bar accepts it, false for (I)ncorrect.
-bool Confirmed(const VerseTable& verse_table) {
+bool Confirmed(const common::VerseTable& verse_table) {
   console::Cls();
   console::Locate(1, 1);
   ShowVerse(verse_table, 0);
@@ -100,7 +100,7 @@ bool Confirmed(const VerseTable& verse_table) {
       "CURRENT REVIEW file.  Otherwise, hit (I)ncorrect and enter again. ",
       console::kStay);
   for (;;) {
-    const console::Key key = shell::WaitForKey();
+    const console::Key key = common::WaitForKey();
     if (key == "I" || key == "i") return false;
     if (key == " ") return true;
     console::Beep();
@@ -111,11 +111,11 @@ enum class Entry { kAccepted, kLeave };
 
 // The entry screen and the confirmation, over and over until a verse is accepted or "#" is
 // typed as the topic.
-Entry EnterVerse(const shell::Settings& settings, shell::ProgramValues& program,
-                 VerseTable& verse_table) {
+Entry EnterVerse(const common::Settings& settings, common::ProgramValues& program,
+                 common::VerseTable& verse_table) {
   for (;;) {
     DrawEntryScreen();
-    VerseRecord& verse = verse_table[0];
+    common::VerseRecord& verse = verse_table[0];
     verse.topic = ReadAnswer(2, "Enter TOPIC, and press ENTER:  ");
     if (verse.topic == "#") {
       SaveCurrentReview(verse_table, 1);  // the current review as loaded, unchanged
@@ -124,8 +124,8 @@ Entry EnterVerse(const shell::Settings& settings, shell::ProgramValues& program,
     if (verse.topic == "NEXT") {
       if (!SeedNextVerse(settings, program, verse_table)) continue;
     } else {
-      if (verse.topic.size() > static_cast<std::size_t>(kTopicWidth)) {
-        RefuseTooLong(program, kTopicWidth);
+      if (verse.topic.size() > static_cast<std::size_t>(common::kTopicWidth)) {
+        RefuseTooLong(program, common::kTopicWidth);
         continue;
       }
       if (verse.topic.empty()) {
@@ -144,13 +144,13 @@ Entry EnterVerse(const shell::Settings& settings, shell::ProgramValues& program,
 
 }  // namespace
 
-void AddVerse(const shell::Settings& settings, shell::ProgramValues& program,
-              VerseTable& verse_table) {
+void AddVerse(const common::Settings& settings, common::ProgramValues& program,
+              common::VerseTable& verse_table) {
   for (;;) {
-    console::SetLocation(shell::kLocAddVerse);
+    console::SetLocation(common::kLocAddVerse);
     console::Width(80);
-    console::Color(settings.other_colour, shell::Rounded(settings.background_colour));
-    shell::FunctionKeysOff();
+    console::Color(settings.other_colour, common::Rounded(settings.background_colour));
+    common::FunctionKeysOff();
     LoadCurrentReview(verse_table);
     if (EnterVerse(settings, program, verse_table) == Entry::kLeave) return;
     PushNewVerse(settings, verse_table);

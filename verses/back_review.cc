@@ -1,22 +1,22 @@
 // F3: the daily drill of today's slice of the back review file.
 #include <cstdint>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/verse_files.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 #include "verses/drill_verse.h"
 
 namespace verses {
 namespace {
 
-void NotEnoughVerses(const shell::ProgramValues& program) {
+void NotEnoughVerses(const common::ProgramValues& program) {
   console::Color(15, 0);
   console::Cls();
   console::Locate(12, 1, console::Cursor::kHide);
@@ -29,32 +29,33 @@ void NotEnoughVerses(const shell::ProgramValues& program) {
   console::Print(
       "If you have added enough verses during this running of the program, re-run the  program "
       "and it will now recognise that there are enough verses.");
-  shell::PressAnyKey(program);
+  common::PressAnyKey(program);
 }
 
 }  // namespace
 
-void BackReview(const shell::Settings& settings, const shell::ProgramValues& program,
-                VerseTable& verse_table, MissLists& miss_lists,
+void BackReview(const common::Settings& settings, const common::ProgramValues& program,
+                common::VerseTable& verse_table, common::MissLists& miss_lists,
                 records::ScoreSummary& score_summary) {
   using records::ReviewKind;
   console::Width(80);
-  shell::FunctionKeysOff();
+  common::FunctionKeysOff();
   const int count = settings.back_review_count;
   if (count - 1 > program.back_review_last) {
     NotEnoughVerses(program);
     return;
   }
-  console::Color(shell::Rounded(settings.back_colour), shell::Rounded(settings.background_colour));
+  console::Color(common::Rounded(settings.back_colour),
+                 common::Rounded(settings.background_colour));
   console::Cls();
 
   // One record more than is drilled: it makes up for a blank record inside the slice. With a
   // slice of 40 it lands in the spare slot.
-  console::SetLocation(shell::kLocBackReview);
+  console::SetLocation(common::kLocBackReview);
   bool blank_in_slice = false;
   for (int slot = 1; slot <= count + 1; ++slot) {
     verse_table[slot] =
-        ReadBackRecord(settings.back_review_file, settings.back_review_start + slot - 1);
+        common::ReadBackRecord(settings.back_review_file, settings.back_review_start + slot - 1);
     if (slot <= count && IsBlankRecord(verse_table[slot])) blank_in_slice = true;
   }
   const int last = blank_in_slice ? count + 1 : count;

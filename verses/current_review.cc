@@ -1,28 +1,28 @@
 // F2: the daily drill of the current review, oldest verse (slot 10) first.
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/verse_files.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 #include "verses/drill_verse.h"
 
 namespace verses {
 
-void CurrentReview(const shell::Settings& settings, const shell::ProgramValues& program,
-                   VerseTable& verse_table, MissLists& miss_lists,
+void CurrentReview(const common::Settings& settings, const common::ProgramValues& program,
+                   common::VerseTable& verse_table, common::MissLists& miss_lists,
                    records::ScoreSummary& score_summary) {
   using records::ReviewKind;
   console::Width(80);
-  console::Color(shell::Rounded(settings.current_colour),
-                 shell::Rounded(settings.background_colour));
+  console::Color(common::Rounded(settings.current_colour),
+                 common::Rounded(settings.background_colour));
   console::Cls();
-  shell::FunctionKeysOff();
-  console::SetLocation(shell::kLocCurrentReview);
+  common::FunctionKeysOff();
+  console::SetLocation(common::kLocCurrentReview);
   LoadCurrentReview(verse_table);
 
   records::ReviewResult result{.kind = ReviewKind::kCurrent};

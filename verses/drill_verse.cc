@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "common/locations.h"
+#include "common/screen_routines.h"
+#include "common/verse_display.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
-#include "shell/common/screen_routines.h"
-#include "verses/common/verse_display.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 
 namespace verses {
 namespace {
@@ -22,7 +22,8 @@ void MoveCursor(int row, int column) { console::Locate(row, column); }
 
 }  // namespace
 
-TypingEnd QuoteDrill(const VerseTable& verse_table, int slot, records::ReviewKind drill_kind) {
+TypingEnd QuoteDrill(const common::VerseTable& verse_table, int slot,
+                     records::ReviewKind drill_kind) {
   const bool current = drill_kind == records::ReviewKind::kCurrent;
   console::Cls();
   console::Print();
@@ -75,8 +76,8 @@ TypingEnd QuoteDrill(const VerseTable& verse_table, int slot, records::ReviewKin
   }
 }
 
-DrillOutcome GradeVerse(const VerseTable& verse_table, MissLists& miss_lists, int slot,
-                        records::ReviewKind drill_kind) {
+DrillOutcome GradeVerse(const common::VerseTable& verse_table, common::MissLists& miss_lists,
+                        int slot, records::ReviewKind drill_kind) {
   const bool current = drill_kind == records::ReviewKind::kCurrent;
   // Only the instructions go; whatever was typed in the typing area stays beside the verse.
   for (int row = 2; row <= 5; ++row) {
@@ -92,7 +93,7 @@ DrillOutcome GradeVerse(const VerseTable& verse_table, MissLists& miss_lists, in
                  console::kStay);
 
   for (;;) {
-    const console::Key key = shell::WaitForKey();
+    const console::Key key = common::WaitForKey();
     if (key == "C" || key == "c") return DrillOutcome::kCorrect;
     if (key == "I" || key == "i") {
       (current ? miss_lists.current_misses : miss_lists.back_misses).push_back(verse_table[slot]);
@@ -102,9 +103,9 @@ DrillOutcome GradeVerse(const VerseTable& verse_table, MissLists& miss_lists, in
   }
 }
 
-DrillOutcome DrillVerse(const VerseTable& verse_table, MissLists& miss_lists, int slot,
-                        records::ReviewKind drill_kind) {
-  console::SetLocation(shell::kLocDrillVerse);
+DrillOutcome DrillVerse(const common::VerseTable& verse_table, common::MissLists& miss_lists,
+                        int slot, records::ReviewKind drill_kind) {
+  console::SetLocation(common::kLocDrillVerse);
   if (QuoteDrill(verse_table, slot, drill_kind) == TypingEnd::kStopped) return DrillOutcome::kStop;
   return GradeVerse(verse_table, miss_lists, slot, drill_kind);
 }

@@ -1,9 +1,9 @@
 // The drill of one verse, shared by the current and the back review.
 #pragma once
 
+#include "common/program.h"
+#include "common/verse_table.h"
 #include "records/score_records.h"
-#include "shell/common/program.h"
-#include "verses/common/verse_table.h"
 
 namespace verses {
 
@@ -14,8 +14,8 @@ enum class DrillOutcome { kCorrect, kIncorrect, kStop };
 // grading question, and returns the grade. `drill_kind` picks the instruction column and the miss
 // list a verse graded incorrect joins. The caller has set width 80 and the colours and has
 // disabled the function-key bindings, so that F10 and the cursor keys reach the poll.
-DrillOutcome DrillVerse(const VerseTable& verse_table, MissLists& miss_lists, int slot,
-                        records::ReviewKind drill_kind);
+DrillOutcome DrillVerse(const common::VerseTable& verse_table, common::MissLists& miss_lists,
+                        int slot, records::ReviewKind drill_kind);
 
 // Adds a graded outcome (kCorrect or kIncorrect) to the counts of the running review.
 void CountGrade(DrillOutcome grade, records::ReviewResult& result);
@@ -25,9 +25,10 @@ enum class TypingEnd { kFinished, kStopped };
 
 // The first half: the instructions and the free typing area. kFinished when F10 ended the typing
 // (the verse is still to be graded), kStopped after "#".
-TypingEnd QuoteDrill(const VerseTable& verse_table, int slot, records::ReviewKind drill_kind);
+TypingEnd QuoteDrill(const common::VerseTable& verse_table, int slot,
+                     records::ReviewKind drill_kind);
 // The second half: shows the verse, takes C or I, and appends a miss; returns the grade.
-DrillOutcome GradeVerse(const VerseTable& verse_table, MissLists& miss_lists, int slot,
-                        records::ReviewKind drill_kind);
+DrillOutcome GradeVerse(const common::VerseTable& verse_table, common::MissLists& miss_lists,
+                        int slot, records::ReviewKind drill_kind);
 
 }  // namespace verses

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/verse_display.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "verses/common/verse_display.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 
 namespace verses {
 
@@ -21,7 +21,7 @@ namespace {
 // run, more than the table has slots, so the misses are taken from the list one at a time.
 constexpr int kMissSlot = 1;
 
-void NoMisses(const shell::ProgramValues& program, bool current) {
+void NoMisses(const common::ProgramValues& program, bool current) {
   console::Beep();
   console::Width(program.column_count);
   const int column = program.left_margin + 2;
@@ -34,7 +34,7 @@ void NoMisses(const shell::ProgramValues& program, bool current) {
     console::Locate(12 + i, column, console::Cursor::kHide);
     console::Print(lines[i][current ? 0 : 1]);
   }
-  shell::PressAnyKey(program);
+  common::PressAnyKey(program);
 }
 
 void ShowMissBox() {
@@ -51,9 +51,10 @@ void ShowMissBox() {
 
 }  // namespace
 
-void PrintMissedVerse(const shell::Settings& settings, const shell::ProgramValues& program,
-                      const VerseTable& verse_table, MissLists& miss_lists, int slot) {
-  console::SetLocation(shell::kLocPrintMissedVerse);
+void PrintMissedVerse(const common::Settings& settings, const common::ProgramValues& program,
+                      const common::VerseTable& verse_table, common::MissLists& miss_lists,
+                      int slot) {
+  console::SetLocation(common::kLocPrintMissedVerse);
   if (!miss_lists.missed_heading_printed) {
     // The day without its leading zero: "05" gives "03/5/1986".
     const std::string day = std::to_string(static_cast<long long>(console::Val(program.today_day)));
@@ -67,17 +68,18 @@ void PrintMissedVerse(const shell::Settings& settings, const shell::ProgramValue
   PrintVerse(settings, verse_table, slot);
 }
 
-void ReviewMisses(const shell::Settings& settings, const shell::ProgramValues& program,
-                  VerseTable& verse_table, MissLists& miss_lists, records::ReviewKind miss_kind) {
+void ReviewMisses(const common::Settings& settings, const common::ProgramValues& program,
+                  common::VerseTable& verse_table, common::MissLists& miss_lists,
+                  records::ReviewKind miss_kind) {
   const bool current = miss_kind == records::ReviewKind::kCurrent;
-  shell::FunctionKeysOff();
+  common::FunctionKeysOff();
   console::Width(80);
-  console::Color(shell::Rounded(current ? settings.current_colour : settings.back_colour),
-                 shell::Rounded(settings.background_colour));
+  console::Color(common::Rounded(current ? settings.current_colour : settings.back_colour),
+                 common::Rounded(settings.background_colour));
   console::Cls();
-  console::SetLocation(shell::kLocReviewMisses);
+  console::SetLocation(common::kLocReviewMisses);
 
-  const std::vector<VerseRecord>& misses =
+  const std::vector<common::VerseRecord>& misses =
       current ? miss_lists.current_misses : miss_lists.back_misses;
   if (misses.empty()) {
     NoMisses(program, current);
@@ -90,12 +92,12 @@ void ReviewMisses(const shell::Settings& settings, const shell::ProgramValues& p
     ShowVerse(verse_table, kMissSlot);
     ShowMissBox();
     for (;;) {
-      const console::Key key = shell::WaitForKey();
+      const console::Key key = common::WaitForKey();
       if (key == "\r") break;
       if (key == "P" || key == "p") {
         // Printing leaves other_colour in force for the verses that follow.
         PrintMissedVerse(settings, program, verse_table, miss_lists, kMissSlot);
-        console::SetLocation(shell::kLocReviewMisses);
+        console::SetLocation(common::kLocReviewMisses);
         break;
       }
       console::Beep();
@@ -104,12 +106,12 @@ void ReviewMisses(const shell::Settings& settings, const shell::ProgramValues& p
   }
 }
 
-void ReviewCurrentMisses(const shell::Settings& settings, const shell::ProgramValues& program,
-                         VerseTable& verse_table, MissLists& miss_lists) {
+void ReviewCurrentMisses(const common::Settings& settings, const common::ProgramValues& program,
+                         common::VerseTable& verse_table, common::MissLists& miss_lists) {
   ReviewMisses(settings, program, verse_table, miss_lists, records::ReviewKind::kCurrent);
 }
-void ReviewBackMisses(const shell::Settings& settings, const shell::ProgramValues& program,
-                      VerseTable& verse_table, MissLists& miss_lists) {
+void ReviewBackMisses(const common::Settings& settings, const common::ProgramValues& program,
+                      common::VerseTable& verse_table, common::MissLists& miss_lists) {
   ReviewMisses(settings, program, verse_table, miss_lists, records::ReviewKind::kBack);
 }
 

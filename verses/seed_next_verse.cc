@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/screen_routines.h"
+#include "common/verse_files.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "console/pc/numbers.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "shell/common/screen_routines.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 
 namespace verses {
 
@@ -25,7 +25,7 @@ constexpr int kCurrentSlots = 10;
 constexpr std::int64_t kEarlyPhaseLast = 2;
 
 // The back review file's length over 256, minus 1, rounded half away from zero.
-std::int64_t MeasureBackReviewLast(const shell::Settings& settings) {
+std::int64_t MeasureBackReviewLast(const common::Settings& settings) {
   console::RecordFile file(settings.back_review_file);
   if (!file.IsOpen()) return -1;
   const double length = static_cast<double>(file.Length());
@@ -33,17 +33,17 @@ std::int64_t MeasureBackReviewLast(const shell::Settings& settings) {
   return static_cast<std::int64_t>(console::RoundHalfAway(length / console::kRecordSize - 1));
 }
 
-void ShowAllAddedNotice(const shell::ProgramValues& program) {
+void ShowAllAddedNotice(const common::ProgramValues& program) {
   console::Cls();
   console::Locate(12, 8);
   console::Print("YOU HAVE NOW ADDED ALL 60 VERSES OF THE HALVERIN.");
   console::Locate(14, 22);
   console::Print("YOU MUST NOW BEGIN ADDING YOUR OWN.");
-  shell::PressAnyKey(program);
+  common::PressAnyKey(program);
 }
 
 // The seed record to offer, or 0 when every seed verse has been offered.
-std::int64_t NextSeedRecord(const VerseTable& verse_table, std::int64_t back_review_last,
+std::int64_t NextSeedRecord(const common::VerseTable& verse_table, std::int64_t back_review_last,
                             std::int64_t seed_record_count) {
   if (back_review_last <= kEarlyPhaseLast) {
     for (int slot = 1; slot <= kCurrentSlots; ++slot) {
@@ -57,17 +57,17 @@ std::int64_t NextSeedRecord(const VerseTable& verse_table, std::int64_t back_rev
 
 }  // namespace
 
-bool SeedNextVerse(const shell::Settings& settings, shell::ProgramValues& program,
-                   VerseTable& verse_table) {
-  console::SetLocation(shell::kLocSeedNextVerse);
+bool SeedNextVerse(const common::Settings& settings, common::ProgramValues& program,
+                   common::VerseTable& verse_table) {
+  console::SetLocation(common::kLocSeedNextVerse);
   program.back_review_last = MeasureBackReviewLast(settings);
-  console::SetLocation(shell::kLocMeasureSeedFile);
-  const std::int64_t seed_record_count = RecordCount(kSeedFile);
+  console::SetLocation(common::kLocMeasureSeedFile);
+  const std::int64_t seed_record_count = common::RecordCount(common::kSeedFile);
 
   const std::int64_t record =
       NextSeedRecord(verse_table, program.back_review_last, seed_record_count);
   if (record > 0) {
-    VerseRecord seed = ReadBackRecord(kSeedFile, record);
+    common::VerseRecord seed = common::ReadBackRecord(common::kSeedFile, record);
     // A blank record (HVR.DTA missing or short) is never offered: it could only be accepted
     // as a verse with nothing in it.
     if (!IsEmptySlot(seed)) {

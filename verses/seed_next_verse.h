@@ -1,8 +1,8 @@
 // Offering the next verse of the built-in HALVERIN set (HVR.DTA) while verses are added.
 #pragma once
 
-#include "shell/common/program.h"
-#include "verses/common/verse_table.h"
+#include "common/program.h"
+#include "common/verse_table.h"
 
 namespace verses {
 
@@ -12,7 +12,7 @@ namespace verses {
 // it would offer is blank (HVR.DTA missing or short), it shows the notice that all seed verses
 // are added, waits for a key and returns false, leaving slot 0 as it was.
 // Slots 1 to 10 must hold the current review as loaded by AddVerse.
-bool SeedNextVerse(const shell::Settings& settings, shell::ProgramValues& program,
-                   VerseTable& verse_table);
+bool SeedNextVerse(const common::Settings& settings, common::ProgramValues& program,
+                   common::VerseTable& verse_table);
 
 }  // namespace verses

@@ -13,21 +13,21 @@
 #include <tuple>
 #include <vector>
 
+#include "common/verse_record.h"
 #include "console/pc/console.h"
 #include "datatools/import_verses.h"
 #include "tests/datatools/fake_bibles.h"
 #include "tests/datatools/tool_fixture.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_record.h"
 
 namespace datatools {
 namespace {
 
 using BibleTool = int (*)(const std::string& reference, const std::string& topic,
                           const OpenDirectory& open, std::ostream& out, std::ostream& err);
+using common::VerseRecord;
 using test_support::CurrentFileBytes;
 using test_support::Verse;
-using verses::VerseRecord;
 
 bible::Passage Passage(std::string book, std::string book_name, std::string reference,
                        std::vector<std::string> verses) {

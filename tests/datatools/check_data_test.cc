@@ -35,7 +35,7 @@ TEST_F(CheckDataTest, EachFinding) {
     return [=](test_support::DataDir& data) { data.Remove(name); };
   };
   auto prevdata = [&](std::string line) { return write("PREVDATA", TextFileBytes({line})); };
-  const std::string verse = verses::ToRecordBytes({"Topic", "Ref", "Text"});
+  const std::string verse = common::ToRecordBytes({"Topic", "Ref", "Text"});
   std::string torn = verse;
   torn.replace(156, 100, std::string(100, '\0'));
   std::vector<std::string> ten(10, "\"\",\"\",\"\"");
@@ -282,7 +282,7 @@ TEST_F(CheckDataTest, AFindingForEverySettingTheStartRefusesAndForNoOther) {
 }
 
 TEST_F(CheckDataTest, ManyDamagedRecordsAreCountedAfterTheFirstTwenty) {
-  std::string torn = verses::ToRecordBytes({"T", "R", "X"});
+  std::string torn = common::ToRecordBytes({"T", "R", "X"});
   torn[200] = '\0';
   std::string file;
   for (int n = 0; n < 25; ++n) file += torn;

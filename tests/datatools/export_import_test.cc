@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "common/verse_record.h"
 #include "datatools/export_verses.h"
 #include "datatools/import_verses.h"
 #include "tests/datatools/tool_fixture.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_record.h"
 
 namespace datatools {
 namespace {
 
+using common::VerseRecord;
 using test_support::CurrentFileBytes;
 using test_support::TextFileBytes;
-using verses::VerseRecord;
 
 class ExportImportTest : public test_support::ProgramTest {
  protected:

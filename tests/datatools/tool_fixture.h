@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/verse_record.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_record.h"
 
 namespace datatools {
 
@@ -53,9 +53,9 @@ inline ToolRun RunTool(Tool tool, const std::string& file = "", const std::strin
 }
 
 // The 256-byte records of the verses, one after the other.
-inline std::string RecordsOf(const std::vector<verses::VerseRecord>& verses) {
+inline std::string RecordsOf(const std::vector<common::VerseRecord>& verses) {
   std::string bytes;
-  for (const verses::VerseRecord& verse : verses) bytes += verses::ToRecordBytes(verse);
+  for (const common::VerseRecord& verse : verses) bytes += common::ToRecordBytes(verse);
   return bytes;
 }
 

@@ -8,25 +8,25 @@
 #include <cstdint>
 #include <string>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/verse_files.h"
+#include "common/verse_table.h"
 #include "console/env/memory_env.h"
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
 #include "tests/fuzz/harness.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_table.h"
 
 namespace {
 
 constexpr int kSlots = 10;
 
-std::array<verses::VerseRecord, kSlots + 1> Slots(const verses::VerseTable& verse_table) {
-  std::array<verses::VerseRecord, kSlots + 1> slots;
+std::array<common::VerseRecord, kSlots + 1> Slots(const common::VerseTable& verse_table) {
+  std::array<common::VerseRecord, kSlots + 1> slots;
   for (int slot = 1; slot <= kSlots; ++slot) slots[slot] = verse_table[slot];
   return slots;
 }
 
-bool HoldsQuote(const verses::VerseRecord& verse) {
+bool HoldsQuote(const common::VerseRecord& verse) {
   return (verse.topic + verse.reference + verse.text).find('"') != std::string::npos;
 }
 
@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     fuzz::Process process(*env);
-    verses::VerseTable verse_table;
-    std::array<verses::VerseRecord, kSlots + 1> loaded;
+    common::VerseTable verse_table;
+    std::array<common::VerseRecord, kSlots + 1> loaded;
     const console::ProgramEnd end =
-        process.RunWithErrorTrap(shell::kLocLoadCurrentReview, [&loaded, &verse_table] {
-          verses::LoadCurrentReview(verse_table);
+        process.RunWithErrorTrap(common::kLocLoadCurrentReview, [&loaded, &verse_table] {
+          common::LoadCurrentReview(verse_table);
           loaded = Slots(verse_table);
-          verses::SaveCurrentReview(verse_table, 1);
+          common::SaveCurrentReview(verse_table, 1);
         });
     fuzz::RequireUsableOrNamed(end, {"CURFILE.DTA"});
     if (end.status != 0) return 0;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Ten lines of three quoted fields, exactly the verses loaded.
     std::string expected;
     for (int slot = 1; slot <= kSlots; ++slot) {
-      const verses::VerseRecord& verse = loaded[slot];
+      const common::VerseRecord& verse = loaded[slot];
       expected += "\"" + verse.topic + "\",\"" + verse.reference + "\",\"" + verse.text + "\"\r\n";
       // A double quote read into a field becomes an apostrophe: no field can hold one.
       if (HoldsQuote(verse)) fuzz::Fault("a field loaded from CURFILE.DTA holds a double quote");
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fuzz::ReadData(*env, "CURFILE.DTA") != expected)
       fuzz::Fault("CURFILE.DTA as written is not the ten slots loaded");
     const console::ProgramEnd again = process.RunWithErrorTrap(
-        shell::kLocLoadCurrentReview, [&verse_table] { verses::LoadCurrentReview(verse_table); });
+        common::kLocLoadCurrentReview, [&verse_table] { common::LoadCurrentReview(verse_table); });
     if (again.status != 0) fuzz::Fault("CURFILE.DTA as written does not load", again.message);
     if (Slots(verse_table) != loaded) fuzz::Fault("CURFILE.DTA as written loads other verses");
   }

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/verse_record.h"
 #include "console/pc/console.h"
 #include "params/word_search.h"
 #include "tests/fuzz/harness.h"
-#include "verses/common/verse_record.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The real search: the field in a record of the back review file, the key word typed.
   auto env = fuzz::InstalledEnv();
-  verses::VerseRecord verse{text.substr(0, 16), text.substr(0, 16), text};
+  common::VerseRecord verse{text.substr(0, 16), text.substr(0, 16), text};
   fuzz::WriteData(*env, "BACKREVW.DTA",
-                  verses::ToRecordBytes(verse) + verses::ToRecordBytes(verse));
+                  common::ToRecordBytes(verse) + common::ToRecordBytes(verse));
   fuzz::Process process(*env);
   process.keys().Type(fuzz::kKeysToMenu).Press(console::FKey(9));
   for (char c : key) {

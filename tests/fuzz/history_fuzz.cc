@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "common/verse_record.h"
 #include "console/env/memory_env.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
 #include "tests/fuzz/harness.h"
-#include "verses/common/verse_record.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "common/program.h"
+#include "common/settings.h"
 #include "console/env/memory_env.h"
 #include "console/pc/console.h"
-#include "shell/common/program.h"
-#include "shell/common/settings.h"
 #include "tests/fuzz/harness.h"
 
 namespace {
 
 // A failure that names no file is a value start-up took and a screen could not use.
-void RequireTakenOrNamed(const console::ProgramEnd& end, const shell::Settings& settings) {
+void RequireTakenOrNamed(const console::ProgramEnd& end, const common::Settings& settings) {
   if (end.message.starts_with("illegal function call; ") ||
       end.message.starts_with("subscript out of range; ")) {
     fuzz::RequireUsableOrHandled(end);

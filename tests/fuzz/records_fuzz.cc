@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/verse_files.h"
+#include "common/verse_record.h"
 #include "console/dos/files.h"
 #include "console/env/memory_env.h"
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
 #include "tests/fuzz/harness.h"
-#include "verses/common/verse_files.h"
-#include "verses/common/verse_record.h"
 
 namespace {
 
@@ -31,12 +31,12 @@ std::string RecordOf(const std::string& file, std::int64_t n) {
 }
 
 void CheckRecordForm(const std::string& record) {
-  const verses::VerseRecord verse = verses::FromRecordBytes(record);
+  const common::VerseRecord verse = common::FromRecordBytes(record);
   fuzz::Require(
       verse.topic.size() == 16 && verse.reference.size() == 16 && verse.text.size() == 224,
       "a record's fields are not 16, 16 and 224 bytes");
-  fuzz::Require(verses::ToRecordBytes(verse) == record, "a record does not come back whole");
-  fuzz::Require(verses::IsBlankRecord(verse) == (record[16] == '\0'),
+  fuzz::Require(common::ToRecordBytes(verse) == record, "a record does not come back whole");
+  fuzz::Require(common::IsBlankRecord(verse) == (record[16] == '\0'),
                 "a blank record is not told by its reference");
 }
 
@@ -62,13 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static_cast<std::int64_t>(std::round(static_cast<double>(file.size()) / kRecord));
   {
     fuzz::Process process(*env);
-    const console::ProgramEnd end = process.RunWithErrorTrap(shell::kLocReadBackRecord, [&] {
-      fuzz::Require(verses::RecordCount("BACKREVW.DTA") == records,
+    const console::ProgramEnd end = process.RunWithErrorTrap(common::kLocReadBackRecord, [&] {
+      fuzz::Require(common::RecordCount("BACKREVW.DTA") == records,
                     "the record count is not the length over 256, rounded");
       for (std::int64_t n = 1; n <= records + 1; ++n) {
         const std::string record = RecordOf(file, n);
         CheckRecordForm(record);
-        if (verses::ReadBackRecord("BACKREVW.DTA", n) != verses::FromRecordBytes(record))
+        if (common::ReadBackRecord("BACKREVW.DTA", n) != common::FromRecordBytes(record))
           fuzz::Fault("ReadBackRecord gives another record than the file holds");
       }
     });

@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_display.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
-#include "shell/common/program.h"
 #include "tests/fuzz/harness.h"
-#include "verses/common/verse_display.h"
-#include "verses/common/verse_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> lines = verses::BreakVerseLines(text);
+  const std::vector<std::string> lines = common::BreakVerseLines(text);
   fuzz::Require(!lines.empty() && lines.size() <= 3, "a verse is not one to three lines");
   for (const std::string& line : lines) fuzz::Require(line.size() <= 80, "a line of more than 80");
   if (text.size() < 80) {
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The verse block on an 80-column screen and on the printer, with any bytes in the fields.
   static auto env = fuzz::InstalledEnv();
   fuzz::Process process(*env);
-  shell::Settings settings;
+  common::Settings settings;
   settings.other_colour = 15;
-  verses::VerseTable verse_table;
+  common::VerseTable verse_table;
   const std::size_t cut = text.size() / 3;
   verse_table[1] = {std::string(text.substr(0, cut % 17)), "Ref 1:1", std::string(text)};
   verse_table[2] = {"TOPIC", std::string(text.substr(cut, cut % 17)), std::string(text)};
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int slot = 1; slot <= 2; ++slot) {
     console::Locate(5, 1);
     const std::optional<console::ProgramEnd> end = fuzz::Ending([&settings, &verse_table, slot] {
-      verses::ShowVerse(verse_table, slot);
-      verses::PrintVerse(settings, verse_table, slot);
+      common::ShowVerse(verse_table, slot);
+      common::PrintVerse(settings, verse_table, slot);
     });
     if (end) fuzz::Fault("a verse block ended the program", end->message);
     fuzz::Require(process.keys().longest_printed <= 80, "a printed verse line of more than 80");

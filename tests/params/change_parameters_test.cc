@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
 #include "console/pc/machine.h"
-#include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_record.h"
 #include "console/env/end_signal.h"
 #include "console/pc/machine.h"
-#include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_record.h"
 
 namespace {
 
+using common::VerseRecord;
 using test_support::kKeysToMenu;
-using verses::VerseRecord;
 
 std::string Padded(const std::string& text, int width) {
   return text + std::string(width - text.size(), ' ');
@@ -33,7 +33,7 @@ class WordSearchTest : public test_support::ProgramTest {
  protected:
   void WriteBackReview(const std::vector<VerseRecord>& records) {
     std::string bytes;
-    for (const VerseRecord& record : records) bytes += verses::ToRecordBytes(record);
+    for (const VerseRecord& record : records) bytes += common::ToRecordBytes(record);
     data().Write("BACKREVW.DTA", bytes);
   }
   // Records "TOPIC 001" / "REF 001" / "WORDS OF VERSE 001" to n.

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/locations.h"
 #include "console/pc/console.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
-#include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_display.h"
+#include "common/verse_record.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/print_todays_verses.h"
-#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_display.h"
-#include "verses/common/verse_record.h"
 
 namespace records {
 namespace {
@@ -31,9 +31,9 @@ Lines Heading(const std::string& title) {
 
 // The printed block of a verse: topic, reference from column 49, an empty line, the text
 // lines, and the dashed line after a text of two or three lines.
-Lines Block(const verses::VerseRecord& verse) {
+Lines Block(const common::VerseRecord& verse) {
   Lines lines{verse.topic + std::string(48 - verse.topic.size(), ' ') + verse.reference, ""};
-  for (const std::string& line : verses::BreakVerseLines(verse.text)) lines.push_back(line);
+  for (const std::string& line : common::BreakVerseLines(verse.text)) lines.push_back(line);
   if (lines.size() > 3) lines.push_back(std::string(79, '-'));
   return lines;
 }
@@ -58,10 +58,10 @@ class PrintTodaysTest : public test_support::DrillFixture {
         -1);
   }
 
-  static verses::VerseRecord CurrentVerse(int n) { return Verse(n); }
+  static common::VerseRecord CurrentVerse(int n) { return Verse(n); }
   // Record n of the back review file as it reads back: its fields padded to full width.
-  static verses::VerseRecord BackVerse(int n) {
-    return verses::FromRecordBytes(verses::ToRecordBytes(Verse(n)));
+  static common::VerseRecord BackVerse(int n) {
+    return common::FromRecordBytes(common::ToRecordBytes(Verse(n)));
   }
   static Lines CurrentListing(std::initializer_list<int> slots_in_order) {
     Lines lines = Heading("CURRENT REVIEW");
@@ -118,7 +118,7 @@ TEST_F(PrintTodaysTest, MenuScreenAndItsFourKeys) {
 }
 
 TEST_F(PrintTodaysTest, CurrentReviewOldestFirst) {
-  std::vector<verses::VerseRecord> ten;
+  std::vector<common::VerseRecord> ten;
   for (int n = 1; n <= 10; ++n) ten.push_back(CurrentVerse(n));
   WriteCurrentFile(ten);
   RunMenu({console::FKey(1)});

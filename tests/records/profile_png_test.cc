@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
 #include "records/show_profile.h"
-#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless_fixture.h"
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
 #include "console/pc/console.h"
 #include "console/pc/graphics.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
 #include "records/show_profile.h"
-#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"

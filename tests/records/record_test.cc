@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/record_review_result.h"
 #include "records/score_records.h"
-#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/verse_record.h"
 #include "console/dos/files.h"
 #include "console/dos/journal.h"
 #include "console/launcher/install.h"
@@ -21,7 +22,6 @@
 #include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_record.h"
 
 namespace reliability {
 namespace {
@@ -51,8 +51,8 @@ Script Join(std::initializer_list<Script> parts) {
 
 Script F(int n) { return {FKey(n)}; }
 
-std::vector<verses::VerseRecord> Verses(int count) {
-  std::vector<verses::VerseRecord> verses;
+std::vector<common::VerseRecord> Verses(int count) {
+  std::vector<common::VerseRecord> verses;
   for (int n = 1; n <= count; ++n) verses.push_back(Verse(n));
   return verses;
 }
@@ -262,10 +262,10 @@ Operation ToolOperation(const std::string& name, const Names& files,
 // back review file (`back`, in the data directory): never in neither, never in both.
 Invariant PushedVerseOnce(const std::string& back) {
   return [back](const Files&, const Files&, const Files& now, bool, Problems& problems) {
-    const verses::VerseRecord pushed = Verse(10);
+    const common::VerseRecord pushed = Verse(10);
     const std::string line =
         "\"" + pushed.topic + "\",\"" + pushed.reference + "\",\"" + pushed.text + "\"\r\n";
-    const std::string record = verses::ToRecordBytes(pushed);
+    const std::string record = common::ToRecordBytes(pushed);
     const std::string current = Find(now, kData + "/CURFILE.DTA").value_or("");
     const std::string records = Find(now, kData + "/" + back).value_or("");
     int in_back = 0;
@@ -336,7 +336,7 @@ std::vector<Operation> MakeOperations() {
   Names with_verses = history;
   with_verses["CURFILE.DTA"] = test_support::CurrentFileBytes(Verses(3));
   std::string back_file(256, '\0');
-  for (const verses::VerseRecord& verse : Verses(5)) back_file += verses::ToRecordBytes(verse);
+  for (const common::VerseRecord& verse : Verses(5)) back_file += common::ToRecordBytes(verse);
   with_verses["BACKREVW.DTA"] = back_file;
   Names full_review = history;
   full_review["CURFILE.DTA"] = test_support::CurrentFileBytes(Verses(10));
@@ -411,13 +411,13 @@ std::vector<Operation> MakeOperations() {
     operations.push_back(std::move(operation));
   };
   std::string imported;
-  for (int n = 11; n <= 13; ++n) imported += verses::ToRecordBytes(Verse(n));
+  for (int n = 11; n <= 13; ++n) imported += common::ToRecordBytes(Verse(n));
   tool(
       "Import", with_verses,
       [](std::ostream& err) {
         std::string lines = "topic\treference\ttext\n";
         for (int n = 11; n <= 13; ++n) {
-          const verses::VerseRecord verse = Verse(n);
+          const common::VerseRecord verse = Verse(n);
           lines += verse.topic + "\t" + verse.reference + "\t" + verse.text + "\n";
         }
         std::istringstream in(lines);

@@ -11,19 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "common/verse_record.h"
 #include "console/pc/cp437.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
 #include "tests/reliability/loops.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_record.h"
 
 namespace reliability {
 namespace {
 
+using common::VerseRecord;
 using console::FKey;
-using verses::VerseRecord;
 
 // Sequences a terminal obeys: a window title, the clipboard, a cleared screen, a device control
 // string, the one-byte CSI of C1, and bytes that are no UTF-8.
@@ -130,10 +130,10 @@ class TerminalBytesTest : public test_support::ProgramTest {
     // The back review: the three others first, then sixteen records going round every byte.
     std::string back_file;
     for (const VerseRecord& verse : PayloadVerses(Alphabet("")))
-      back_file += verses::ToRecordBytes(verse);
+      back_file += common::ToRecordBytes(verse);
     counted_record_ = Alphabet("\x0c\x1d");
     for (const VerseRecord& verse : CoveringVerses(counted_record_, 16, 16, 60))
-      back_file += verses::ToRecordBytes(verse);
+      back_file += common::ToRecordBytes(verse);
     data().Write("BACKREVW.DTA", back_file);
     data().Write("PREVDATA", test_support::TextFileBytes(
                                  {"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",19,14,11,15,1"}));

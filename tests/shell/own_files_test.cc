@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <string>
 
+#include "common/locations.h"
 #include "console/env/memory_env.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
 #include "records/history_files.h"
-#include "shell/common/locations.h"
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"

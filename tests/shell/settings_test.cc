@@ -1,13 +1,13 @@
 // PREVDATA read and written, the measuring of the back review file and the rotation.
-#include "shell/common/settings.h"
+#include "common/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "common/program.h"
 #include "console/pc/console.h"
-#include "shell/common/program.h"
 #include "tests/support/program_fixture.h"
 
 namespace {
@@ -22,7 +22,7 @@ TEST_F(SettingsTest, WrittenFileHasTheExactBytes) {
   program.today_month = "05";
   program.today_day = "09";
   program.back_review_next_start = 21;
-  shell::WriteSettings(settings, program);
+  common::WriteSettings(settings, program);
   EXPECT_EQ(data().Read("PREVDATA"),
             "\"1987\",\"05\",\"09\",21,\"B:BACKREVW.DTA\",20,14,11,15,1\r\n\x1A");
 }
@@ -32,10 +32,10 @@ TEST_F(SettingsTest, ReadingWhatWasWrittenGivesTheSameValues) {
   program.today_month = "12";
   program.today_day = "01";
   program.back_review_next_start = 16777216;
-  shell::WriteSettings(settings, program);
-  const shell::Settings written = settings;
+  common::WriteSettings(settings, program);
+  const common::Settings written = settings;
   settings = {};
-  shell::ReadSettings(settings);
+  common::ReadSettings(settings);
   EXPECT_EQ(settings.working_year, "2031");
   EXPECT_EQ(settings.last_month, "12");
   EXPECT_EQ(settings.last_day, "01");
@@ -52,7 +52,7 @@ TEST_F(SettingsTest, FileWithoutDataLeavesTheFieldsAsTheyWere) {
   for (const std::string bytes : {"", "\x1A"}) {
     data().Write("PREVDATA", bytes);
     settings = {};
-    shell::ReadSettings(settings);
+    common::ReadSettings(settings);
     EXPECT_EQ(settings.back_review_file, "");
     EXPECT_EQ(settings.back_review_count, 0);
   }
@@ -64,8 +64,8 @@ TEST(RotationTest, StartGoesBackToOneNearTheEndOfTheFile) {
     int count;
     std::int64_t today, next;
   };
-  shell::Settings settings;
-  shell::ProgramValues program;
+  common::Settings settings;
+  common::ProgramValues program;
   const std::vector<Case> cases = {
       {99, 81, 20, 81, 101}, {99, 101, 20, 1, 21}, {99, 82, 20, 1, 21},
       {-1, 1, 1, 1, 2},      {-1, 1, 40, 1, 41},   {-1, 5, 3, 1, 4},
@@ -77,7 +77,7 @@ TEST(RotationTest, StartGoesBackToOneNearTheEndOfTheFile) {
     program.back_review_last = c.last;
     settings.back_review_start = c.start;
     settings.back_review_count = c.count;
-    shell::RotateBackReview(settings, program);
+    common::RotateBackReview(settings, program);
     EXPECT_EQ(settings.back_review_start, c.today);
     EXPECT_EQ(program.back_review_next_start, c.next);
   }

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "common/locations.h"
+#include "common/verse_record.h"
 #include "console/env/memory_env.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
-#include "shell/common/locations.h"
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_record.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST_F(StartUpFailuresTest, ValuesThatCannotBeUsedFailWhereTheyAreFirstUsed) {
        "subscript out of range; verse table slot 42 does not exist (error 9 at location 2040)"},
   };
   std::string back_review;
-  for (int n = 1; n <= 45; ++n) back_review += verses::ToRecordBytes(test_support::Verse(n));
+  for (int n = 1; n <= 45; ++n) back_review += common::ToRecordBytes(test_support::Verse(n));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.items);
     data().Write("BACKREVW.DTA", back_review);
@@ -277,7 +277,7 @@ TEST_F(ErrorTrapTest, PrinterTimeoutGoesOnWithTheNextStep) {
 
 TEST_F(ErrorTrapTest, FileNotFoundElsewhereIsTheOverlayMessage) {
   const console::ProgramEnd end = test_support::RunToEnd([] {
-    shell::ErrorTrap({console::kFileNotFound, shell::kLocReadScoreFile, "MONTHCUR", ""});
+    shell::ErrorTrap({console::kFileNotFound, common::kLocReadScoreFile, "MONTHCUR", ""});
   });
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, std::string(shell::kOverlayMissing) +

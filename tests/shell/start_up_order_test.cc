@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "common/program.h"
 #include "console/pc/machine.h"
-#include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 

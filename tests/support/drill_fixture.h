@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_record.h"
 #include "console/pc/errors.h"
 #include "records/history_files.h"
-#include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/run_records.h"
-#include "verses/common/verse_record.h"
 #include "verses/review_misses.h"
 
 namespace test_support {
@@ -49,7 +49,7 @@ class DrillFixture : public ::testing::Test, protected RunRecords {
   }
 
   // CURFILE.DTA with the verses in lines 1 up; the other lines of the ten empty.
-  void WriteCurrentFile(const std::vector<verses::VerseRecord>& verses) const {
+  void WriteCurrentFile(const std::vector<common::VerseRecord>& verses) const {
     WriteFile("CURFILE.DTA", test_support::CurrentFileBytes(verses));
   }
 
@@ -57,7 +57,7 @@ class DrillFixture : public ::testing::Test, protected RunRecords {
   void WriteBackFile(int count, const std::set<int>& blank = {}) const {
     std::string bytes;
     for (int n = 1; n <= count; ++n) {
-      bytes += blank.count(n) ? std::string(256, '\0') : verses::ToRecordBytes(Verse(n));
+      bytes += blank.count(n) ? std::string(256, '\0') : common::ToRecordBytes(Verse(n));
     }
     WriteFile("BACKREVW.DTA", bytes);
     program.back_review_last = count - 1;

@@ -8,10 +8,10 @@
 #include <iterator>
 #include <optional>
 
+#include "common/verse_record.h"
 #include "console/pc/keyboard.h"
 #include "console/pc/machine.h"
 #include "shell/start_up.h"
-#include "verses/common/verse_record.h"
 
 namespace test_support {
 
@@ -23,16 +23,16 @@ std::string TextFileBytes(const std::vector<std::string>& lines) {
   return bytes + '\x1A';
 }
 
-std::string CurrentFileBytes(const std::vector<verses::VerseRecord>& verses) {
+std::string CurrentFileBytes(const std::vector<common::VerseRecord>& verses) {
   std::string bytes;
   for (std::size_t line = 0; line < 10; ++line) {
-    const verses::VerseRecord verse = line < verses.size() ? verses[line] : verses::VerseRecord{};
+    const common::VerseRecord verse = line < verses.size() ? verses[line] : common::VerseRecord{};
     bytes += "\"" + verse.topic + "\",\"" + verse.reference + "\",\"" + verse.text + "\"\r\n";
   }
   return bytes + '\x1a';
 }
 
-verses::VerseRecord Verse(int n) {
+common::VerseRecord Verse(int n) {
   const std::string number = std::to_string(n);
   return {"TOPIC " + number, "REF " + number, "The words of verse " + number + "."};
 }

@@ -23,12 +23,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_record.h"
 #include "console/env/memory_env.h"
 #include "console/pc/errors.h"
-#include "shell/common/program.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/run_records.h"
-#include "verses/common/verse_record.h"
 
 namespace test_support {
 
@@ -51,10 +51,10 @@ inline constexpr int kMonoEquipment = 0x30;    // monochrome: 80-column layout
 std::string TextFileBytes(const std::vector<std::string>& lines);
 
 // The bytes of CURFILE.DTA holding the verses as lines 1 up, the rest of the ten empty.
-std::string CurrentFileBytes(const std::vector<verses::VerseRecord>& verses);
+std::string CurrentFileBytes(const std::vector<common::VerseRecord>& verses);
 
 // Verse n of the tests' verse sets: "TOPIC n", "REF n", a short text.
-verses::VerseRecord Verse(int n);
+common::VerseRecord Verse(int n);
 
 // The data files installed with the program, as built (the build's data directory): name to
 // bytes, read once.

@@ -5,16 +5,16 @@
 //   class MyTest : public ::testing::Test, protected test_support::RunRecords {};
 //   TEST_F(MyTest, Something) {
 //     ResetRunState("2026", "01", "01");
-//     verses::ShowVerse(verse_table, 1);
+//     common::ShowVerse(verse_table, 1);
 //   }
 #pragma once
 
 #include <string_view>
 
+#include "common/program.h"
+#include "common/verse_table.h"
 #include "records/score_records.h"
-#include "shell/common/program.h"
 #include "shell/start_up.h"
-#include "verses/common/verse_table.h"
 
 namespace test_support {
 
@@ -31,10 +31,10 @@ class RunRecords {
                      std::string_view last_day);
 
   shell::RunState run;
-  shell::Settings& settings = run.settings;
-  shell::ProgramValues& program = run.program;
-  verses::VerseTable& verse_table = run.verse_table;
-  verses::MissLists& miss_lists = run.miss_lists;
+  common::Settings& settings = run.settings;
+  common::ProgramValues& program = run.program;
+  common::VerseTable& verse_table = run.verse_table;
+  common::MissLists& miss_lists = run.miss_lists;
   records::ScoreSummary& score_summary = run.score_summary;
 };
 

@@ -1,10 +1,10 @@
 #include "tests/support/verse_fixture.h"
 
+#include "common/program.h"
+#include "common/verse_record.h"
 #include "console/pc/errors.h"
-#include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/run_records.h"
-#include "verses/common/verse_record.h"
 
 namespace test_support {
 
@@ -42,15 +42,15 @@ std::string VerseFixture::ReadFile(std::string_view name) const {
 
 void VerseFixture::RemoveFile(std::string_view name) const { data_.Remove(name); }
 
-std::string VerseFixture::CurrentFileBytes(const std::vector<verses::VerseRecord>& verses) {
+std::string VerseFixture::CurrentFileBytes(const std::vector<common::VerseRecord>& verses) {
   return test_support::CurrentFileBytes(verses);
 }
 
 std::string VerseFixture::SeedFileBytes() { return InstalledFiles().at("HVR.DTA"); }
 
-verses::VerseRecord VerseFixture::SeedVerse(int n) {
+common::VerseRecord VerseFixture::SeedVerse(int n) {
   const std::string bytes = SeedFileBytes();
-  return verses::FromRecordBytes(
+  return common::FromRecordBytes(
       std::string_view(bytes).substr(static_cast<std::size_t>(n - 1) * 256, 256));
 }
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/verse_record.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/run_records.h"
-#include "verses/common/verse_record.h"
 
 namespace test_support {
 
@@ -36,10 +36,10 @@ class VerseFixture : public ::testing::Test, protected RunRecords {
   void RemoveFile(std::string_view name) const;
 
   // The bytes of CURFILE.DTA holding the verses as lines 1 up, the rest of the ten empty.
-  static std::string CurrentFileBytes(const std::vector<verses::VerseRecord>& verses);
+  static std::string CurrentFileBytes(const std::vector<common::VerseRecord>& verses);
   // The bytes of the built seed file, and its record n (counted from 1).
   static std::string SeedFileBytes();
-  static verses::VerseRecord SeedVerse(int n);
+  static common::VerseRecord SeedVerse(int n);
 
  private:
   test_support::DataDir data_;

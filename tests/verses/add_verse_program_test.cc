@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "common/verse_record.h"
 #include "console/pc/console.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {
 
-std::string Line(const VerseRecord& verse) {
+std::string Line(const common::VerseRecord& verse) {
   return "\"" + verse.topic + "\",\"" + verse.reference + "\",\"" + verse.text + "\"";
 }
 
@@ -20,7 +20,7 @@ class AddVerseProgramTest : public test_support::ProgramTest {
   // F1, a seed verse with NEXT, a typed verse, "#" back to the main menu, F10.
   void AddTwoVersesFromTheMenu() {
     const std::string hvr = data().Read("HVR.DTA");
-    const VerseRecord seed = FromRecordBytes(std::string_view(hvr).substr(0, 256));
+    const common::VerseRecord seed = common::FromRecordBytes(std::string_view(hvr).substr(0, 256));
     keys().Type(test_support::kKeysToMenu).Press(console::FKey(1)).Then([] {
       EXPECT_EQ(console::Columns(), 80);
       EXPECT_EQ(console::RowText(1), "NEVER USE QUOTATION MARKS--USE AN APOSTROPHE INSTEAD.");

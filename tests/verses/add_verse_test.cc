@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_record.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
-#include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/verse_fixture.h"
-#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {
@@ -32,7 +32,7 @@ std::string Row(const std::string& left, int column, const std::string& right) {
 class AddVerseTest : public test_support::VerseFixture {
  protected:
   // Types one verse and accepts it with the space bar.
-  void Add(const VerseRecord& verse) {
+  void Add(const common::VerseRecord& verse) {
     keys().Type(verse.topic + "\r" + verse.reference + "\r" + verse.text + "\r").Type(" ");
   }
   int RunAddVerse() {
@@ -48,7 +48,8 @@ class AddVerseTest : public test_support::VerseFixture {
   }
 };
 
-const VerseRecord kLove{"Love", "John 3:16 KJV", "For God so loved the world, that he gave"};
+const common::VerseRecord kLove{"Love", "John 3:16 KJV",
+                                "For God so loved the world, that he gave"};
 
 TEST_F(AddVerseTest, TypedVerseAcceptedWithSpaceBecomesLineOne) {
   keys().Then([&] {
@@ -102,7 +103,7 @@ TEST_F(AddVerseTest, IncorrectDiscardsTheVerse) {
 }
 
 TEST_F(AddVerseTest, HashLeavesAndRewritesTheCurrentFileUnchanged) {
-  const std::vector<VerseRecord> three{{"A, b", "R 1", "x, y"}, {"C", "R 2", ""}, kLove};
+  const std::vector<common::VerseRecord> three{{"A, b", "R 1", "x, y"}, {"C", "R 2", ""}, kLove};
   WriteFile("CURFILE.DTA", CurrentFileBytes(three));
   EXPECT_EQ(RunAddVerse(), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes(three));
@@ -125,7 +126,7 @@ TEST_F(AddVerseTest, TopicOverSixteenIsRefusedAndTheScreenRedrawn) {
     EXPECT_EQ(keys().beeps, 1);
   });
   keys().Type("z").Then([&] { EXPECT_EQ(console::Rows(), EntryScreen()); });
-  const VerseRecord sixteen{std::string(16, 'T'), std::string(16, 'R'), "text"};
+  const common::VerseRecord sixteen{std::string(16, 'T'), std::string(16, 'R'), "text"};
   Add(sixteen);
   EXPECT_EQ(RunAddVerse(), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes({sixteen}));
@@ -186,12 +187,12 @@ TEST_F(AddVerseTest, DoubleQuotesBecomeApostrophes) {
 TEST_F(AddVerseTest, OrdinaryAnswersThatLookLikeCommands) {
   // "#" as reference or text and "next" in small letters are stored like any other answer;
   // bytes of code page 437 above 127 pass unchanged.
-  const VerseRecord odd{"next", "#", "#"};
-  const VerseRecord accented{"Caf\x82",
-                             "\x81"
-                             "ber 1:1",
-                             "na\x8b"
-                             "ve"};
+  const common::VerseRecord odd{"next", "#", "#"};
+  const common::VerseRecord accented{"Caf\x82",
+                                     "\x81"
+                                     "ber 1:1",
+                                     "na\x8b"
+                                     "ve"};
   Add(odd);
   Add(accented);
   keys().Type("\r").Then([&] { EXPECT_EQ(console::Rows(), EntryScreen()); });
@@ -222,15 +223,15 @@ TEST_F(AddVerseTest, EmptyTopicOrReferenceIsRefusedAndAskedAgain) {
 }
 
 TEST_F(AddVerseTest, EleventhVersePushesTheOldestToTheBackReviewFile) {
-  std::vector<VerseRecord> ten;
+  std::vector<common::VerseRecord> ten;
   for (int n = 1; n <= 10; ++n) {
     ten.push_back({"T" + std::to_string(n), "R" + std::to_string(n), "X, " + std::to_string(n)});
   }
   WriteFile("CURFILE.DTA", CurrentFileBytes(ten));
-  const VerseRecord newest{"New", "Ps 1:1", "Blessed is the man"};
+  const common::VerseRecord newest{"New", "Ps 1:1", "Blessed is the man"};
   Add(newest);
   keys().Then([&] {
-    std::vector<VerseRecord> expected{newest};
+    std::vector<common::VerseRecord> expected{newest};
     expected.insert(expected.end(), ten.begin(), ten.end() - 1);
     EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes(expected));
     EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0') + ToRecordBytes(ten[9]));
@@ -240,13 +241,13 @@ TEST_F(AddVerseTest, EleventhVersePushesTheOldestToTheBackReviewFile) {
   EXPECT_EQ(RunAddVerse(), -1);
   EXPECT_EQ(ReadFile("BACKREVW.DTA"),
             std::string(256, '\0') + ToRecordBytes(ten[9]) + ToRecordBytes(ten[8]));
-  std::vector<VerseRecord> expected{kLove, newest};
+  std::vector<common::VerseRecord> expected{kLove, newest};
   expected.insert(expected.end(), ten.begin(), ten.end() - 2);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes(expected));
 }
 
 TEST_F(AddVerseTest, PushedVerseIsAppendedBeforeTheCurrentFileIsRewritten) {
-  std::vector<VerseRecord> ten;
+  std::vector<common::VerseRecord> ten;
   for (int n = 1; n <= 10; ++n) ten.push_back({"T" + std::to_string(n), "R", "X"});
   WriteFile("CURFILE.DTA", CurrentFileBytes(ten));
   // The back review file lies on a drive that is not there: the append fails first, and

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "tests/support/program_fixture.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 #include "verses/review_misses.h"
 
 namespace {
@@ -36,7 +36,7 @@ class DailyDrillTest : public test_support::ProgramTest {
 TEST_F(DailyDrillTest, CurrentReviewThenItsMisses) {
   std::string current;
   for (int line = 1; line <= 10; ++line) {
-    const verses::VerseRecord verse = line <= 3 ? Verse(line) : verses::VerseRecord{};
+    const common::VerseRecord verse = line <= 3 ? Verse(line) : common::VerseRecord{};
     current += "\"" + verse.topic + "\",\"" + verse.reference + "\",\"" + verse.text + "\"\r\n";
   }
   data().Write("CURFILE.DTA", current + '\x1a');
@@ -57,7 +57,7 @@ TEST_F(DailyDrillTest, CurrentReviewThenItsMisses) {
 
 TEST_F(DailyDrillTest, BackReviewDrillsTodaysSlice) {
   std::string back;
-  for (int n = 1; n <= 25; ++n) back += verses::ToRecordBytes(Verse(n));
+  for (int n = 1; n <= 25; ++n) back += common::ToRecordBytes(Verse(n));
   data().Write("BACKREVW.DTA", back);
   data().Write("PREVDATA", test_support::TextFileBytes(
                                {"\"2026\",\"01\",\"01\",11,\"BACKREVW.DTA\",10,14,11,15,1"}));

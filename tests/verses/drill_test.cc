@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 #include "verses/drill_verse.h"
 
 namespace {

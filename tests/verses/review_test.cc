@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
-#include "shell/common/program.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
 #include "verses/back_review.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 #include "verses/current_review.h"
 #include "verses/review_misses.h"
 
@@ -73,7 +73,7 @@ TEST_F(ReviewTest, CurrentReviewDrillsOldestFirstAndRecordsTheScore) {
   verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_EQ(asked_, References({3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
-  EXPECT_EQ(miss_lists.current_misses, std::vector<verses::VerseRecord>{Verse(1)});
+  EXPECT_EQ(miss_lists.current_misses, std::vector<common::VerseRecord>{Verse(1)});
   EXPECT_FLOAT_EQ(score_summary.day_current, 2.0f / 3.0f);
   EXPECT_EQ(console::Columns(), 80);
 }
@@ -97,7 +97,7 @@ TEST_F(ReviewTest, HashStopsTheCurrentReviewAndRecordsWhatWasGraded) {
   verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
   EXPECT_EQ(asked_, References({4, 3, 2, 1}));
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".6666667"}));
-  EXPECT_EQ(miss_lists.current_misses, std::vector<verses::VerseRecord>{Verse(3)});
+  EXPECT_EQ(miss_lists.current_misses, std::vector<common::VerseRecord>{Verse(3)});
 }
 
 TEST_F(ReviewTest, HashInTheFirstVerseRecordsNothing) {
@@ -109,7 +109,7 @@ TEST_F(ReviewTest, HashInTheFirstVerseRecordsNothing) {
 }
 
 TEST_F(ReviewTest, EmptyReferencesAreSkippedAndAFullReviewIsRecordedOnce) {
-  std::vector<verses::VerseRecord> ten;
+  std::vector<common::VerseRecord> ten;
   for (int n = 1; n <= 10; ++n) ten.push_back(Verse(n));
   WriteCurrentFile(ten);
   Grades("cccccccccc");
@@ -118,7 +118,7 @@ TEST_F(ReviewTest, EmptyReferencesAreSkippedAndAFullReviewIsRecordedOnce) {
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({"1"}));
 
   asked_.clear();
-  verses::VerseRecord no_reference = Verse(2);
+  common::VerseRecord no_reference = Verse(2);
   no_reference.reference.clear();
   WriteCurrentFile({Verse(1), no_reference, Verse(3)});
   Grades("ci");
@@ -178,7 +178,7 @@ TEST_F(ReviewTest, BackReviewDrillsTodaysSlice) {
     EXPECT_EQ(settings.back_review_start, c.start);
   }
   // A slice of forty reads its 41st record into the spare slot, and nothing else moves.
-  EXPECT_EQ(verse_table[verses::kSpareSlot].reference, "REF 42" + std::string(10, ' '));
+  EXPECT_EQ(verse_table[common::kSpareSlot].reference, "REF 42" + std::string(10, ' '));
 }
 
 TEST_F(ReviewTest, BackReviewShowsTheReferenceAndTopicAsStored) {
@@ -238,8 +238,8 @@ TEST_F(ReviewTest, TooFewBackVersesShowsTheNotice) {
 
 TEST_F(ReviewTest, NoMissesShowsTheNoticeInTheMenuLayout) {
   struct Case {
-    void (*function)(const shell::Settings&, const shell::ProgramValues&, verses::VerseTable&,
-                     verses::MissLists&);
+    void (*function)(const common::Settings&, const common::ProgramValues&, common::VerseTable&,
+                     common::MissLists&);
     int columns, margin;
     std::vector<std::string> lines;
   };

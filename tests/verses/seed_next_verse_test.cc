@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
+#include "common/verse_record.h"
 #include "console/pc/console.h"
-#include "shell/common/program.h"
 #include "tests/support/headless.h"
 #include "tests/support/verse_fixture.h"
 #include "verses/add_verse.h"
-#include "verses/common/verse_record.h"
 
 namespace verses {
 namespace {
@@ -19,13 +19,13 @@ class SeedNextVerseTest : public test_support::VerseFixture {
  protected:
   // The current review as CURFILE.DTA holds it after seed verses newest to oldest were added.
   static std::string SeededCurrentFile(int newest, int oldest) {
-    std::vector<VerseRecord> lines;
+    std::vector<common::VerseRecord> lines;
     for (int n = newest; n >= oldest; --n) lines.push_back(SeedVerse(n));
     return CurrentFileBytes(lines);
   }
   // The topic row of the confirmation screen for seed verse n.
   static std::string OfferedRow(int n) {
-    const VerseRecord seed = SeedVerse(n);
+    const common::VerseRecord seed = SeedVerse(n);
     std::string row = seed.topic + std::string(32, ' ') + seed.reference;
     row.erase(row.find_last_not_of(' ') + 1);
     return row;

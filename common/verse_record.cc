@@ -1,7 +1,7 @@
 // The verse record's 256-byte form.
-#include "verses/common/verse_record.h"
+#include "common/verse_record.h"
 
-namespace verses {
+namespace common {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool IsEmptySlot(const VerseRecord& verse) {
   return EmptyOrNul(verse.topic) || EmptyOrNul(verse.reference);
 }
 
-}  // namespace verses
+}  // namespace common

@@ -2,7 +2,7 @@
 // error handler ends the program. Each subsystem has its own range.
 #pragma once
 
-namespace shell {
+namespace common {
 
 enum Location : int {
   // Start-up and shell.
@@ -66,4 +66,4 @@ enum Location : int {
   kLocPrintMatch = 4220,
 };
 
-}  // namespace shell
+}  // namespace common

@@ -1,10 +1,10 @@
 // Small screen routines that every function shares.
 #pragma once
 
+#include "common/program.h"
 #include "console/pc/console.h"
-#include "shell/common/program.h"
 
-namespace shell {
+namespace common {
 
 // Waits for one key and returns it (one byte, or NUL and the scan code). Nothing is echoed.
 console::Key WaitForKey();
@@ -19,4 +19,4 @@ void MenuItemColour(const Settings& settings, int n);
 // A colour setting as it is applied: rounded half away from zero.
 int Rounded(float colour);
 
-}  // namespace shell
+}  // namespace common

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/common/program.h"
+#include "common/program.h"
 
-namespace shell {
+namespace common {
 
 inline constexpr std::string_view kSettingsFile = "PREVDATA";
 
@@ -54,4 +54,4 @@ void WriteSettings(const Settings& settings, const ProgramValues& program);
 // Today's back review start (back to 1 near the end of the file) and the start for the next run.
 void RotateBackReview(Settings& settings, ProgramValues& program);
 
-}  // namespace shell
+}  // namespace common

@@ -1,17 +1,17 @@
 // CURFILE.DTA (quoted-field text lines), the back review file and HVR.DTA (256-byte records).
-#include "verses/common/verse_files.h"
+#include "common/verse_files.h"
 
 #include <optional>
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/verse_table.h"
 #include "console/dos/files.h"
 #include "console/dos/journal.h"
 #include "console/pc/errors.h"
 #include "console/pc/numbers.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "verses/common/verse_table.h"
 
-namespace verses {
+namespace common {
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string Field(console::TextFile& file) {
 }  // namespace
 
 void LoadCurrentReview(VerseTable& verse_table) {
-  console::SetLocation(shell::kLocLoadCurrentReview);
+  console::SetLocation(common::kLocLoadCurrentReview);
   console::TextFile file(kCurrentFile, console::TextFile::Mode::kInput);
   int slot = 1;
   if (file.IsOpen()) {
@@ -51,7 +51,7 @@ void LoadCurrentReview(VerseTable& verse_table) {
 }
 
 void SaveCurrentReview(const VerseTable& verse_table, int first) {
-  console::SetLocation(shell::kLocSaveCurrentReview);
+  console::SetLocation(common::kLocSaveCurrentReview);
   console::TextFile file(kCurrentFile, console::TextFile::Mode::kOutput);
   if (!file.IsOpen()) return;
   for (int slot = first; slot < first + kCurrentSlots; ++slot) {
@@ -61,7 +61,7 @@ void SaveCurrentReview(const VerseTable& verse_table, int first) {
   file.Close();
 }
 
-void PushNewVerse(const shell::Settings& settings, const VerseTable& verse_table) {
+void PushNewVerse(const common::Settings& settings, const VerseTable& verse_table) {
   const VerseRecord& oldest = verse_table[kCurrentSlots];
   std::optional<console::Journal> push;
   if (!oldest.topic.empty()) {
@@ -73,7 +73,7 @@ void PushNewVerse(const shell::Settings& settings, const VerseTable& verse_table
 }
 
 void AppendBackRecord(std::string_view back_review_file, const VerseRecord& verse) {
-  console::SetLocation(shell::kLocAppendBackRecord);
+  console::SetLocation(common::kLocAppendBackRecord);
   AppendBackRecords(back_review_file, std::span(&verse, 1));
 }
 
@@ -97,7 +97,7 @@ void AppendBackRecords(std::string_view file_name, const std::function<bool(Vers
 }
 
 VerseRecord ReadBackRecord(std::string_view file_name, std::int64_t n) {
-  console::SetLocation(shell::kLocReadBackRecord);
+  console::SetLocation(common::kLocReadBackRecord);
   console::RecordFile file(file_name);
   if (!file.IsOpen()) return FromRecordBytes({});
   VerseRecord verse = FromRecordBytes(file.Get(n));
@@ -114,8 +114,8 @@ std::int64_t RecordCount(std::string_view file_name) {
   return count;
 }
 
-std::int64_t BackRecordCount(const shell::Settings& settings) {
+std::int64_t BackRecordCount(const common::Settings& settings) {
   return RecordCount(settings.back_review_file);
 }
 
-}  // namespace verses
+}  // namespace common

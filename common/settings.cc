@@ -1,14 +1,14 @@
-#include "shell/common/settings.h"
+#include "common/settings.h"
 
 #include <algorithm>
 
+#include "common/locations.h"
+#include "common/program.h"
 #include "console/dos/files.h"
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
 
-namespace shell {
+namespace common {
 
 namespace {
 
@@ -104,4 +104,4 @@ void RotateBackReview(Settings& settings, ProgramValues& program) {
   program.back_review_next_start = settings.back_review_start + settings.back_review_count;
 }
 
-}  // namespace shell
+}  // namespace common

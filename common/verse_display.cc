@@ -1,13 +1,13 @@
 // The verse block on the screen and on the printer, and the line breaking they share.
-#include "verses/common/verse_display.h"
+#include "common/verse_display.h"
 
+#include "common/locations.h"
+#include "common/program.h"
+#include "common/verse_record.h"
+#include "common/verse_table.h"
 #include "console/pc/console.h"
-#include "shell/common/locations.h"
-#include "shell/common/program.h"
-#include "verses/common/verse_record.h"
-#include "verses/common/verse_table.h"
 
-namespace verses {
+namespace common {
 
 namespace {
 
@@ -67,7 +67,7 @@ void ShowVerse(const VerseTable& verse_table, int slot) {
   console::Print(console::Tab{kReferenceColumn}, verse.reference);
 }
 
-void PrintVerse(const shell::Settings& settings, const VerseTable& verse_table, int slot) {
+void PrintVerse(const common::Settings& settings, const VerseTable& verse_table, int slot) {
   const VerseRecord& verse = verse_table[slot];
   if (IsEmptySlot(verse)) return;
   const int colour = settings.other_colour;
@@ -78,7 +78,7 @@ void PrintVerse(const shell::Settings& settings, const VerseTable& verse_table, 
   // The other-text colour stays in force for what the caller shows next.
   console::Color(colour);
 
-  console::SetLocation(shell::kLocPrintVerse);
+  console::SetLocation(common::kLocPrintVerse);
   console::LPrint(verse.topic, console::Tab{kReferenceColumn}, verse.reference);
   console::LPrint();
   const std::vector<std::string> lines = BreakVerseLines(verse.text);
@@ -86,4 +86,4 @@ void PrintVerse(const shell::Settings& settings, const VerseTable& verse_table, 
   if (lines.size() >= 2) console::LPrint(std::string(79, '-'));
 }
 
-}  // namespace verses
+}  // namespace common

@@ -1,12 +1,12 @@
-#include "shell/common/screen_routines.h"
+#include "common/screen_routines.h"
 
 #include <climits>
 #include <cmath>
 
+#include "common/program.h"
 #include "console/pc/console.h"
-#include "shell/common/program.h"
 
-namespace shell {
+namespace common {
 
 console::Key WaitForKey() {
   console::Key key;
@@ -65,4 +65,4 @@ int Rounded(float colour) {
   return static_cast<int>(rounded);
 }
 
-}  // namespace shell
+}  // namespace common

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace verses {
+namespace common {
 
 inline constexpr int kTopicWidth = 16;
 inline constexpr int kReferenceWidth = 16;
@@ -30,4 +30,4 @@ bool IsBlankRecord(const VerseRecord& verse);
 // Nothing to show or print: the topic or the reference is empty or begins with the byte 0.
 bool IsEmptySlot(const VerseRecord& verse);
 
-}  // namespace verses
+}  // namespace common

@@ -6,10 +6,10 @@
 #include <span>
 #include <string_view>
 
-#include "shell/common/program.h"
-#include "verses/common/verse_table.h"
+#include "common/program.h"
+#include "common/verse_table.h"
 
-namespace verses {
+namespace common {
 
 inline constexpr std::string_view kCurrentFile = "CURFILE.DTA";
 inline constexpr std::string_view kSeedFile = "HVR.DTA";
@@ -23,7 +23,7 @@ void SaveCurrentReview(const VerseTable& verse_table, int first);
 // goes to the end of the back review file first, so that no failure between the two writes can
 // lose it; the two writes are one operation of the journal, so that a crash between them cannot
 // leave it in both files either. One without a topic is not kept.
-void PushNewVerse(const shell::Settings& settings, const VerseTable& verse_table);
+void PushNewVerse(const common::Settings& settings, const VerseTable& verse_table);
 // Appends the verse as the record after the last of the back review file (created if missing).
 void AppendBackRecord(std::string_view back_review_file, const VerseRecord& verse);
 // Appends the verses as the records after the last of the record file `file` (created if
@@ -37,6 +37,6 @@ VerseRecord ReadBackRecord(std::string_view file, std::int64_t n);
 // The file's length over 256, rounded half away from zero (the file is created if missing).
 std::int64_t RecordCount(std::string_view file);
 // back_record_count of the back review file named by the settings.
-std::int64_t BackRecordCount(const shell::Settings& settings);
+std::int64_t BackRecordCount(const common::Settings& settings);
 
-}  // namespace verses
+}  // namespace common

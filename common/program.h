@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace shell {
+namespace common {
 
 // The ten fields of PREVDATA, in file order.
 struct Settings {
@@ -34,4 +34,4 @@ struct ProgramValues {
   bool year_ends_today = false;
 };
 
-}  // namespace shell
+}  // namespace common

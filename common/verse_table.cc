@@ -1,11 +1,11 @@
-#include "verses/common/verse_table.h"
+#include "common/verse_table.h"
 
 #include <cstddef>
 #include <string>
 
 #include "console/pc/errors.h"
 
-namespace verses {
+namespace common {
 
 const VerseRecord& VerseTable::operator[](int slot) const {
   if (slot >= 0 && slot <= kSpareSlot) return slots_[static_cast<std::size_t>(slot)];
@@ -31,4 +31,4 @@ void VerseTable::Clear() {
   for (VerseRecord& slot : slots_) slot = VerseRecord{};
 }
 
-}  // namespace verses
+}  // namespace common

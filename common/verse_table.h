@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "verses/common/verse_record.h"
+#include "common/verse_record.h"
 
-namespace verses {
+namespace common {
 
 // The shared table: slots 0 to 40, and slot 41, the spare that holds the 41st record of a
 // 40-verse back review slice (read by the back review and the printout of today's verses).
@@ -34,4 +34,4 @@ struct MissLists {
   bool missed_heading_printed = false;
 };
 
-}  // namespace verses
+}  // namespace common
