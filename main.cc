@@ -9,7 +9,7 @@
 #include "shell/start_up.h"
 
 int main(int argc, char** argv) {
-  console::DataTools tools;
+  console::launcher::DataTools tools;
   tools.export_verses = &datatools::ExportVerses;
   tools.import_verses = &datatools::ImportVerses;
   tools.check = &datatools::CheckData;
@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
   tools.choose_bible = &datatools::ChooseBible;
   tools.prune_backups = &datatools::PruneBackups;
   tools.back_review_file = &datatools::BackReviewFile;
-  return console::RunProgram(argc, argv, &shell::StartUp, tools);
+  return console::launcher::RunProgram(argc, argv, &shell::StartUp, tools);
 }

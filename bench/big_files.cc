@@ -56,7 +56,7 @@ void Case(
   std::fflush(stdout);
   const pid_t child = fork();
   if (child == 0) {
-    console::UseTestEnv(std::make_unique<console::PosixEnv>());
+    console::UseTestEnv(std::make_unique<console::env::PosixEnv>());
     console::Headless& headless = console::UseHeadless();
     console::SetDataDirectory(directory.string());
     console::SetDate(test_support::kDefaultDate);

@@ -23,18 +23,18 @@ void BM_ReadRecordsFortyPerOpen(benchmark::State& state) {
     return;
   }
   // A machine of its own on the real file system: the file is written with std::ofstream.
-  console::UseTestEnv(std::make_unique<console::PosixEnv>());
+  console::UseTestEnv(std::make_unique<console::env::PosixEnv>());
   console::UseHeadless();
   console::SetDataDirectory(pattern);
   {
     std::ofstream out(fs::path(pattern) / "BACKREVW.DTA", std::ios::binary);
-    std::string record(console::kRecordSize, 'a');
+    std::string record(console::dos::kRecordSize, 'a');
     for (std::int64_t i = 0; i < records; ++i) out << record;
   }
   for (auto _ : state) {
     std::int64_t seen = 0;
     for (std::int64_t start = 1; start <= records; start += 40) {
-      console::RecordFile file("BACKREVW.DTA");
+      console::dos::RecordFile file("BACKREVW.DTA");
       for (std::int64_t n = start; n < start + 40 && n <= records; ++n) {
         seen += file.Get(n)[32];
       }

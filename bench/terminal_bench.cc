@@ -14,16 +14,16 @@ void BM_GraphicsCellsOf(benchmark::State& state) {
   console::TextScreen grid;
   grid.width = 40;
   for (int c = 0; c < 20; ++c) grid.cells[0][c] = console::Cell{'A', 3, 0, 1};
-  for (auto _ : state) benchmark::DoNotOptimize(console::GraphicsCellsOf(pixels, grid));
+  for (auto _ : state) benchmark::DoNotOptimize(console::terminal::GraphicsCellsOf(pixels, grid));
 }
 BENCHMARK(BM_GraphicsCellsOf);
 
 void BM_DecodeTypedLine(benchmark::State& state) {
   const std::string line =
       "For God so loved the world, that he gave his only begotten Son \xc3\xa9\x1b[D\x1b[C\r";
-  const auto now = console::KeyDecoder::Clock::time_point{};
+  const auto now = console::terminal::KeyDecoder::Clock::time_point{};
   for (auto _ : state) {
-    console::KeyDecoder decoder;
+    console::terminal::KeyDecoder decoder;
     decoder.Feed(line, now);
     while (auto event = decoder.Next(now)) benchmark::DoNotOptimize(event);
   }

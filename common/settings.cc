@@ -25,7 +25,7 @@ std::int64_t Whole(double value) {
 }  // namespace
 
 bool ReadSettingsItems(SettingsItems& items) {
-  console::TextFile file(kSettingsFile, console::TextFile::Mode::kInput);
+  console::dos::TextFile file(kSettingsFile, console::dos::TextFile::Mode::kInput);
   if (!file.IsOpen() || file.Eof()) {
     file.Close();
     return false;
@@ -90,7 +90,7 @@ void ReadSettings(Settings& settings) {
 }
 
 void WriteSettings(const Settings& settings, const ProgramValues& program) {
-  console::TextFile file(kSettingsFile, console::TextFile::Mode::kOutput);
+  console::dos::TextFile file(kSettingsFile, console::dos::TextFile::Mode::kOutput);
   file.Write(settings.working_year, program.today_month, program.today_day,
              static_cast<long long>(program.back_review_next_start), settings.back_review_file,
              settings.back_review_count, settings.current_colour, settings.back_colour,

@@ -19,12 +19,12 @@ constexpr int kCurrentSlots = 10;
 
 std::int64_t CountOfLength(std::int64_t length) {
   return static_cast<std::int64_t>(
-      console::RoundHalfAway(static_cast<double>(length) / console::kRecordSize));
+      console::RoundHalfAway(static_cast<double>(length) / console::dos::kRecordSize));
 }
 
 // A field of CURFILE.DTA. A double quote (in an unquoted field of a file edited by hand) becomes
 // an apostrophe, as it does when typed: written back, it would end its quoted field early.
-std::string Field(console::TextFile& file) {
+std::string Field(console::dos::TextFile& file) {
   std::string field = file.ReadText();
   for (char& c : field) {
     if (c == '"') c = '\'';
@@ -36,7 +36,7 @@ std::string Field(console::TextFile& file) {
 
 void LoadCurrentReview(VerseTable& verse_table) {
   console::SetLocation(common::kLocLoadCurrentReview);
-  console::TextFile file(kCurrentFile, console::TextFile::Mode::kInput);
+  console::dos::TextFile file(kCurrentFile, console::dos::TextFile::Mode::kInput);
   int slot = 1;
   if (file.IsOpen()) {
     for (; slot <= kCurrentSlots && !file.Eof(); ++slot) {
@@ -52,7 +52,7 @@ void LoadCurrentReview(VerseTable& verse_table) {
 
 void SaveCurrentReview(const VerseTable& verse_table, int first) {
   console::SetLocation(common::kLocSaveCurrentReview);
-  console::TextFile file(kCurrentFile, console::TextFile::Mode::kOutput);
+  console::dos::TextFile file(kCurrentFile, console::dos::TextFile::Mode::kOutput);
   if (!file.IsOpen()) return;
   for (int slot = first; slot < first + kCurrentSlots; ++slot) {
     const VerseRecord& verse = verse_table[slot];
@@ -63,7 +63,7 @@ void SaveCurrentReview(const VerseTable& verse_table, int first) {
 
 void PushNewVerse(const common::Settings& settings, const VerseTable& verse_table) {
   const VerseRecord& oldest = verse_table[kCurrentSlots];
-  std::optional<console::Journal> push;
+  std::optional<console::dos::Journal> push;
   if (!oldest.topic.empty()) {
     push.emplace();
     AppendBackRecord(settings.back_review_file, oldest);
@@ -87,7 +87,7 @@ void AppendBackRecords(std::string_view file_name, std::span<const VerseRecord> 
 }
 
 void AppendBackRecords(std::string_view file_name, const std::function<bool(VerseRecord&)>& next) {
-  console::RecordFile file(file_name);
+  console::dos::RecordFile file(file_name);
   if (!file.IsOpen()) return;
   // The record number is taken from the file itself at every append.
   const std::int64_t last = CountOfLength(file.Length());
@@ -98,7 +98,7 @@ void AppendBackRecords(std::string_view file_name, const std::function<bool(Vers
 
 VerseRecord ReadBackRecord(std::string_view file_name, std::int64_t n) {
   console::SetLocation(common::kLocReadBackRecord);
-  console::RecordFile file(file_name);
+  console::dos::RecordFile file(file_name);
   if (!file.IsOpen()) return FromRecordBytes({});
   VerseRecord verse = FromRecordBytes(file.Get(n));
   file.Close();
@@ -107,7 +107,7 @@ VerseRecord ReadBackRecord(std::string_view file_name, std::int64_t n) {
 
 // Measuring reports a failure under the location of the caller's step (start-up, seeding, ...).
 std::int64_t RecordCount(std::string_view file_name) {
-  console::RecordFile file(file_name);
+  console::dos::RecordFile file(file_name);
   if (!file.IsOpen()) return 0;
   const std::int64_t count = CountOfLength(file.Length());
   file.Close();

@@ -25,7 +25,9 @@ namespace {
 
 constexpr std::string_view kHalfMadePrefix = ".kolvandra-backup-";
 
-std::string BackupsPath() { return console::DataDirectory() + "/" + std::string(kBackupFolder); }
+std::string BackupsPath() {
+  return console::dos::DataDirectory() + "/" + std::string(kBackupFolder);
+}
 
 // YYYYMMDD-HHMMSS, with -N after it for a second backup in the same second.
 bool IsBackupName(std::string_view name) {
@@ -46,11 +48,11 @@ std::string_view ProcessOfHalfMade(std::string_view name) {
 }
 
 struct DataFile {
-  std::string name;        // as the program names it
-  bool record_file;        // 256-byte records, any length of which is data
-  bool named;              // the back review file PREVDATA names, wherever it is
-  std::string saved;       // where it goes in the backup: the name, or the drive's folder and name
-  console::FileInfo info;  // the data file as it is now
+  std::string name;   // as the program names it
+  bool record_file;   // 256-byte records, any length of which is data
+  bool named;         // the back review file PREVDATA names, wherever it is
+  std::string saved;  // where it goes in the backup: the name, or the drive's folder and name
+  console::env::FileInfo info;  // the data file as it is now
 };
 
 // A text data file far larger than the program ever writes one (CURFILE.DTA holds ten verses,
@@ -62,7 +64,7 @@ constexpr std::int64_t kCopyRecords = 256;
 
 // Whether a data file is there, and its length, through the file layer without changing it.
 DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure, std::int64_t& length,
-                             console::FileInfo& info) {
+                             console::env::FileInfo& info) {
   console::FailureLog log;
   length = 0;
   auto failed = [&] {
@@ -70,10 +72,10 @@ DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure, s
     *failure = log.failures().front();
     return true;
   };
-  const bool exists = console::FileExists(name, &info);
+  const bool exists = console::dos::FileExists(name, &info);
   if (failed()) return DataFileRead::kFailed;
   if (!exists) return DataFileRead::kMissing;
-  console::RecordFile file(name);
+  console::dos::RecordFile file(name);
   length = file.IsOpen() ? file.Length() : 0;
   file.Close();
   return failed() ? DataFileRead::kFailed : DataFileRead::kRead;
@@ -82,19 +84,21 @@ DataFileRead MeasureDataFile(std::string_view name, console::Failure* failure, s
 // Copies the data file `name` through the file layer to `path` (a new file), a block at a time,
 // flushed, with the time of the data file's last change (by which the next backup knows it
 // unchanged). 0, an errno of the copy, or EIO when the data file could not be read.
-int CopyDataFile(console::Env& env, const std::string& name, const std::string& path,
+int CopyDataFile(console::env::Env& env, const std::string& name, const std::string& path,
                  std::int64_t modified) {
-  console::Env::Handle handle;
-  if (const int error = env.Open(path, console::Env::OpenMode::kCreateNew, handle)) return error;
+  console::env::Env::Handle handle;
+  if (const int error = env.Open(path, console::env::Env::OpenMode::kCreateNew, handle))
+    return error;
   console::FailureLog log;
-  console::RecordFile file(name);
+  console::dos::RecordFile file(name);
   const std::int64_t length = file.IsOpen() ? file.Length() : 0;
   int error = 0;
   std::string block;
   for (std::int64_t offset = 0; offset < length && !error && log.failures().empty();) {
     block.clear();
-    for (std::int64_t n = 0; n < kCopyRecords && offset + n * console::kRecordSize < length; ++n)
-      block += file.Get(offset / console::kRecordSize + n + 1);
+    for (std::int64_t n = 0; n < kCopyRecords && offset + n * console::dos::kRecordSize < length;
+         ++n)
+      block += file.Get(offset / console::dos::kRecordSize + n + 1);
     block.resize(static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), length - offset)));
     error = env.WriteAt(handle, offset, block);
@@ -171,8 +175,8 @@ constexpr std::int64_t kTimeStep = 2'000'000'000;  // nanoseconds
 
 // Whether the data file is unchanged since `copy` (its file in the newest backup, which was
 // made at `made`): the same length and time of the last change, well before the copy.
-bool Unchanged(const DataFile& file, const console::FileInfo& copy, std::int64_t made) {
-  return copy.kind == console::FileKind::kRegular && copy.size == file.info.size &&
+bool Unchanged(const DataFile& file, const console::env::FileInfo& copy, std::int64_t made) {
+  return copy.kind == console::env::FileKind::kRegular && copy.size == file.info.size &&
          copy.modified == file.info.modified && file.info.modified + kTimeStep < made;
 }
 
@@ -180,12 +184,12 @@ bool Unchanged(const DataFile& file, const console::FileInfo& copy, std::int64_t
 // newest backup (`newest`, "" for none) when it is unchanged since, so that a large file costs
 // nothing at each start; else, or where the file system makes no such link, a copy. 0 or an
 // errno.
-int SaveFile(console::Env& env, const DataFile& file, const std::string& path,
+int SaveFile(console::env::Env& env, const DataFile& file, const std::string& path,
              const std::string& newest) {
   const std::string to = path + "/" + file.saved;
   if (!newest.empty()) {
     const std::string from = newest + "/" + file.saved;
-    console::FileInfo copy, folder;
+    console::env::FileInfo copy, folder;
     if (env.LinkStat(from, copy) == 0 && env.Stat(newest, folder) == 0 &&
         Unchanged(file, copy, folder.modified)) {
       const int error = env.Link(from, to);
@@ -196,7 +200,7 @@ int SaveFile(console::Env& env, const DataFile& file, const std::string& path,
 }
 
 // Writes the files into the folder `path` (made here), each flushed. 0 or an errno.
-int WriteFiles(console::Env& env, const std::string& path, const std::vector<DataFile>& files,
+int WriteFiles(console::env::Env& env, const std::string& path, const std::vector<DataFile>& files,
                const std::string& newest) {
   if (const int error = env.MakeDirectory(path)) return error;
   std::vector<std::string> folders = {path};
@@ -241,27 +245,28 @@ std::string made_by_this_run;
 
 // Whether the backups folder is a folder of the data directory: a symbolic link there would take
 // backups, and their removal, to another place.
-int RealBackupsFolder(console::Env& env) {
-  console::FileInfo info;
+int RealBackupsFolder(console::env::Env& env) {
+  console::env::FileInfo info;
   if (const int error = env.LinkStat(BackupsPath(), info)) return error;
-  return info.kind == console::FileKind::kDirectory ? 0 : ENOTDIR;
+  return info.kind == console::env::FileKind::kDirectory ? 0 : ENOTDIR;
 }
 
 // The names in the backups folder that are real folders, in no order (none when there is no
 // folder, or it is no real folder).
-std::vector<std::string> BackupsFolder(console::Env& env) {
+std::vector<std::string> BackupsFolder(console::env::Env& env) {
   std::vector<std::string> names;
-  std::vector<console::Env::Entry> entries;
-  env.ListInside(console::DataDirectory(), std::string(kBackupFolder), entries);
-  for (const console::Env::Entry& entry : entries) {
-    if (entry.kind == console::FileKind::kDirectory) names.push_back(entry.name);
+  std::vector<console::env::Env::Entry> entries;
+  env.ListInside(console::dos::DataDirectory(), std::string(kBackupFolder), entries);
+  for (const console::env::Env::Entry& entry : entries) {
+    if (entry.kind == console::env::FileKind::kDirectory) names.push_back(entry.name);
   }
   return names;
 }
 
 // Removes a folder of the backups folder, following no link.
-void RemoveBackup(console::Env& env, const std::string& name) {
-  console::RemoveTree(env, console::DataDirectory(), std::string(kBackupFolder) + "/" + name);
+void RemoveBackup(console::env::Env& env, const std::string& name) {
+  console::env::RemoveTree(env, console::dos::DataDirectory(),
+                           std::string(kBackupFolder) + "/" + name);
 }
 
 // The backups among the names of the backups folder, oldest first.
@@ -278,10 +283,10 @@ std::vector<std::string> BackupsAmong(std::vector<std::string> names) {
 }
 
 // The half-made backups among the names of the backups folder, sorted.
-std::vector<std::string> LeftoversAmong(console::Env& env, std::vector<std::string> names) {
+std::vector<std::string> LeftoversAmong(console::env::Env& env, std::vector<std::string> names) {
   std::erase_if(names, [&](const std::string& name) {
     if (!name.starts_with(kHalfMadePrefix)) return true;
-    return !console::MakerHasEnded(env, ProcessOfHalfMade(name));
+    return !console::env::MakerHasEnded(env, ProcessOfHalfMade(name));
   });
   std::sort(names.begin(), names.end());
   return names;
@@ -289,13 +294,15 @@ std::vector<std::string> LeftoversAmong(console::Env& env, std::vector<std::stri
 
 }  // namespace
 
-std::vector<std::string> Backups(console::Env& env) { return BackupsAmong(BackupsFolder(env)); }
+std::vector<std::string> Backups(console::env::Env& env) {
+  return BackupsAmong(BackupsFolder(env));
+}
 
-std::vector<std::string> LeftoverBackups(console::Env& env) {
+std::vector<std::string> LeftoverBackups(console::env::Env& env) {
   return LeftoversAmong(env, BackupsFolder(env));
 }
 
-bool MakeBackup(console::Env& env, const std::string& name, std::string* problem) {
+bool MakeBackup(console::env::Env& env, const std::string& name, std::string* problem) {
   std::vector<DataFile> files;
   std::vector<std::string> notes;
   if (!ReadDataFiles(files, problem, &notes)) return false;
@@ -330,7 +337,7 @@ bool MakeBackup(console::Env& env, const std::string& name, std::string* problem
   return false;
 }
 
-void PruneBackups(console::Env& env) {
+void PruneBackups(console::env::Env& env) {
   if (RealBackupsFolder(env) != 0) return;
   std::vector<std::string> backups = Backups(env);
   std::erase(backups, made_by_this_run);

@@ -30,14 +30,14 @@ inline constexpr int kBackupsKept = 7;
 // one (1 MB) is damaged and left out, which `problem` then says. False, with `problem` saying
 // why, when the backup could not be made (nothing of it is left then); a `backups` that is not a
 // folder of the data directory (a symbolic link) gets none.
-bool MakeBackup(console::Env& env, const std::string& name, std::string* problem);
+bool MakeBackup(console::env::Env& env, const std::string& name, std::string* problem);
 
 // Removes the backups beyond the newest seven, the one this run made staying whatever its name
 // (even when the clock went back). Only a run that started soundly calls it, so that failed
 // starts never push good backups out. It follows no symbolic link: only real folders of the
 // backups folder, named as the program names its backups, are removed, and a link inside one
 // goes, never what it leads to.
-void PruneBackups(console::Env& env);
+void PruneBackups(console::env::Env& env);
 
 // The back review file PREVDATA names, "" when none is read; reports no failure.
 std::string BackReviewFile();
@@ -47,10 +47,10 @@ std::string BackReviewFile();
 std::vector<std::string> DataFileNames();
 
 // The names of the backups in the data directory's backups folder, oldest first.
-std::vector<std::string> Backups(console::Env& env);
+std::vector<std::string> Backups(console::env::Env& env);
 
 // The half-made backups in the backups folder: the hidden folders of starts that ended before
 // their backup was complete (the next backup removes them).
-std::vector<std::string> LeftoverBackups(console::Env& env);
+std::vector<std::string> LeftoverBackups(console::env::Env& env);
 
 }  // namespace datatools

@@ -126,7 +126,7 @@ bool RoundsWithin(double value, int most) {
 }
 
 struct Checker {
-  console::Env& env;
+  console::env::Env& env;
   std::vector<Finding> findings;
 
   void Add(std::string_view file, std::string where, std::string what) {
@@ -179,7 +179,7 @@ struct Checker {
                 const std::function<void(std::string_view)>& text) {
     bool end_mark = false;
     if (!Scan(name, when_missing, [&](std::string_view bytes) {
-          const std::size_t mark = bytes.find(console::kEndOfFile);
+          const std::size_t mark = bytes.find(console::dos::kEndOfFile);
           end_mark = mark != std::string_view::npos;
           text(bytes.substr(0, mark));
           return !end_mark;
@@ -308,7 +308,7 @@ void Checker::CheckItems(const common::SettingsItems& items) {
   // The back review file's name goes through the file layer as the start's would.
   if (HasFinding(name, "item 5")) return;
   console::FailureLog log;
-  console::FileExists(items.back_review_file);
+  console::dos::FileExists(items.back_review_file);
   for (const console::Failure& failure : log.failures()) {
     Add(name, "item 5",
         "the back review file \"" + Excerpt(items.back_review_file) +
@@ -371,9 +371,9 @@ void Checker::CheckRecordFile(std::string_view name, std::string_view when_missi
   if (!Scan(name, when_missing, [&](std::string_view record) {
         length += static_cast<std::int64_t>(record.size());
         ++number;
-        if (record.size() < console::kRecordSize) return true;  // cut short: said below
+        if (record.size() < console::dos::kRecordSize) return true;  // cut short: said below
         const auto zeros = std::count(record.begin(), record.end(), '\0');
-        if (zeros != 0 && zeros != console::kRecordSize) {
+        if (zeros != 0 && zeros != console::dos::kRecordSize) {
           records.Add(number, [&] {
             return "neither blank nor whole text: " + std::to_string(zeros) +
                    " of its bytes are zero";
@@ -382,7 +382,7 @@ void Checker::CheckRecordFile(std::string_view name, std::string_view when_missi
         return true;
       }))
     return;
-  if (const std::int64_t rest = length % console::kRecordSize) {
+  if (const std::int64_t rest = length % console::dos::kRecordSize) {
     Add(name, "",
         "length " + std::to_string(length) + " is not a multiple of 256: record " +
             std::to_string(number) + " is cut short at " + std::to_string(rest) + " bytes");
@@ -445,9 +445,10 @@ void Checker::CheckHistoryFile(std::string_view name) {
 
 void Checker::CheckLeftovers() {
   // What the files hold may then be halfway through that operation.
-  if (console::JournalLeft())
-    Add(console::kJournalName, "", "an operation that a crash cut short; the next start undoes it");
-  for (const console::LeftoverTemporary& leftover : console::LeftoverTemporaries()) {
+  if (console::dos::JournalLeft())
+    Add(console::dos::kJournalName, "",
+        "an operation that a crash cut short; the next start undoes it");
+  for (const console::dos::LeftoverTemporary& leftover : console::dos::LeftoverTemporaries()) {
     Add(leftover.shown, "",
         "a leftover temporary file of a rewrite that did not finish; the next start clears it");
   }
@@ -465,7 +466,7 @@ std::string FindingLine(const Finding& finding) {
   return line + finding.what;
 }
 
-std::vector<Finding> CheckDataFiles(console::Env& env) {
+std::vector<Finding> CheckDataFiles(console::env::Env& env) {
   Checker checker{env, {}};
   std::string back_review_file;
   checker.CheckSettings(back_review_file);
@@ -481,7 +482,7 @@ std::vector<Finding> CheckDataFiles(console::Env& env) {
   return checker.findings;
 }
 
-int CheckData(console::Env& env, const std::string& /*file*/, std::istream& /*in*/,
+int CheckData(console::env::Env& env, const std::string& /*file*/, std::istream& /*in*/,
               std::ostream& out, std::ostream& /*err*/) {
   EndOnFailure();
   const std::vector<Finding> findings = CheckDataFiles(env);

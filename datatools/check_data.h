@@ -39,11 +39,11 @@ std::string FindingLine(const Finding& finding);
 // A file the file layer cannot read says the failure in words. Files are read a record at a
 // time and lines never held whole: an item shown is cut to 80 characters, and the damaged lines
 // or records of a file beyond the first 20 are counted in one finding. Changes nothing.
-std::vector<Finding> CheckDataFiles(console::Env& env);
+std::vector<Finding> CheckDataFiles(console::env::Env& env);
 
 // The tool: each finding one line on `out`, or "all data files are sound"; status 0 when there
 // is nothing to say, 1 otherwise.
-int CheckData(console::Env& env, const std::string& file, std::istream& in, std::ostream& out,
+int CheckData(console::env::Env& env, const std::string& file, std::istream& in, std::ostream& out,
               std::ostream& err);
 
 }  // namespace datatools

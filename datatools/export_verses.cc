@@ -30,10 +30,11 @@ constexpr std::size_t kWriteBytes = 64 * 1024;
 
 void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take) {
   const std::string back_file = SettingsOrEnd().back_review_file;
-  if (console::FileExists(back_file)) {
-    console::RecordFile file(back_file);
+  if (console::dos::FileExists(back_file)) {
+    console::dos::RecordFile file(back_file);
     const std::int64_t length = file.Length();
-    const std::int64_t records = (length + console::kRecordSize - 1) / console::kRecordSize;
+    const std::int64_t records =
+        (length + console::dos::kRecordSize - 1) / console::dos::kRecordSize;
     std::string bytes;
     for (std::int64_t n = 1; n <= records; ++n) {
       file.Get(n, bytes);
@@ -45,7 +46,7 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
     file.Close();
   }
 
-  if (console::FileExists(common::kCurrentFile)) {
+  if (console::dos::FileExists(common::kCurrentFile)) {
     common::VerseTable verse_table;
     common::LoadCurrentReview(verse_table);
     for (int slot = 10; slot >= 1; --slot) {
@@ -56,12 +57,12 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
   }
 }
 
-int ExportVerses(console::Env& env, const std::string& file, std::istream& /*in*/,
+int ExportVerses(console::env::Env& env, const std::string& file, std::istream& /*in*/,
                  std::ostream& out, std::ostream& err) {
   EndOnFailure();
   if (file != "-") {
     // Written over a data file, the text would be taken for its data.
-    for (const std::string& name : DataFileNames()) console::FileExists(name);
+    for (const std::string& name : DataFileNames()) console::dos::FileExists(name);
     if (const std::string own = console::OwnFileAt(file); !own.empty()) {
       console::ReportLine(err, file + ": is the program's own file " + own + ": nothing written");
       return 1;

@@ -28,7 +28,7 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
 // The tool: the verses as a table (header topic, reference, text, review) in the format FILE's
 // name asks for, written a block at a time to FILE, which is replaced whole or not at all, or to
 // `out` for "-". Status 0, or 1 with the reason on `err`.
-int ExportVerses(console::Env& env, const std::string& file, std::istream& in, std::ostream& out,
-                 std::ostream& err);
+int ExportVerses(console::env::Env& env, const std::string& file, std::istream& in,
+                 std::ostream& out, std::ostream& err);
 
 }  // namespace datatools

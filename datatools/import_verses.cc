@@ -95,7 +95,7 @@ std::optional<common::VerseRecord> ImportedVerse(const TableRecord& record,
 // every line has been checked; a refused line said at once.
 class Import {
  public:
-  Import(console::Env& env, const std::string& file, std::ostream& err)
+  Import(console::env::Env& env, const std::string& file, std::ostream& err)
       : shown_(file == "-" ? std::string("standard input") : file),
         format_(FormatOf(file)),  // standard input ("-") is tab-separated
         err_(err),
@@ -118,8 +118,9 @@ class Import {
   bool NextVerse(common::VerseRecord& verse) {
     if (read_ == verses_) return false;
     std::string bytes;
-    scratch_error_ = scratch_.ReadAt(read_ * console::kRecordSize, console::kRecordSize, bytes);
-    if (scratch_error_ || bytes.size() != console::kRecordSize) return false;
+    scratch_error_ =
+        scratch_.ReadAt(read_ * console::dos::kRecordSize, console::dos::kRecordSize, bytes);
+    if (scratch_error_ || bytes.size() != console::dos::kRecordSize) return false;
     ++read_;
     verse = common::FromRecordBytes(bytes);
     return true;
@@ -204,8 +205,8 @@ std::optional<common::VerseRecord> VerseOfRecord(const TableRecord& record,
   return common::VerseRecord{fields[0], fields[1], fields[2]};
 }
 
-int ImportVerses(console::Env& env, const std::string& file, std::istream& in, std::ostream& out,
-                 std::ostream& err) {
+int ImportVerses(console::env::Env& env, const std::string& file, std::istream& in,
+                 std::ostream& out, std::ostream& err) {
   Import import(env, file, err);
   if (const int error = import.Open()) {
     console::ReportLine(
@@ -241,7 +242,7 @@ int ImportVerses(console::Env& env, const std::string& file, std::istream& in, s
   // All of them or none: a crash leaves nothing imported, and running it again duplicates none;
   // a scratch file that cannot be read back to its end leaves nothing appended either (the
   // journal, not committed, undoes the append as the tool ends).
-  console::Journal operation;
+  console::dos::Journal operation;
   if (import.verses() > 0) {
     common::AppendBackRecords(back_file,
                               [&](common::VerseRecord& verse) { return import.NextVerse(verse); });

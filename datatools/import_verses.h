@@ -33,7 +33,7 @@ std::optional<common::VerseRecord> VerseOfRecord(const TableRecord& record,
 // any refusal nothing is written (status 1). Otherwise the verses are appended to the back
 // review file in file order, in one call, and `out` says how many went to which file (status 0).
 // A line whose text is empty is looked up by its reference (LookUpVerse).
-int ImportVerses(console::Env& env, const std::string& file, std::istream& in, std::ostream& out,
-                 std::ostream& err);
+int ImportVerses(console::env::Env& env, const std::string& file, std::istream& in,
+                 std::ostream& out, std::ostream& err);
 
 }  // namespace datatools

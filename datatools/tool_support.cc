@@ -43,7 +43,7 @@ common::SettingsItems SettingsOrEnd() {
 }
 
 DataFileReader::DataFileReader(std::string_view name) {
-  const bool exists = console::FileExists(name);
+  const bool exists = console::dos::FileExists(name);
   if (Failed()) return;
   if (!exists) {
     state_ = DataFileRead::kMissing;
@@ -51,7 +51,7 @@ DataFileReader::DataFileReader(std::string_view name) {
   }
   // A record file opens an existing file for reading (and writing where it may), so the file
   // layer's names, drives, links and refusals all hold; nothing is written to it.
-  file_ = std::make_unique<console::RecordFile>(name);
+  file_ = std::make_unique<console::dos::RecordFile>(name);
   if (file_->IsOpen()) length_ = file_->Length();
   Failed();
 }
@@ -67,19 +67,19 @@ bool DataFileReader::Failed() {
 }
 
 bool DataFileReader::Next(std::string& block) {
-  if (state_ != DataFileRead::kRead || !file_ || record_ * console::kRecordSize >= length_)
+  if (state_ != DataFileRead::kRead || !file_ || record_ * console::dos::kRecordSize >= length_)
     return false;
   file_->Get(++record_, block);
   if (Failed()) return false;
-  const std::int64_t rest = length_ - (record_ - 1) * console::kRecordSize;
-  if (rest < console::kRecordSize) block.resize(static_cast<std::size_t>(rest));
+  const std::int64_t rest = length_ - (record_ - 1) * console::dos::kRecordSize;
+  if (rest < console::dos::kRecordSize) block.resize(static_cast<std::size_t>(rest));
   return true;
 }
 
-int ReadHostFile(console::Env& env, const std::string& path,
+int ReadHostFile(console::env::Env& env, const std::string& path,
                  const std::function<void(std::string_view)>& block) {
-  console::Env::Handle handle;
-  if (const int error = env.Open(path, console::Env::OpenMode::kRead, handle)) return error;
+  console::env::Env::Handle handle;
+  if (const int error = env.Open(path, console::env::Env::OpenMode::kRead, handle)) return error;
   int error = 0;
   std::string chunk;
   for (std::int64_t at = 0;; at += static_cast<std::int64_t>(chunk.size())) {
@@ -90,7 +90,7 @@ int ReadHostFile(console::Env& env, const std::string& path,
   return error;
 }
 
-HostFileOutput::HostFileOutput(console::Env& env, std::string path)
+HostFileOutput::HostFileOutput(console::env::Env& env, std::string path)
     : env_(env), path_(std::move(path)) {}
 
 HostFileOutput::~HostFileOutput() {
@@ -102,25 +102,25 @@ HostFileOutput::~HostFileOutput() {
 int HostFileOutput::Open() {
   // A symbolic link stays: the file it leads to is written, as a data file's is.
   std::string path;
-  if ((error_ = console::ResolveLink(env_, path_, path))) return error_;
+  if ((error_ = console::env::ResolveLink(env_, path_, path))) return error_;
   path_ = std::move(path);
-  console::FileInfo info;
+  console::env::FileInfo info;
   const int state = env_.Stat(path_, info);
-  if (state == 0 && info.kind != console::FileKind::kRegular) {
-    if (info.kind == console::FileKind::kDirectory) return error_ = EISDIR;
-    if ((error_ = env_.Open(path_, console::Env::OpenMode::kAppend, handle_))) return error_;
+  if (state == 0 && info.kind != console::env::FileKind::kRegular) {
+    if (info.kind == console::env::FileKind::kDirectory) return error_ = EISDIR;
+    if ((error_ = env_.Open(path_, console::env::Env::OpenMode::kAppend, handle_))) return error_;
     open_ = true;
     return 0;
   }
   if (state != 0 && state != ENOENT) return error_ = state;
   keep_mode_ = state == 0;
   mode_ = info.mode;
-  const std::string directory = console::DirectoryOf(path_);
+  const std::string directory = console::env::DirectoryOf(path_);
   const std::string base = path_.substr(path_.rfind('/') + 1, 200);
   temporary_ = directory + "/." + base + ".kolvandra-" + std::to_string(env_.ProcessId());
-  error_ = env_.Open(temporary_, console::Env::OpenMode::kCreateNew, handle_);
+  error_ = env_.Open(temporary_, console::env::Env::OpenMode::kCreateNew, handle_);
   if (error_ == EEXIST && env_.Remove(temporary_) == 0)
-    error_ = env_.Open(temporary_, console::Env::OpenMode::kCreateNew, handle_);
+    error_ = env_.Open(temporary_, console::env::Env::OpenMode::kCreateNew, handle_);
   open_ = error_ == 0;
   return error_;
 }
@@ -156,7 +156,7 @@ int HostFileOutput::Commit() {
     env_.Remove(temporary_);
     return error_;
   }
-  env_.SyncDirectory(console::DirectoryOf(path_));
+  env_.SyncDirectory(console::env::DirectoryOf(path_));
   return 0;
 }
 
@@ -167,11 +167,11 @@ ScratchFile::~ScratchFile() {
 }
 
 int ScratchFile::Open(std::string_view name) {
-  path_ = console::NewTemporaryPath(name);
+  path_ = console::dos::NewTemporaryPath(name);
   // Read back as well as written. A file of the name can only be the leftover of a process of
   // the same number long gone.
   env_.Remove(path_);
-  const int error = env_.Open(path_, console::Env::OpenMode::kReadWrite, handle_);
+  const int error = env_.Open(path_, console::env::Env::OpenMode::kReadWrite, handle_);
   open_ = error == 0;
   return error;
 }

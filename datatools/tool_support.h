@@ -57,7 +57,7 @@ class DataFileReader {
   bool Failed();
 
   console::FailureLog log_;
-  std::unique_ptr<console::RecordFile> file_;
+  std::unique_ptr<console::dos::RecordFile> file_;
   std::int64_t length_ = 0;
   std::int64_t record_ = 0;
   DataFileRead state_ = DataFileRead::kRead;
@@ -65,7 +65,7 @@ class DataFileReader {
 
 // A host file (not a DOS name) through `env`, a block at a time: `block` gets each in turn. 0 or
 // an errno.
-int ReadHostFile(console::Env& env, const std::string& path,
+int ReadHostFile(console::env::Env& env, const std::string& path,
                  const std::function<void(std::string_view)>& block);
 
 // A host file written through `env` whole or not at all, a block at a time: a new or regular file
@@ -74,7 +74,7 @@ int ReadHostFile(console::Env& env, const std::string& path,
 // is written to as it is. Every call gives 0 or an errno; after an error nothing more is written.
 class HostFileOutput {
  public:
-  HostFileOutput(console::Env& env, std::string path);
+  HostFileOutput(console::env::Env& env, std::string path);
   ~HostFileOutput();  // without a Commit, removes what it wrote beside the file
   HostFileOutput(const HostFileOutput&) = delete;
   HostFileOutput& operator=(const HostFileOutput&) = delete;
@@ -86,10 +86,10 @@ class HostFileOutput {
  private:
   int Flush();
 
-  console::Env& env_;
+  console::env::Env& env_;
   std::string path_;
   std::string temporary_;  // "" when writing to the file itself (a device, a FIFO)
-  console::Env::Handle handle_ = -1;
+  console::env::Env::Handle handle_ = -1;
   bool open_ = false;
   std::uint32_t mode_ = 0;
   bool keep_mode_ = false;
@@ -103,7 +103,7 @@ class HostFileOutput {
 // without its removal leaves it as a leftover temporary file, which the next start clears.
 class ScratchFile {
  public:
-  explicit ScratchFile(console::Env& env) : env_(env) {}
+  explicit ScratchFile(console::env::Env& env) : env_(env) {}
   ~ScratchFile();
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
@@ -118,9 +118,9 @@ class ScratchFile {
  private:
   int Flush();
 
-  console::Env& env_;
+  console::env::Env& env_;
   std::string path_;
-  console::Env::Handle handle_ = -1;
+  console::env::Env::Handle handle_ = -1;
   bool open_ = false;
   std::int64_t written_ = 0;
   std::string pending_;

@@ -130,7 +130,7 @@ void AskDrive(common::Settings& settings) {
     console::Print(key);
     const std::string file = BackReviewFileFor(key);
     const bool on_drive = file.size() > 1 && file[1] == ':';
-    if (!file.empty() && (!on_drive || console::DriveReady(file[0]))) {
+    if (!file.empty() && (!on_drive || console::dos::DriveReady(file[0]))) {
       settings.back_review_file = file;
       return;
     }

@@ -79,7 +79,7 @@ int ReadBlock(const common::Settings& settings, const common::ProgramValues& pro
               common::VerseTable& verse_table, std::int64_t first, std::int64_t last, bool& end,
               bool& searching_shown) {
   console::SetLocation(common::kLocSearchBlock);
-  console::RecordFile file(settings.back_review_file);
+  console::dos::RecordFile file(settings.back_review_file);
   ShowSearching(program, searching_shown);
   int n = 0;
   if (!file.IsOpen()) {

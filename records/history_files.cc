@@ -34,7 +34,7 @@ ScoreLine ScoreLineOf(std::string_view line) {
 }
 
 float ReadScoreFile(std::string_view name, int limit, bool check) {
-  console::TextFile file(name, console::TextFile::Mode::kInput);
+  console::dos::TextFile file(name, console::dos::TextFile::Mode::kInput);
   float sum = 0;
   int count = 0;
   for (int line_number = 1; count < limit && !file.Eof(); ++line_number) {
@@ -63,8 +63,8 @@ namespace {
 // byte alone) and so counts as having no entries: a first start finds four empty histories.
 float LoadHistory(int location, std::string_view name, int limit) {
   console::SetLocation(location);
-  if (!console::FileExists(name)) {
-    console::TextFile created(name, console::TextFile::Mode::kOutput);
+  if (!console::dos::FileExists(name)) {
+    console::dos::TextFile created(name, console::dos::TextFile::Mode::kOutput);
     created.Close();
   }
   return ReadScoreFile(name, limit, /*check=*/true);

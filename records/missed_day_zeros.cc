@@ -16,7 +16,7 @@ namespace {
 constexpr double kMaxZeros = 32767;
 
 void AppendZeros(std::string_view name, int count) {
-  console::TextFile file(name, console::TextFile::Mode::kAppend);
+  console::dos::TextFile file(name, console::dos::TextFile::Mode::kAppend);
   for (int i = 0; i < count; ++i) file.Write(0);
   file.Close();
 }

@@ -15,7 +15,7 @@ namespace records {
 namespace {
 
 void AppendScore(std::string_view name, float score) {
-  console::TextFile file(name, console::TextFile::Mode::kAppend);
+  console::dos::TextFile file(name, console::dos::TextFile::Mode::kAppend);
   file.Write(score);
   file.Close();
 }
@@ -46,17 +46,17 @@ void RecordReviewResult(const ReviewResult& result, const common::ProgramValues&
   if (program.month_ends_today) {
     // The month's average reaches the year file before the month file goes, so that a failure
     // between the two can never lose the month; one operation, so that none counts it twice.
-    console::Journal fold;
+    console::dos::Journal fold;
     console::SetLocation(common::kLocFoldMonth);
     AppendScore(year_file, month_score);
     console::SetLocation(common::kLocDeleteMonth);
-    console::Kill(month_file);
+    console::dos::Kill(month_file);
     fold.Commit();
   }
 
   console::SetLocation(common::kLocCreateYear);
-  if (!console::FileExists(year_file)) {
-    console::TextFile empty(year_file, console::TextFile::Mode::kOutput);
+  if (!console::dos::FileExists(year_file)) {
+    console::dos::TextFile empty(year_file, console::dos::TextFile::Mode::kOutput);
     empty.Close();
   }
   console::SetLocation(common::kLocReadYearAfterFold);
@@ -66,7 +66,7 @@ void RecordReviewResult(const ReviewResult& result, const common::ProgramValues&
   // showing the finished month and year for the rest of the run.
   if (program.year_ends_today) {
     console::SetLocation(common::kLocDeleteYear);
-    console::Kill(year_file);
+    console::dos::Kill(year_file);
   }
 }
 

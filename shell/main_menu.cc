@@ -72,7 +72,7 @@ void MainMenu(RunState& run) {
   const common::Settings& settings = run.settings;
   const common::ProgramValues& program = run.program;
   console::SetLocation(common::kLocMainMenu);
-  console::StartedSoundly();
+  console::dos::StartedSoundly();
   BindFunctionKeys(run);
   console::Width(program.column_count);
   common::FunctionKeysOff();

@@ -33,8 +33,8 @@ void MeasureBackReview(const common::Settings& settings, common::ProgramValues& 
     console::Fail(console::kBadFileName, common::kSettingsFile, "no back review file named");
     return;
   }
-  console::RecordFile file(settings.back_review_file);
-  const double records = static_cast<double>(file.Length()) / console::kRecordSize;
+  console::dos::RecordFile file(settings.back_review_file);
+  const double records = static_cast<double>(file.Length()) / console::dos::kRecordSize;
   program.back_review_last = static_cast<std::int64_t>(console::RoundHalfAway(records - 1));
   file.Close();
 }
@@ -46,7 +46,7 @@ void CheckDataFiles() {
   for (std::string_view name :
        {common::kSettingsFile, common::kCurrentFile, common::kSeedFile, kAcknowledgementFile,
         records::kMonthCurrent, records::kMonthBack, records::kYearCurrent, records::kYearBack})
-    console::FileExists(name);
+    console::dos::FileExists(name);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void AcknowledgementScreen(common::ProgramValues& program) {
   console::Color(15);
 
   console::SetLocation(common::kLocAcknowledgement);
-  console::TextFile file(kAcknowledgementFile, console::TextFile::Mode::kInput);
+  console::dos::TextFile file(kAcknowledgementFile, console::dos::TextFile::Mode::kInput);
   const std::string heading = file.ReadText();
   const int length = static_cast<int>(heading.size());
   const int column =

@@ -26,11 +26,11 @@ constexpr std::int64_t kEarlyPhaseLast = 2;
 
 // The back review file's length over 256, minus 1, rounded half away from zero.
 std::int64_t MeasureBackReviewLast(const common::Settings& settings) {
-  console::RecordFile file(settings.back_review_file);
+  console::dos::RecordFile file(settings.back_review_file);
   if (!file.IsOpen()) return -1;
   const double length = static_cast<double>(file.Length());
   file.Close();
-  return static_cast<std::int64_t>(console::RoundHalfAway(length / console::kRecordSize - 1));
+  return static_cast<std::int64_t>(console::RoundHalfAway(length / console::dos::kRecordSize - 1));
 }
 
 void ShowAllAddedNotice(const common::ProgramValues& program) {

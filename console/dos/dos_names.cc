@@ -13,7 +13,7 @@
 #include "console/pc/machine.h"
 #include "console/pc/own_files.h"
 
-namespace console {
+namespace console::dos {
 namespace {
 
 constexpr int kMaxLinks = 40;
@@ -62,8 +62,8 @@ char DriveLetter(char letter) {
 }
 
 bool IsDirectory(const std::string& path) {
-  FileInfo info;
-  return TheEnv().Stat(path, info) == 0 && info.kind == FileKind::kDirectory;
+  env::FileInfo info;
+  return TheEnv().Stat(path, info) == 0 && info.kind == env::FileKind::kDirectory;
 }
 
 std::string DriveDirectory(char drive) {
@@ -136,16 +136,16 @@ int FindEntry(DiskPath& where, EntryStat* seen) {
   return 0;
 }
 
-int ForeignLink(Env& env, const std::string& path, std::string& foreign) {
+int ForeignLink(env::Env& env, const std::string& path, std::string& foreign) {
   foreign.clear();
   const std::uint32_t user = env.UserId();
   std::string at = path;
   for (int links = 0; links <= kMaxLinks; ++links) {
-    FileInfo info;
+    env::FileInfo info;
     int error = env.LinkStat(at, info);
     if (error == ENOENT || error == ENOTDIR) return 0;  // nothing there (yet): nothing to follow
     if (error) return error;
-    if (info.kind != FileKind::kLink) {
+    if (info.kind != env::FileKind::kLink) {
       // The file the links lead to.
       if (at == path || info.owner == user) return 0;
       foreign = path + " leads to " + at + " of user " + std::to_string(info.owner);
@@ -157,9 +157,9 @@ int ForeignLink(Env& env, const std::string& path, std::string& foreign) {
     }
     std::string target;
     if ((error = env.ReadLink(at, target))) return error;
-    at = target.starts_with('/') ? target : DirectoryOf(at) + "/" + target;
+    at = target.starts_with('/') ? target : env::DirectoryOf(at) + "/" + target;
   }
   return 0;  // a loop: opening it fails as the system says
 }
 
-}  // namespace console
+}  // namespace console::dos

@@ -8,7 +8,7 @@
 
 #include "console/env/env.h"
 
-namespace console {
+namespace console::dos {
 
 struct DiskPath {
   std::string directory;
@@ -45,7 +45,7 @@ int FindOtherSpelling(DiskPath& where, bool& found);
 // What was seen of an entry: 0 and what it is, or the errno of looking at it (ENOENT: missing).
 struct EntryStat {
   int error = ENOENT;
-  FileInfo info;
+  env::FileInfo info;
 };
 
 // Points `where.path` at the entry the name means: its exact spelling when that exists (one
@@ -60,9 +60,9 @@ int FindEntry(DiskPath& where, EntryStat* seen = nullptr);
 // look that failed. A data file is followed through a link only when it is the user's own all
 // the way: run by root in a directory another user can write, the program must not rewrite, read
 // out or append to a system file a link there names.
-int ForeignLink(Env& env, const std::string& path, std::string& foreign);
+int ForeignLink(env::Env& env, const std::string& path, std::string& foreign);
 // The errno the file layer's calls give for a data file's link that ForeignLink refuses; it is
 // reported as a bad file name (64).
 inline constexpr int kForeignLinkError = 0x10000;
 
-}  // namespace console
+}  // namespace console::dos

@@ -6,7 +6,7 @@
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 
-namespace console {
+namespace console::dos {
 namespace {
 
 int ErrorNumber(int system_error, bool writing) {
@@ -29,7 +29,7 @@ int ErrorNumber(int system_error, bool writing) {
 
 }  // namespace
 
-Env& TheEnv() { return machine().env; }
+env::Env& TheEnv() { return machine().env; }
 
 bool Retry(int system_error, bool writing, std::string_view name) {
   if (system_error == kForeignLinkError)
@@ -41,11 +41,12 @@ bool Retry(int system_error, bool writing, std::string_view name) {
 }
 
 void FlushDirectoryOf(std::string_view name, const std::string& path) {
-  Attempt(name, true, [&] { return TheEnv().SyncDirectory(DirectoryOf(path)); });
+  Attempt(name, true, [&] { return TheEnv().SyncDirectory(env::DirectoryOf(path)); });
 }
 
-int OpenEntry(DiskPath& where, Env::OpenMode mode, Env::Handle& handle, FileInfo& info) {
-  Env& env = TheEnv();
+int OpenEntry(DiskPath& where, env::Env::OpenMode mode, env::Env::Handle& handle,
+              env::FileInfo& info) {
+  env::Env& env = TheEnv();
   where.path = where.directory + "/" + where.base;
   int error = env.Open(where.path, mode, handle, &info);
   if (error != ENOENT) return error;
@@ -54,9 +55,9 @@ int OpenEntry(DiskPath& where, Env::OpenMode mode, Env::Handle& handle, FileInfo
   return found ? env.Open(where.path, mode, handle, &info) : ENOENT;
 }
 
-bool Refused(std::string_view name, const std::string& path, int error, Env::Handle& handle,
-             const FileInfo& info) {
-  if (error == 0 && info.kind == FileKind::kRegular) return false;
+bool Refused(std::string_view name, const std::string& path, int error, env::Env::Handle& handle,
+             const env::FileInfo& info) {
+  if (error == 0 && info.kind == env::FileKind::kRegular) return false;
   if (error != 0 && error != EISDIR) return false;
   if (error == 0) TheEnv().Close(handle);
   handle = -1;
@@ -64,21 +65,21 @@ bool Refused(std::string_view name, const std::string& path, int error, Env::Han
   return true;
 }
 
-bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, Env::Handle& handle,
-                 bool* read_only) {
-  Env& env = TheEnv();
-  const bool creates = mode == Env::OpenMode::kReadWrite;
-  const Env::OpenMode existing = creates ? Env::OpenMode::kUpdate : mode;
+bool OpenAnyCase(std::string_view name, DiskPath& where, env::Env::OpenMode mode,
+                 env::Env::Handle& handle, bool* read_only) {
+  env::Env& env = TheEnv();
+  const bool creates = mode == env::Env::OpenMode::kReadWrite;
+  const env::Env::OpenMode existing = creates ? env::Env::OpenMode::kUpdate : mode;
   bool made = false;
-  const bool opened = Attempt(name, mode != Env::OpenMode::kRead, [&] {
-    FileInfo info;
+  const bool opened = Attempt(name, mode != env::Env::OpenMode::kRead, [&] {
+    env::FileInfo info;
     int error = OpenEntry(where, existing, handle, info);
     if (error == ENOENT && creates) {
       error = env.Open(where.path, mode, handle, &info);
       made = error == 0;
     }
     if (read_only && (error == EROFS || error == EACCES || error == EPERM)) {
-      const int read_error = env.Open(where.path, Env::OpenMode::kRead, handle, &info);
+      const int read_error = env.Open(where.path, env::Env::OpenMode::kRead, handle, &info);
       if (read_error == 0) {
         *read_only = true;
         error = 0;
@@ -93,4 +94,4 @@ bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, Env
   return true;
 }
 
-}  // namespace console
+}  // namespace console::dos

@@ -9,10 +9,10 @@
 #include "console/dos/dos_names.h"
 #include "console/env/env.h"
 
-namespace console {
+namespace console::dos {
 
 // The host file system of the current machine.
-Env& TheEnv();
+env::Env& TheEnv();
 
 // Reports a failed call on the file `name`; true when the handler wants it run again. A system
 // error that has no PC number of its own keeps the system's words in the detail.
@@ -35,19 +35,20 @@ void FlushDirectoryOf(std::string_view name, const std::string& path);
 // Opens the entry the name means: its exact spelling first (one call: the common case), another
 // spelling only when that is missing. 0 or an errno: ENOENT when there is none, with `where.path`
 // at the name as written.
-int OpenEntry(DiskPath& where, Env::OpenMode mode, Env::Handle& handle, FileInfo& info);
+int OpenEntry(DiskPath& where, env::Env::OpenMode mode, env::Env::Handle& handle,
+              env::FileInfo& info);
 
 // A data file must be a regular file: a FIFO, a device or a directory under a data file's name
 // is refused (device i/o error); it was opened without waiting and is closed again unread. True
 // when the file opened (or the error of its opening) is refused.
-bool Refused(std::string_view name, const std::string& path, int error, Env::Handle& handle,
-             const FileInfo& info);
+bool Refused(std::string_view name, const std::string& path, int error, env::Env::Handle& handle,
+             const env::FileInfo& info);
 
 // Opens the file the name means (OpenEntry); a failure counts as writing unless `mode` is kRead.
 // kReadWrite makes a missing file as written and flushes its directory. The file must be a
 // regular file (Refused). Given `read_only`, a file that cannot be opened for writing is opened
 // for reading and `*read_only` set; a missing file that cannot be made there stays a failure.
-bool OpenAnyCase(std::string_view name, DiskPath& where, Env::OpenMode mode, Env::Handle& handle,
-                 bool* read_only = nullptr);
+bool OpenAnyCase(std::string_view name, DiskPath& where, env::Env::OpenMode mode,
+                 env::Env::Handle& handle, bool* read_only = nullptr);
 
-}  // namespace console
+}  // namespace console::dos

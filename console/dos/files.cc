@@ -18,7 +18,7 @@
 #include "console/dos/locks.h"
 #include "console/pc/machine.h"
 
-namespace console {
+namespace console::dos {
 namespace {
 
 // The process number in a temporary file's name (".kolvandra-tmp-NAME.PID.N"), or "".
@@ -40,7 +40,7 @@ std::string NewTemporaryPath(std::string_view name) {
 }
 
 std::vector<LeftoverTemporary> LeftoverTemporaries() {
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   struct Place {
     std::string directory;
     std::string shown;  // what a name there is shown after
@@ -58,7 +58,7 @@ std::vector<LeftoverTemporary> LeftoverTemporaries() {
     if (env.List(place.directory, names) != 0) continue;
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-      if (!name.starts_with(kTemporaryPrefix)) continue;
+      if (!name.starts_with(env::kTemporaryPrefix)) continue;
       // Another copy of the program may be writing it this moment.
       if (!MakerHasEnded(env, ProcessOfTemporary(name))) continue;
       leftovers.push_back({place.directory + "/" + name, place.shown + name});
@@ -70,7 +70,7 @@ std::vector<LeftoverTemporary> LeftoverTemporaries() {
 void ClearLeftoverTemporaries() {
   for (const LeftoverTemporary& leftover : LeftoverTemporaries()) {
     // A drive directory this run has not locked may be another copy's to clear.
-    if (machine().locking == Machine::Locking::kNone || HoldsLock(DirectoryOf(leftover.path)))
+    if (machine().locking == Machine::Locking::kNone || HoldsLock(env::DirectoryOf(leftover.path)))
       TheEnv().Remove(leftover.path);
   }
 }
@@ -81,7 +81,7 @@ void ClearLeftoverTemporaries() {
 void Kill(std::string_view name) {
   DiskPath where;
   if (!ResolveName(name, where)) return;
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   std::string target;
   const bool found = Attempt(name, true, [&] {
     if (const int error = FindEntry(where)) return error;
@@ -91,7 +91,7 @@ void Kill(std::string_view name) {
   if (InJournal()) {
     Undo undo{Undo::Kind::kRestore, target, 0, 0, {}};
     const bool read = Attempt(name, false, [&] {
-      FileInfo info;
+      env::FileInfo info;
       const int error = env.Stat(target, info);
       undo.offset = info.mode;
       return error ? error : ReadWholeFile(env, target, undo.bytes);
@@ -105,7 +105,7 @@ void Kill(std::string_view name) {
   if (removed) FlushDirectoryOf(name, target);
 }
 
-bool FileExists(std::string_view name, FileInfo* info) {
+bool FileExists(std::string_view name, env::FileInfo* info) {
   DiskPath where;
   if (!ResolveName(name, where)) return false;
   bool exists = false;
@@ -124,4 +124,4 @@ bool DriveReady(char letter) {
   return drive != 0 && IsDirectory(DriveDirectory(drive));
 }
 
-}  // namespace console
+}  // namespace console::dos

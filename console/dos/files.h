@@ -18,7 +18,7 @@
 #include "console/dos/text_file.h"
 #include "console/env/env.h"  // kTemporaryPrefix, which begins the temporary files
 
-namespace console {
+namespace console::dos {
 
 // The host path of the data directory, where the names without a drive are.
 const std::string& DataDirectory();
@@ -30,7 +30,7 @@ std::string NewTemporaryPath(std::string_view name);
 void Kill(std::string_view name);
 // Whether the file exists (a bad name is error 64); `info`, when given, gets what it is (through
 // its links).
-bool FileExists(std::string_view name, FileInfo* info = nullptr);
+bool FileExists(std::string_view name, env::FileInfo* info = nullptr);
 // Whether drive A to D (either case) is ready: its directory exists. Reports no failure; any
 // other letter is not a drive and gives false.
 bool DriveReady(char drive);
@@ -50,4 +50,4 @@ std::vector<LeftoverTemporary> LeftoverTemporaries();
 // locked and before any file is opened.
 void ClearLeftoverTemporaries();
 
-}  // namespace console
+}  // namespace console::dos

@@ -11,10 +11,10 @@
 #include "console/dos/file_calls.h"
 #include "console/pc/machine.h"
 
-namespace console {
+namespace console::dos {
 
 struct JournalState {
-  Env::Handle handle = -1;
+  env::Env::Handle handle = -1;
   bool made = false;          // the journal file is there (and not removed yet)
   std::int64_t size = 0;      // of the journal file as written
   bool name_flushed = false;  // its directory flushed since it was made
@@ -95,15 +95,15 @@ std::vector<Undo> Decode(std::string_view journal) {
 }
 
 // A file written back whole, as a rewrite does it: a temporary beside it, flushed, renamed.
-int Restore(Env& env, const Undo& undo) {
-  const std::string directory = DirectoryOf(undo.path);
+int Restore(env::Env& env, const Undo& undo) {
+  const std::string directory = env::DirectoryOf(undo.path);
   const std::string name = undo.path.substr(undo.path.rfind('/') + 1);
   std::string temporary;
-  Env::Handle handle = -1;
+  env::Env::Handle handle = -1;
   int error;
   do {
     temporary = TemporaryPath(env, directory, name, ++machine().temporary_counter);
-    error = env.Open(temporary, Env::OpenMode::kCreateNew, handle);
+    error = env.Open(temporary, env::Env::OpenMode::kCreateNew, handle);
   } while (error == EEXIST);
   if (error) return error;
   error = env.SetMode(handle, static_cast<std::uint32_t>(undo.offset));
@@ -118,11 +118,11 @@ int Restore(Env& env, const Undo& undo) {
   return env.SyncDirectory(directory);
 }
 
-int Apply(Env& env, const Undo& undo) {
+int Apply(env::Env& env, const Undo& undo) {
   switch (undo.kind) {
     case Undo::Kind::kCut: {
-      Env::Handle handle = -1;
-      if (const int error = env.Open(undo.path, Env::OpenMode::kUpdate, handle))
+      env::Env::Handle handle = -1;
+      if (const int error = env.Open(undo.path, env::Env::OpenMode::kUpdate, handle))
         return error == ENOENT ? 0 : error;  // made by the operation and gone with it
       const int error = CutBack(env, handle, undo.length, undo.offset, undo.bytes);
       env.Close(handle);
@@ -133,14 +133,14 @@ int Apply(Env& env, const Undo& undo) {
     case Undo::Kind::kRemove: {
       const int error = env.Remove(undo.path);
       if (error && error != ENOENT) return error;
-      return env.SyncDirectory(DirectoryOf(undo.path));
+      return env.SyncDirectory(env::DirectoryOf(undo.path));
     }
   }
   return EINVAL;
 }
 
 // Undoes the changes in reverse order; the path and the error of the first that fails.
-int UndoAll(Env& env, const std::vector<Undo>& undos, std::string& failed) {
+int UndoAll(env::Env& env, const std::vector<Undo>& undos, std::string& failed) {
   for (auto it = undos.rbegin(); it != undos.rend(); ++it) {
     if (const int error = Apply(env, *it)) {
       failed = it->path;
@@ -150,11 +150,11 @@ int UndoAll(Env& env, const std::vector<Undo>& undos, std::string& failed) {
   return 0;
 }
 
-int RemoveJournal(Env& env) {
+int RemoveJournal(env::Env& env) {
   const std::string path = JournalPath();
   const int error = env.Remove(path);
   if (error && error != ENOENT) return error;
-  return env.SyncDirectory(DirectoryOf(path));
+  return env.SyncDirectory(env::DirectoryOf(path));
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ Journal::Journal() {
 
 Journal::~Journal() {
   if (state_ == nullptr) return;
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   if (state_->handle >= 0) env.Close(state_->handle);
   std::string failed;
   if (state_->made && UndoAll(env, state_->undos, failed) == 0) RemoveJournal(env);
@@ -177,7 +177,7 @@ Journal::~Journal() {
 
 void Journal::Commit() {
   if (state_ == nullptr || !state_->made) return;
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   env.Close(state_->handle);
   state_->handle = -1;
   const std::string path = JournalPath();
@@ -195,11 +195,12 @@ bool InJournal() { return machine().journal != nullptr; }
 
 bool NoteChange(std::string_view name, Undo undo) {
   JournalState& state = *machine().journal;
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   const std::string path = JournalPath();
   if (state.handle < 0) {
     const bool opened = Attempt(name, true, [&] {
-      if (const int error = env.Open(path, Env::OpenMode::kReadWrite, state.handle)) return error;
+      if (const int error = env.Open(path, env::Env::OpenMode::kReadWrite, state.handle))
+        return error;
       state.made = true;
       state.size = 0;
       return env.Truncate(state.handle, 0);
@@ -210,7 +211,7 @@ bool NoteChange(std::string_view name, Undo undo) {
   const bool noted = Attempt(name, true, [&] {
     int error = env.WriteAt(state.handle, state.size, record);
     if (!error) error = env.Sync(state.handle);
-    if (!error && !state.name_flushed) error = env.SyncDirectory(DirectoryOf(path));
+    if (!error && !state.name_flushed) error = env.SyncDirectory(env::DirectoryOf(path));
     return error;
   });
   if (!noted) return false;
@@ -220,7 +221,7 @@ bool NoteChange(std::string_view name, Undo undo) {
   return true;
 }
 
-int CutBack(Env& env, Env::Handle handle, std::int64_t length, std::int64_t offset,
+int CutBack(env::Env& env, env::Env::Handle handle, std::int64_t length, std::int64_t offset,
             std::string_view bytes) {
   int error = env.Truncate(handle, length);
   if (!error && !bytes.empty()) error = env.WriteAt(handle, offset, bytes);
@@ -228,7 +229,7 @@ int CutBack(Env& env, Env::Handle handle, std::int64_t length, std::int64_t offs
 }
 
 std::string RecoverJournal() {
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   const std::string path = JournalPath();
   std::string journal;
   int error = ReadWholeFile(env, path, journal);
@@ -242,8 +243,8 @@ std::string RecoverJournal() {
 }
 
 bool JournalLeft() {
-  FileInfo info;
+  env::FileInfo info;
   return TheEnv().Stat(JournalPath(), info) != ENOENT;
 }
 
-}  // namespace console
+}  // namespace console::dos

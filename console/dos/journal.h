@@ -16,7 +16,7 @@
 
 #include "console/env/env.h"
 
-namespace console {
+namespace console::dos {
 
 inline constexpr std::string_view kJournalName = ".kolvandra-journal";
 
@@ -73,7 +73,7 @@ bool InJournal();
 bool NoteChange(std::string_view name, Undo undo);
 // A write that failed is undone at once: the open file cut back to `length` and `bytes` put back
 // at `offset`, flushed. 0 or an errno.
-int CutBack(Env& env, Env::Handle handle, std::int64_t length, std::int64_t offset,
+int CutBack(env::Env& env, env::Env::Handle handle, std::int64_t length, std::int64_t offset,
             std::string_view bytes);
 
-}  // namespace console
+}  // namespace console::dos

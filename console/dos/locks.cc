@@ -9,7 +9,7 @@
 #include "console/pc/machine.h"
 #include "console/pc/own_files.h"
 
-namespace console {
+namespace console::dos {
 
 namespace {
 
@@ -27,7 +27,7 @@ bool HoldsLock(const std::string& directory) {
     return true;
   // Opening the same lock file again would lose the lock: a record lock goes with the first
   // close of any handle on its file.
-  FileInfo info;
+  env::FileInfo info;
   if (machine().env.LinkStat(path, info) != 0) return false;
   return std::any_of(locks.begin(), locks.end(), [&](const Machine::HeldLock& held) {
     return held.device == info.device && held.inode == info.inode;
@@ -36,17 +36,17 @@ bool HoldsLock(const std::string& directory) {
 
 std::string LockDirectory(const std::string& directory, const std::string& what) {
   Machine& m = machine();
-  Env& env = m.env;
+  env::Env& env = m.env;
   const std::string path = LockFileOf(directory);
   if (m.locking == Machine::Locking::kNone || HoldsLock(directory)) return "";
   const bool shared = m.locking == Machine::Locking::kShared;
-  Env::Handle handle = -1;
+  env::Env::Handle handle = -1;
   std::string holder;
-  FileInfo info;
-  int error = env.Lock(path, shared ? Env::LockMode::kShared : Env::LockMode::kExclusive, handle,
-                       holder, &info);
+  env::FileInfo info;
+  int error = env.Lock(path, shared ? env::Env::LockMode::kShared : env::Env::LockMode::kExclusive,
+                       handle, holder, &info);
   // On a read-only file system an existing lock file still keeps a writer elsewhere off.
-  if (error == EROFS) error = env.Lock(path, Env::LockMode::kShared, handle, holder, &info);
+  if (error == EROFS) error = env.Lock(path, env::Env::LockMode::kShared, handle, holder, &info);
   if (error == 0) {
     m.locks.push_back({directory, info.device, info.inode, handle});
     NoteLockFile(path);
@@ -58,9 +58,9 @@ std::string LockDirectory(const std::string& directory, const std::string& what)
   }
   // No lock file for a shared lock, no directory, or a read-only one without a lock file.
   if (error == ENOENT) return "";
-  FileInfo seen;
+  env::FileInfo seen;
   std::string words = env.ErrorText(error);
-  if (error == ELOOP || (env.LinkStat(path, seen) == 0 && seen.kind == FileKind::kLink))
+  if (error == ELOOP || (env.LinkStat(path, seen) == 0 && seen.kind == env::FileKind::kLink))
     words = "is a symbolic link";
   else if (error == EINVAL)
     words = "is not a regular file";
@@ -84,4 +84,4 @@ void StartedSoundly() {
   action();
 }
 
-}  // namespace console
+}  // namespace console::dos

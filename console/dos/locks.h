@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace console::dos {
 
 // The lock file: never one of the program's data files, never followed through a link, and left
 // alone by every tool.
@@ -40,4 +40,4 @@ std::string LockDriveOf(std::string_view name);
 // once.
 void StartedSoundly();
 
-}  // namespace console
+}  // namespace console::dos

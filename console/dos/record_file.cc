@@ -13,7 +13,7 @@
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 
-namespace console {
+namespace console::dos {
 namespace {
 
 // A block of the word search: it reads 40 records for every opening of the file.
@@ -24,7 +24,7 @@ constexpr std::int64_t kReadAheadRecords = 40;
 struct RecordFile::Impl {
   std::string name;
   DiskPath where;
-  Env::Handle handle = -1;
+  env::Env::Handle handle = -1;
   bool open = false;
   bool read_only = false;
   bool written = false;
@@ -53,7 +53,7 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
   f.exceptions_at_open = std::uncaught_exceptions();
   if (!ResolveName(name, f.where)) return;
   // Where it cannot be written it is still read.
-  f.open = OpenAnyCase(f.name, f.where, Env::OpenMode::kReadWrite, f.handle, &f.read_only);
+  f.open = OpenAnyCase(f.name, f.where, env::Env::OpenMode::kReadWrite, f.handle, &f.read_only);
 }
 
 RecordFile::~RecordFile() noexcept(false) {
@@ -126,7 +126,7 @@ void RecordFile::Put(std::int64_t n, std::string_view data) {
   }
   std::string record(data.substr(0, kRecordSize));
   record.resize(kRecordSize, '\0');
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   const std::int64_t offset = (n - 1) * kRecordSize;
   if (f.length < 0 && !Attempt(f.name, false, [&] { return env.Size(f.handle, f.length); })) return;
   // The bytes the record writes over, for undoing it.
@@ -164,4 +164,4 @@ void RecordFile::Close() {
   f.journal.reset();
 }
 
-}  // namespace console
+}  // namespace console::dos

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace console::dos {
 
 inline constexpr int kRecordSize = 256;
 
@@ -36,4 +36,4 @@ class RecordFile {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace console
+}  // namespace console::dos

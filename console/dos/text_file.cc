@@ -17,7 +17,7 @@
 #include "console/pc/machine.h"
 #include "console/pc/numbers.h"
 
-namespace console {
+namespace console::dos {
 namespace {
 
 // The 128-byte blocks an append finds its end mark in.
@@ -35,7 +35,7 @@ struct TextFile::Impl {
   Mode mode = Mode::kInput;
   bool open = false;
   int exceptions_at_open = 0;
-  Env::Handle handle = -1;
+  env::Env::Handle handle = -1;
 
   // Input: a window of the file, read as the items need it, up to its first 0x1A.
   std::string window;
@@ -69,7 +69,7 @@ struct TextFile::Impl {
 };
 
 void TextFile::Impl::OpenInput() {
-  if (!OpenAnyCase(name, where, Env::OpenMode::kRead, handle)) return;
+  if (!OpenAnyCase(name, where, env::Env::OpenMode::kRead, handle)) return;
   open = true;
 }
 
@@ -112,10 +112,10 @@ int TextFile::Impl::Peek() {
 // link stays a link and its target is replaced (a dangling link's target is created). It gets
 // the old file's permission bits; a new file gets 0666 under the umask.
 void TextFile::Impl::OpenOutput() {
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   // Keeps the temporary's name within the system's 255 bytes whatever the target is called.
   constexpr std::size_t kMaxNameInTemporary = 200;
-  FileInfo old;
+  env::FileInfo old;
   const bool found = Attempt(name, true, [&] {
     EntryStat seen;
     if (const int error = FindEntry(where, &seen)) return error;
@@ -127,16 +127,16 @@ void TextFile::Impl::OpenOutput() {
   });
   if (!found) return;
   old_mode = old.mode;
-  if (replaces && old.kind != FileKind::kRegular) {
+  if (replaces && old.kind != env::FileKind::kRegular) {
     Fail(kDeviceIoError, name, target + " is not a regular file");
     return;
   }
-  const std::string directory = DirectoryOf(target);
+  const std::string directory = env::DirectoryOf(target);
   const std::string target_name = target.substr(target.rfind('/') + 1, kMaxNameInTemporary);
   const bool made = Attempt(name, true, [&] {
     for (;;) {
       temporary = TemporaryPath(env, directory, target_name, ++machine().temporary_counter);
-      const int error = env.Open(temporary, Env::OpenMode::kCreateNew, handle);
+      const int error = env.Open(temporary, env::Env::OpenMode::kCreateNew, handle);
       if (error != EEXIST) return error;  // EEXIST: left by an earlier run of this process id
     }
   });
@@ -151,8 +151,8 @@ void TextFile::Impl::OpenOutput() {
 }
 
 void TextFile::Impl::OpenAppend() {
-  Env& env = TheEnv();
-  if (!OpenAnyCase(name, where, Env::OpenMode::kReadWrite, handle)) return;
+  env::Env& env = TheEnv();
+  if (!OpenAnyCase(name, where, env::Env::OpenMode::kReadWrite, handle)) return;
   std::int64_t size = 0;
   std::string block;
   const bool measured = Attempt(name, false, [&] {
@@ -189,7 +189,7 @@ void TextFile::Impl::OpenAppend() {
 // Output: the old file stays as it was and the temporary file goes. Append: the file stays as
 // it was.
 void TextFile::Impl::Abandon() {
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   env.Close(handle);
   handle = -1;
   if (!temporary.empty()) env.Remove(temporary);
@@ -201,7 +201,7 @@ void TextFile::Impl::Abandon() {
 // (a disk that filled up during it wrote a part) is undone before the handler hears of it: the
 // file is cut back to its length and its end mark put back.
 bool TextFile::Impl::WriteOrGiveUp(std::string_view bytes) {
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   return Attempt(name, true, [&] {
     ++machine().write_generation;
     const int error = env.WriteAt(handle, offset, bytes);
@@ -230,7 +230,7 @@ bool TextFile::Impl::NoteRewrite() {
 // The new lines and the end mark in one write where the old mark stood, the file cut after them
 // and flushed: an operation of its own unless one is open.
 void TextFile::Impl::CloseAppend() {
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   Journal append;
   const bool written = NoteChange(name, {Undo::Kind::kCut, where.path, size, offset, tail}) &&
                        WriteOrGiveUp(appended + kEndOfFile);
@@ -422,7 +422,7 @@ void TextFile::WriteItems(std::initializer_list<PrintItem> items) {
 void TextFile::Close() {
   Impl& f = *impl_;
   if (!f.open) return;
-  Env& env = TheEnv();
+  env::Env& env = TheEnv();
   if (f.mode == Mode::kInput) {
     env.Close(f.handle);
     f.handle = -1;
@@ -446,4 +446,4 @@ void TextFile::Close() {
   FlushDirectoryOf(f.name, f.target);
 }
 
-}  // namespace console
+}  // namespace console::dos

@@ -9,7 +9,7 @@
 
 #include "console/pc/print_item.h"
 
-namespace console {
+namespace console::dos {
 
 inline constexpr char kEndOfFile = 0x1A;
 
@@ -65,4 +65,4 @@ void TextFile::Write(const Items&... items) {
   WriteItems({PrintItem(items)...});
 }
 
-}  // namespace console
+}  // namespace console::dos

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace console {
+namespace console::env {
 namespace {
 
 // A descriptor of the process `pid` that polls readable when it ends, or -1 where the system has
@@ -224,4 +224,4 @@ CommandPipe::End CommandPipe::Stop() {
   return end;
 }
 
-}  // namespace console
+}  // namespace console::env

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace console::env {
 
 class CommandPipe {
  public:
@@ -68,4 +68,4 @@ class CommandPipe {
   int status_ = 0;   // its wait status once it has ended
 };
 
-}  // namespace console
+}  // namespace console::env

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-namespace console {
+namespace console::env {
 namespace {
 
 volatile std::sig_atomic_t end_signal = 0;
@@ -13,4 +13,4 @@ void NoteEndSignal(int signal) { end_signal = signal; }
 
 int EndSignal() { return end_signal; }
 
-}  // namespace console
+}  // namespace console::env

@@ -3,11 +3,11 @@
 // in a wait for a device or a command, which it cuts short.
 #pragma once
 
-namespace console {
+namespace console::env {
 
 // Safe to call from a signal handler.
 void NoteEndSignal(int signal);
 // The signal noted, or 0.
 int EndSignal();
 
-}  // namespace console
+}  // namespace console::env

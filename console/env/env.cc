@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <charconv>
 
-namespace console {
+namespace console::env {
 
 bool MakerHasEnded(Env& env, std::string_view digits) {
   int pid = 0;
@@ -67,4 +67,4 @@ int ReadWholeFile(Env& env, const std::string& path, std::string& bytes) {
   return error;
 }
 
-}  // namespace console
+}  // namespace console::env

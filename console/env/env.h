@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace console::env {
 
 enum class FileKind {
   kMissing,
@@ -158,4 +158,4 @@ int ResolveLink(Env& env, const std::string& path, std::string& resolved);
 // files, a file to import). 0 or an errno.
 int ReadWholeFile(Env& env, const std::string& path, std::string& bytes);
 
-}  // namespace console
+}  // namespace console::env

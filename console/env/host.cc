@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace console {
+namespace console::env {
 
 std::optional<std::string> Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -28,4 +28,4 @@ std::tm LocalTimeNow() {
   return today;
 }
 
-}  // namespace console
+}  // namespace console::env

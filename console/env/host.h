@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace console {
+namespace console::env {
 
 // The environment variable `name`, or nothing when it is unset or empty.
 std::optional<std::string> Variable(const char* name);
@@ -18,4 +18,4 @@ std::string AbsolutePath(const std::string& path);
 // The local date and time now, as the system clock and time zone give it.
 std::tm LocalTimeNow();
 
-}  // namespace console
+}  // namespace console::env

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-namespace console {
+namespace console::env {
 
 struct MemoryEnv::Node {
   FileKind kind = FileKind::kRegular;
@@ -747,4 +747,4 @@ void MemoryEnv::PowerLoss() {
   Restart();
 }
 
-}  // namespace console
+}  // namespace console::env

@@ -18,7 +18,7 @@
 
 #include "console/env/env.h"
 
-namespace console {
+namespace console::env {
 
 class MemoryEnv : public Env {
  public:
@@ -196,4 +196,4 @@ class MemoryEnv : public Env {
   std::map<std::string, std::map<int, bool>> locks_;
 };
 
-}  // namespace console
+}  // namespace console::env

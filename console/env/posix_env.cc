@@ -16,7 +16,7 @@
 
 #include "console/env/end_signal.h"
 
-namespace console {
+namespace console::env {
 namespace {
 
 FileKind KindOf(mode_t mode) {
@@ -374,4 +374,4 @@ bool PosixEnv::ProcessAlive(int pid) {
 
 std::string PosixEnv::ErrorText(int error) { return std::strerror(error); }
 
-}  // namespace console
+}  // namespace console::env

@@ -9,7 +9,7 @@
 
 #include "console/env/env.h"
 
-namespace console {
+namespace console::env {
 
 class PosixEnv : public Env {
  public:
@@ -61,4 +61,4 @@ class PosixEnv : public Env {
   std::map<Handle, std::string> paths_;  // the path each handle was opened on
 };
 
-}  // namespace console
+}  // namespace console::env

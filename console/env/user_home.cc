@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <vector>
 
-namespace console {
+namespace console::env {
 
 std::optional<std::string> PasswordHomeDirectory() {
   const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -26,4 +26,4 @@ std::optional<std::string> PasswordHomeDirectory() {
   return std::string(found->pw_dir);
 }
 
-}  // namespace console
+}  // namespace console::env

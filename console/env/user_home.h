@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-namespace console {
+namespace console::env {
 
 // The home directory of the user this process runs as, from the password database (as other
 // tools find it when HOME is unset), or nothing when the user has no entry or the entry names no
 // absolute directory.
 std::optional<std::string> PasswordHomeDirectory();
 
-}  // namespace console
+}  // namespace console::env

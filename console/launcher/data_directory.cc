@@ -9,7 +9,7 @@
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 
-namespace console {
+namespace console::launcher {
 
 std::string BackupName(const std::tm& time) {
   char name[32];
@@ -18,13 +18,14 @@ std::string BackupName(const std::tm& time) {
   return name;
 }
 
-std::optional<int> OpenDataDirectory(Env& env, bool writes, BackupFunction backup,
+std::optional<int> OpenDataDirectory(env::Env& env, bool writes, BackupFunction backup,
                                      BackReviewFunction back_review, const std::string& backup_name,
                                      std::ostream& err, bool* backed_up, ReadyFunction ready) {
   Machine& m = machine();
   m.locking = writes ? Machine::Locking::kExclusive : Machine::Locking::kShared;
-  std::string refused = LockDirectory(m.data_directory, "the data directory " + m.data_directory);
-  if (refused.empty() && back_review) refused = LockDriveOf(back_review());
+  std::string refused =
+      dos::LockDirectory(m.data_directory, "the data directory " + m.data_directory);
+  if (refused.empty() && back_review) refused = dos::LockDriveOf(back_review());
   std::string not_ready;
   if (refused.empty() && ready && !ready(&not_ready)) refused = not_ready;
   if (!refused.empty()) {
@@ -32,7 +33,7 @@ std::optional<int> OpenDataDirectory(Env& env, bool writes, BackupFunction backu
     return 1;
   }
   if (!writes) return std::nullopt;
-  if (const std::string undone = RecoverJournal(); !undone.empty()) {
+  if (const std::string undone = dos::RecoverJournal(); !undone.empty()) {
     ReportLine(err, undone);
     return 1;
   }
@@ -45,7 +46,7 @@ std::optional<int> OpenDataDirectory(Env& env, bool writes, BackupFunction backu
   }
   if (backed_up) *backed_up = made;
   try {
-    ClearLeftoverTemporaries();
+    dos::ClearLeftoverTemporaries();
   } catch (const ProgramEnd& end) {
     ReportLine(err, end.message);
     return end.status;
@@ -53,4 +54,4 @@ std::optional<int> OpenDataDirectory(Env& env, bool writes, BackupFunction backu
   return std::nullopt;
 }
 
-}  // namespace console
+}  // namespace console::launcher

@@ -11,12 +11,12 @@
 #include "console/env/env.h"
 #include "console/env/host.h"
 
-namespace console {
+namespace console::launcher {
 
 // Copies the data files of the current machine's data directory through `env` (the machine's
 // own) into backups/`name`/ there and keeps the last seven backups; false, with `problem` saying
 // why, when it could not (`problem` may also say what a backup made was made without).
-using BackupFunction = bool (*)(Env& env, const std::string& name, std::string* problem);
+using BackupFunction = bool (*)(env::Env& env, const std::string& name, std::string* problem);
 
 // The name of the backup of a start at `time`: YYYYMMDD-HHMMSS.
 std::string BackupName(const std::tm& time);
@@ -38,9 +38,9 @@ using BackReviewFunction = std::string (*)();
 // makes no backup. The locks are held for the rest of the process; `backed_up`, when given, says
 // whether a backup was made. The exit status when the run must end (a directory cannot be locked),
 // else nothing.
-std::optional<int> OpenDataDirectory(Env& env, bool writes, BackupFunction backup,
+std::optional<int> OpenDataDirectory(env::Env& env, bool writes, BackupFunction backup,
                                      BackReviewFunction back_review, const std::string& backup_name,
                                      std::ostream& err, bool* backed_up = nullptr,
                                      ReadyFunction ready = nullptr);
 
-}  // namespace console
+}  // namespace console::launcher

@@ -7,19 +7,19 @@
 
 #include "console/launcher/data_directory.h"
 
-namespace console {
+namespace console::launcher {
 namespace {
 
 constexpr std::string_view kInstallPrefix = ".kolvandra-new-";
 
-bool HoldsPrevdata(Env& env, const std::string& directory) {
-  FileInfo info;
-  return env.Stat(directory + "/PREVDATA", info) == 0 && info.kind == FileKind::kRegular;
+bool HoldsPrevdata(env::Env& env, const std::string& directory) {
+  env::FileInfo info;
+  return env.Stat(directory + "/PREVDATA", info) == 0 && info.kind == env::FileKind::kRegular;
 }
 
-int WriteWhole(Env& env, const std::string& path, std::string_view bytes) {
-  Env::Handle handle;
-  if (const int error = env.Open(path, Env::OpenMode::kCreateNew, handle)) return error;
+int WriteWhole(env::Env& env, const std::string& path, std::string_view bytes) {
+  env::Env::Handle handle;
+  if (const int error = env.Open(path, env::Env::OpenMode::kCreateNew, handle)) return error;
   int error = env.WriteAt(handle, 0, bytes);
   if (!error) error = env.Sync(handle);
   env.Close(handle);
@@ -28,10 +28,10 @@ int WriteWhole(Env& env, const std::string& path, std::string_view bytes) {
 
 // Makes `path` and the directories above it that are missing, each flushed from the directory
 // it is made in, so that a power loss cannot take what is later saved inside.
-void MakeDirectories(Env& env, const std::string& path) {
+void MakeDirectories(env::Env& env, const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string directory = path.substr(0, slash);
-    if (env.MakeDirectory(directory) == 0) env.SyncDirectory(DirectoryOf(directory));
+    if (env.MakeDirectory(directory) == 0) env.SyncDirectory(env::DirectoryOf(directory));
     if (slash == std::string::npos) return;
   }
 }
@@ -44,7 +44,7 @@ std::string_view ProcessOfInstall(std::string_view name) {
 
 // A first run ended by a crash left its half-made directory beside the target: cleared, unless
 // its process is still making it.
-void ClearLeftoverInstalls(Env& env, const std::string& parent) {
+void ClearLeftoverInstalls(env::Env& env, const std::string& parent) {
   std::vector<std::string> names;
   if (env.List(parent, names) != 0) return;
   for (const std::string& name : names) {
@@ -56,31 +56,31 @@ void ClearLeftoverInstalls(Env& env, const std::string& parent) {
 
 // Where a symbolic link (or a chain of them) leads: a directory named through a link is made
 // there, never in the link's place.
-std::string WhereLinkLeads(Env& env, std::string path) {
+std::string WhereLinkLeads(env::Env& env, std::string path) {
   std::string target;
   for (int hop = 0; hop < 40 && env.ReadLink(path, target) == 0; ++hop)
-    path = target.starts_with('/') ? target : DirectoryOf(path) + "/" + target;
+    path = target.starts_with('/') ? target : env::DirectoryOf(path) + "/" + target;
   return path;
 }
 
 }  // namespace
 
-bool IsNewDataDirectory(Env& env, const std::string& directory) {
-  FileInfo info;
+bool IsNewDataDirectory(env::Env& env, const std::string& directory) {
+  env::FileInfo info;
   const int state = env.Stat(directory, info);
   if (state == ENOENT) return true;
-  if (state != 0 || info.kind != FileKind::kDirectory) return false;
+  if (state != 0 || info.kind != env::FileKind::kDirectory) return false;
   std::vector<std::string> names;
   if (env.List(directory, names) != 0) return false;
   for (const std::string& name : names) {
-    if (name != kLockFileName) return false;
+    if (name != dos::kLockFileName) return false;
   }
   return true;
 }
 
-std::string InstalledDataDirectory(Env& env, const std::string& executable,
+std::string InstalledDataDirectory(env::Env& env, const std::string& executable,
                                    const std::string& configured) {
-  const std::string beside = DirectoryOf(executable);
+  const std::string beside = env::DirectoryOf(executable);
   for (const std::string& directory :
        {beside + "/../share/kolvandra", configured, beside + "/data"}) {
     if (!directory.empty() && HoldsPrevdata(env, directory)) return directory;
@@ -88,22 +88,22 @@ std::string InstalledDataDirectory(Env& env, const std::string& executable,
   return "";
 }
 
-bool InstallDataDirectory(Env& env, const std::string& named, const std::string& source, int year,
-                          int month, int day, std::string* problem) {
+bool InstallDataDirectory(env::Env& env, const std::string& named, const std::string& source,
+                          int year, int month, int day, std::string* problem) {
   const std::string target = WhereLinkLeads(env, named);
-  FileInfo prevdata;
+  env::FileInfo prevdata;
   const int looked = source.empty() ? ENOENT : env.Stat(source + "/PREVDATA", prevdata);
   if (looked != 0 && looked != ENOENT) {
     *problem = "the data files installed with the program cannot be read in " + source + ": " +
                env.ErrorText(looked);
     return false;
   }
-  if (looked == ENOENT || prevdata.kind != FileKind::kRegular) {
+  if (looked == ENOENT || prevdata.kind != env::FileKind::kRegular) {
     *problem = "the data files installed with the program are missing";
     if (!source.empty()) *problem += " from " + source;
     return false;
   }
-  const std::string parent = DirectoryOf(target);
+  const std::string parent = env::DirectoryOf(target);
   MakeDirectories(env, parent);
   ClearLeftoverInstalls(env, parent);
   const std::string temporary =
@@ -117,9 +117,9 @@ bool InstallDataDirectory(Env& env, const std::string& named, const std::string&
   for (const std::string& name : names) {
     // A file that cannot be looked at fails the install: a data directory without it would fail
     // every start.
-    FileInfo info;
+    env::FileInfo info;
     ok = ok && env.Stat(source + "/" + name, info) == 0;
-    if (!ok || info.kind != FileKind::kRegular) continue;
+    if (!ok || info.kind != env::FileKind::kRegular) continue;
     std::string bytes;
     ok = ReadWholeFile(env, source + "/" + name, bytes) == 0;
     if (ok && name == "PREVDATA") bytes = WithLastRunDate(bytes, year, month, day);
@@ -130,8 +130,9 @@ bool InstallDataDirectory(Env& env, const std::string& named, const std::string&
     // An empty directory is replaced whole. The lock file an earlier run left in it is no
     // content: it goes only while the directory holds nothing else.
     const auto replace = [&] { return env.Rename(temporary, target) == 0; };
-    if (replace() || (IsNewDataDirectory(env, target) &&
-                      env.Remove(target + "/" + std::string(kLockFileName)) == 0 && replace())) {
+    if (replace() ||
+        (IsNewDataDirectory(env, target) &&
+         env.Remove(target + "/" + std::string(dos::kLockFileName)) == 0 && replace())) {
       env.SyncDirectory(parent);
       return true;
     }
@@ -165,4 +166,4 @@ std::string WithLastRunDate(std::string_view prevdata, int year, int month, int 
   return head + std::string(prevdata.substr(pos));
 }
 
-}  // namespace console
+}  // namespace console::launcher

@@ -4,7 +4,7 @@
 
 #include "console/pc/cp437.h"
 
-namespace console {
+namespace console::launcher {
 namespace {
 
 // "mono", "color" or "colour", in any case.
@@ -156,4 +156,4 @@ DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
   return {*base + "/kolvandra", true};
 }
 
-}  // namespace console
+}  // namespace console::launcher

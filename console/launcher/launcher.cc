@@ -23,7 +23,7 @@
 #include "console/pc/printer_sinks.h"
 #include "console/terminal/terminal.h"
 
-namespace console {
+namespace console::launcher {
 namespace {
 
 constexpr const char* kHelp =
@@ -59,11 +59,11 @@ constexpr const char* kHelp =
     "2 a bad command line. See kolvandra(1).\n";
 
 // The program's own path, for finding the data files installed with it.
-std::string Executable(Env& env, const char* argv0) {
+std::string Executable(env::Env& env, const char* argv0) {
   std::string exe;
   if (env.ReadLink("/proc/self/exe", exe) == 0) return exe;
   if (argv0 != nullptr && std::string_view(argv0).find('/') != std::string_view::npos)
-    return AbsolutePath(argv0);
+    return env::AbsolutePath(argv0);
   return "";
 }
 
@@ -88,7 +88,7 @@ using Step = std::optional<int>;
 // The command line: the options, or the status for --help, --version or a bad line.
 Step ReadCommandLine(int argc, char** argv, LaunchOptions& options) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  options = ParseLaunchOptions(args, Variable);
+  options = ParseLaunchOptions(args, env::Variable);
   if (!options.error.empty()) {
     ReportLine(std::cerr, options.error);
     std::cerr << kUsage << "\n";
@@ -113,7 +113,7 @@ bool Writes(const LaunchOptions& options) {
 }
 
 // Whether the directory holds PREVDATA, in any case of its letters, as the program opens it.
-bool HoldsSettings(Env& env, const std::string& directory) {
+bool HoldsSettings(env::Env& env, const std::string& directory) {
   std::vector<std::string> names;
   if (env.List(directory, names) != 0) return true;  // the program's own opening says why
   for (const std::string& name : names) {
@@ -125,25 +125,25 @@ bool HoldsSettings(Env& env, const std::string& directory) {
 // The data directory by the rules of the command line and the environment; the per-user default
 // is made and filled on the first run, and so is a directory named that does not exist yet or is
 // empty. `hint` says how to begin a new one when a directory named holds files but no PREVDATA.
-Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& today,
+Step SettleDataDirectory(env::Env& env, const LaunchOptions& options, const std::tm& today,
                          const char* argv0, std::string& directory, std::string& hint) {
-  FileInfo info;
-  const bool here = env.Stat("PREVDATA", info) == 0 && info.kind == FileKind::kRegular;
+  env::FileInfo info;
+  const bool here = env.Stat("PREVDATA", info) == 0 && info.kind == env::FileKind::kRegular;
   const DataDirectoryChoice choice =
-      ChooseDataDirectory(options.dir, here, Variable, &PasswordHomeDirectory);
+      ChooseDataDirectory(options.dir, here, env::Variable, &env::PasswordHomeDirectory);
   if (choice.path.empty()) {
     ReportLine(std::cerr, "no data directory: use --dir DIR or set KOLVANDRA_DIR");
     return 1;
   }
   // Taken first: a first run may replace an empty directory that is the current one.
-  directory = AbsolutePath(choice.path);
+  directory = env::AbsolutePath(choice.path);
   const int state = env.Stat(choice.path, info);
   // The default is made only when it does not exist; a directory named is also set up when empty.
   const bool is_new = choice.is_default ? state == ENOENT : IsNewDataDirectory(env, directory);
   if (Writes(options) && is_new) {
     // A start the terminal refuses makes nothing.
     std::string problem;
-    if (options.tool == DataTool::kNone && !Terminal::Usable(&problem)) {
+    if (options.tool == DataTool::kNone && !terminal::Terminal::Usable(&problem)) {
       ReportLine(std::cerr, problem);
       return 1;
     }
@@ -154,7 +154,7 @@ Step SettleDataDirectory(Env& env, const LaunchOptions& options, const std::tm& 
       ReportLine(std::cerr, problem);
       return 1;
     }
-  } else if (!Writes(options) && (state != 0 || info.kind != FileKind::kDirectory)) {
+  } else if (!Writes(options) && (state != 0 || info.kind != env::FileKind::kDirectory)) {
     // A tool that only reads makes nothing: the program's first run makes the default.
     ReportLine(std::cerr, "no data directory " + choice.path +
                               (choice.is_default ? " (the program's first run makes it)" : ""));
@@ -172,7 +172,7 @@ void PrepareMachine(Machine& m, const LaunchOptions& options, const std::string&
   m.data_directory = directory;
   for (std::size_t drive = 0; drive < options.drives.size(); ++drive) {
     if (!options.drives[drive].empty())
-      m.drive_directories[drive] = AbsolutePath(options.drives[drive]);
+      m.drive_directories[drive] = env::AbsolutePath(options.drives[drive]);
   }
   char date[48];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", today.tm_mon + 1, today.tm_mday,
@@ -197,7 +197,7 @@ BibleToolFunction BibleTool(const LaunchOptions& options, const DataTools& tools
 
 // Runs a data tool without the screen; what it writes on standard output must reach it. A tool
 // that wrote what it was to has started soundly.
-int RunDataTool(Env& env, const LaunchOptions& options, const DataTools& tools,
+int RunDataTool(env::Env& env, const LaunchOptions& options, const DataTools& tools,
                 const OpenDirectory& open) {
   const ToolFunction tool = options.tool == DataTool::kExport   ? tools.export_verses
                             : options.tool == DataTool::kImport ? tools.import_verses
@@ -208,7 +208,7 @@ int RunDataTool(Env& env, const LaunchOptions& options, const DataTools& tools,
     status = bible_tool != nullptr
                  ? bible_tool(options.reference, options.topic, open, std::cout, std::cerr)
                  : tool(env, options.tool_file, std::cin, std::cout, std::cerr);
-    if (status == 0) StartedSoundly();
+    if (status == 0) dos::StartedSoundly();
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
     status = end.status;
@@ -221,7 +221,8 @@ int RunDataTool(Env& env, const LaunchOptions& options, const DataTools& tools,
 
 // Runs the program on the terminal until it ends; the terminal is restored whatever the way out.
 // `hint`, when there is one, is added to the line of an end through the error handler.
-int RunOnTerminal(Machine& m, Terminal& terminal, void (*program)(), const std::string& hint) {
+int RunOnTerminal(Machine& m, terminal::Terminal& terminal, void (*program)(),
+                  const std::string& hint) {
   m.backend = &terminal;
   int status = 0;
   try {
@@ -266,9 +267,9 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
   LaunchOptions options;
   if (Step end = ReadCommandLine(argc, argv, options)) return *end;
 
-  const std::tm today = LocalTimeNow();
+  const std::tm today = env::LocalTimeNow();
 
-  PosixEnv env;
+  env::PosixEnv env;
   Machine m(env);
   m.MakeCurrent();
   std::string hint;
@@ -279,9 +280,10 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
       return end;
     PrepareMachine(m, options, directory, today);
     bool backed_up = false;
-    if (Step end = OpenDataDirectory(env, Writes(options), tools.backup, tools.back_review_file,
-                                     BackupName(today), std::cerr, &backed_up,
-                                     options.tool == DataTool::kNone ? &Terminal::Usable : nullptr))
+    if (Step end = OpenDataDirectory(
+            env, Writes(options), tools.backup, tools.back_review_file, BackupName(today),
+            std::cerr, &backed_up,
+            options.tool == DataTool::kNone ? &terminal::Terminal::Usable : nullptr))
       return end;
     if (backed_up) m.at_sound_start = [&env, prune = tools.prune_backups] { prune(env); };
     return std::nullopt;
@@ -293,18 +295,18 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
   if (options.tool != DataTool::kNone) return RunDataTool(env, options, tools, open);
 
   // Before the terminal opens, so that curses leaves these signals to us.
-  InstallSignalHandlers();
+  terminal::InstallSignalHandlers();
   std::string problem;
-  std::unique_ptr<Terminal> terminal = Terminal::Open(m, &problem);
+  std::unique_ptr<terminal::Terminal> terminal = terminal::Terminal::Open(m, &problem);
   if (!terminal) {
     ReportLine(std::cerr, problem);
     return 1;
   }
   const bool mono = options.display == Display::kMono ||
                     (options.display == Display::kAuto &&
-                     (Variable("NO_COLOR").has_value() || terminal->Colours() < 8));
+                     (env::Variable("NO_COLOR").has_value() || terminal->Colours() < 8));
   m.equipment_byte = mono ? 0x30 : 0x00;
   return FinishPrinter(m, RunOnTerminal(m, *terminal, program, hint));
 }
 
-}  // namespace console
+}  // namespace console::launcher

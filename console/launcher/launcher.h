@@ -8,7 +8,7 @@
 
 #include "console/launcher/data_directory.h"
 
-namespace console {
+namespace console::launcher {
 
 // A data tool of the second form of the command line (--export FILE, --import FILE, --check).
 // It runs on the current machine, without a back-end, with the data directory settled and
@@ -16,8 +16,8 @@ namespace console {
 // writes its output on `out` and its messages on `err` (every byte from a file as visible text),
 // and returns the exit status. A failure it does not handle ends it as the program ends, through
 // EndProgram.
-using ToolFunction = int (*)(Env& env, const std::string& file, std::istream& in, std::ostream& out,
-                             std::ostream& err);
+using ToolFunction = int (*)(env::Env& env, const std::string& file, std::istream& in,
+                             std::ostream& out, std::ostream& err);
 
 // Opens the data directory for a tool that writes, once it knows it will (settled, locked and
 // backed up as for --import): the exit status when the tool must end there, else nothing.
@@ -44,7 +44,7 @@ struct DataTools {
   void (*choose_bible)(const std::string& name) = nullptr;
   // Removes the backups beyond the newest seven: run once the program or --import has started
   // soundly (StartedSoundly), never by a run that failed or was refused.
-  void (*prune_backups)(Env& env) = nullptr;
+  void (*prune_backups)(env::Env& env) = nullptr;
   BackReviewFunction back_review_file = nullptr;
 };
 
@@ -53,4 +53,4 @@ struct DataTools {
 // the exit status.
 int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools);
 
-}  // namespace console
+}  // namespace console::launcher

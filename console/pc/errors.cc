@@ -107,10 +107,10 @@ Resume Fail(int error, std::string_view file, std::string detail) {
 
 void EndProgram(int status, std::string message) { throw ProgramEnd{status, std::move(message)}; }
 
-void EndForSignal() { EndProgram(128 + EndSignal()); }
+void EndForSignal() { EndProgram(128 + env::EndSignal()); }
 
 void EndIfAsked() {
-  if (EndSignal() != 0) EndForSignal();
+  if (env::EndSignal() != 0) EndForSignal();
 }
 
 std::string ErrorWords(int error) {

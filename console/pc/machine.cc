@@ -12,7 +12,7 @@ Machine* current = nullptr;
 
 }  // namespace
 
-Machine::Machine(Env& host) : env(host) {}
+Machine::Machine(env::Env& host) : env(host) {}
 
 Machine::~Machine() {
   if (current == this) current = nullptr;

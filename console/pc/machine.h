@@ -18,12 +18,17 @@
 #include "console/pc/keyboard.h"
 #include "console/pc/screen.h"
 
+namespace console::env {
+class Env;
+}  // namespace console::env
+namespace console::dos {
+struct JournalState;
+}  // namespace console::dos
+
 namespace console {
 
 class Backend;
-class Env;
 class FailureLog;
-struct JournalState;
 class PrinterSink;
 
 // One character cell of the text screen (or of the text grid of the graphics screen).
@@ -85,7 +90,7 @@ struct ScreenShadow {
 class Machine {
  public:
   // A machine in its power-on state over the host file system `env`, which it does not own.
-  explicit Machine(Env& env);
+  explicit Machine(env::Env& env);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -93,7 +98,7 @@ class Machine {
   // The console operations act on this machine from now on.
   void MakeCurrent();
 
-  Env& env;
+  env::Env& env;
   Backend* backend = nullptr;  // shows the screens and delivers the keys; none: no keys
 
   // Screens.
@@ -129,7 +134,7 @@ class Machine {
   // be stale and is read again.
   std::uint64_t write_generation = 0;
   unsigned temporary_counter = 0;
-  JournalState* journal = nullptr;  // the operation open now (console/dos/journal.h)
+  dos::JournalState* journal = nullptr;  // the operation open now (console/dos/journal.h)
   // The host paths of the program's own files seen so far (see own_files.h).
   std::vector<std::string> own_files;
 

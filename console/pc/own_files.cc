@@ -14,8 +14,8 @@ namespace {
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The entry of `directory` spelled as `name` in any ASCII case, or `name` itself.
-std::string SpellingIn(Env& env, const std::string& directory, const std::string& name) {
-  FileInfo info;
+std::string SpellingIn(env::Env& env, const std::string& directory, const std::string& name) {
+  env::FileInfo info;
   if (env.LinkStat(directory + "/" + name, info) == 0) return name;
   std::vector<std::string> names;
   env.List(directory, names);
@@ -33,36 +33,37 @@ void NoteOwnFile(const std::string& directory, const std::string& name) {
   if (std::find(own.begin(), own.end(), path) == own.end()) own.push_back(path);
 }
 
-void NoteLockFile(const std::string& path) { NoteOwnFile(DirectoryOf(path), NameOf(path)); }
+void NoteLockFile(const std::string& path) { NoteOwnFile(env::DirectoryOf(path), NameOf(path)); }
 
-std::string OwnFileOf(const FileInfo& target) {
-  Env& env = machine().env;
+std::string OwnFileOf(const env::FileInfo& target) {
+  env::Env& env = machine().env;
   for (const std::string& own : machine().own_files) {
-    const std::string directory = DirectoryOf(own);
+    const std::string directory = env::DirectoryOf(own);
     std::string spelled = directory + "/" + SpellingIn(env, directory, NameOf(own));
-    FileInfo info;
+    env::FileInfo info;
     if (env.Stat(spelled, info) == 0 && SameFile(info, target)) return spelled;
   }
   return "";
 }
 
 std::string OwnFileAt(const std::string& path, int* error) {
-  Env& env = machine().env;
+  env::Env& env = machine().env;
   int ignored = 0;
   int& failed = error ? *error : ignored;
-  FileInfo target;
+  env::FileInfo target;
   failed = env.Stat(path, target);
   if (failed == 0) return OwnFileOf(target);
   if (failed != ENOENT) return "";
   // Nothing there yet: the place it would be made, where its links lead.
   std::string made;
-  FileInfo directory;
-  if ((failed = ResolveLink(env, path, made)) || (failed = env.Stat(DirectoryOf(made), directory)))
+  env::FileInfo directory;
+  if ((failed = ResolveLink(env, path, made)) ||
+      (failed = env.Stat(env::DirectoryOf(made), directory)))
     return "";
   for (const std::string& own : machine().own_files) {
-    FileInfo info;
+    env::FileInfo info;
     if (AsciiUpper(NameOf(own)) == AsciiUpper(NameOf(made)) &&
-        env.Stat(DirectoryOf(own), info) == 0 && SameFile(info, directory))
+        env.Stat(env::DirectoryOf(own), info) == 0 && SameFile(info, directory))
       return own;
   }
   return "";

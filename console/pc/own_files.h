@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace console::env {
+struct FileInfo;
+}  // namespace console::env
+
 namespace console {
 
 // Notes `name` in the host directory `directory` as one of the program's data files (the file
@@ -16,8 +20,7 @@ void NoteLockFile(const std::string& path);
 // The program's own file that `info` is (the same device and inode as a data file or a lock file
 // noted): its path, or "" when it is none of them. A file that cannot be looked at counts as
 // none.
-struct FileInfo;
-std::string OwnFileOf(const FileInfo& info);
+std::string OwnFileOf(const env::FileInfo& info);
 
 // The program's own file that the host path `path` is, followed through its links (OwnFileOf),
 // or, where nothing is there yet, the place one of them would be made (the same directory, the

@@ -39,12 +39,12 @@ constexpr int kLastImageNumber = 99;
 // Returns the name, or "" when no name is free or the image cannot be written.
 std::string SaveImage(const std::string& image) {
   Machine& m = machine();
-  Env& env = m.env;
+  env::Env& env = m.env;
   for (int number = 1; number <= kLastImageNumber; ++number) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
     const std::string path = m.data_directory + "/" + name;
-    FileInfo info;
+    env::FileInfo info;
     const int looked = env.Stat(path, info);
     if (looked == 0) continue;
     if (looked != ENOENT) return "";
@@ -56,8 +56,8 @@ std::string SaveImage(const std::string& image) {
       return "";
     }
     const std::string temporary = TemporaryPath(env, m.data_directory, name, ++m.temporary_counter);
-    Env::Handle file;
-    if (env.Open(temporary, Env::OpenMode::kCreateNew, file) != 0) return "";
+    env::Env::Handle file;
+    if (env.Open(temporary, env::Env::OpenMode::kCreateNew, file) != 0) return "";
     const bool written = env.WriteAt(file, 0, image) == 0 && env.Sync(file) == 0;
     env.Close(file);
     if (written && env.Rename(temporary, path) == 0) {

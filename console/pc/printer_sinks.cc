@@ -45,20 +45,20 @@ class FileSink : public PrinterSink {
   std::string File() const override { return path_; }
 
   void Line(std::string_view bytes) override {
-    Env& env = machine().env;
+    env::Env& env = machine().env;
     const std::string line = Encode(bytes);
     const std::string path = path_.empty() ? machine().data_directory + "/PRINTER.TXT" : path_;
     const std::string name = path_.empty() ? "PRN" : path_;
     for (;;) {
-      Env::Handle file;
-      FileInfo info;
-      if (const int error = env.Open(path, Env::OpenMode::kAppend, file, &info)) {
+      env::Env::Handle file;
+      env::FileInfo info;
+      if (const int error = env.Open(path, env::Env::OpenMode::kAppend, file, &info)) {
         if (Skipped(name, path + ": " + env.ErrorText(error))) return;
         continue;
       }
       const int error = env.Append(file, line);
       // A line that a full disk cut short is taken off a file again: no cut line stays.
-      if (error != 0 && info.kind == FileKind::kRegular) env.Truncate(file, info.size);
+      if (error != 0 && info.kind == env::FileKind::kRegular) env.Truncate(file, info.size);
       env.Close(file);
       if (error == 0) return;
       if (error == EINTR) EndForSignal();
@@ -131,19 +131,19 @@ class PipeSink : public PrinterSink {
   };
 
   std::optional<Fault> Write(std::string_view data) {
-    CommandPipe::End end;
+    env::CommandPipe::End end;
     const int result = pipe_.Write(data, end);
     if (result == 0) return std::nullopt;
     if (result == EINTR) EndForSignal();
     if (result == ETIMEDOUT)
       return Fault{kDeviceTimeout, command_ + ": took nothing for " + Seconds() + " (stopped)"};
-    if (result == CommandPipe::kEnded) return Judge(end, /*early=*/true);
+    if (result == env::CommandPipe::kEnded) return Judge(end, /*early=*/true);
     return Fault{WriteError(result), command_ + ": " + machine().env.ErrorText(result)};
   }
 
   // The printer's error for a command that ended as `end` says, or none when it did its work;
   // `early` when it ended before its input did.
-  std::optional<Fault> Judge(const CommandPipe::End& end, bool early) const {
+  std::optional<Fault> Judge(const env::CommandPipe::End& end, bool early) const {
     const std::string said = end.said.empty() ? "" : ", saying \"" + end.said + "\"";
     if (end.exited) {
       const std::string code = std::to_string(end.code);
@@ -170,7 +170,7 @@ class PipeSink : public PrinterSink {
   // lines are gone either way, so the handler's answer changes nothing here.
   void EndJob() {
     if (!pipe_.Running()) return;
-    const CommandPipe::End end = pipe_.Stop();
+    const env::CommandPipe::End end = pipe_.Stop();
     if (end.interrupted) EndForSignal();
     const std::optional<Fault> fault =
         end.timed_out
@@ -191,7 +191,7 @@ class PipeSink : public PrinterSink {
   std::string target_;
   std::string command_;
   std::chrono::milliseconds timeout_;
-  CommandPipe pipe_;
+  env::CommandPipe pipe_;
   int job_lines_ = 0;  // the lines of the running command's job
 };
 

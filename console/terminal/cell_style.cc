@@ -1,6 +1,6 @@
 #include "console/terminal/cell_style.h"
 
-namespace console {
+namespace console::terminal {
 
 int AnsiOfPcColour(int pc_colour) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -29,4 +29,4 @@ CellStyle StyleOfCell(int foreground, int background, ColourDepth depth) {
   return style;
 }
 
-}  // namespace console
+}  // namespace console::terminal

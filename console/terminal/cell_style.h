@@ -2,7 +2,7 @@
 // terminal can show.
 #pragma once
 
-namespace console {
+namespace console::terminal {
 
 // The colours a terminal can show.
 enum class ColourDepth {
@@ -29,4 +29,4 @@ int AnsiOfPcColour(int pc_colour);
 // foregrounds 8-15 are bold, 16-31 blink, a background of 7 is reverse video.
 CellStyle StyleOfCell(int foreground, int background, ColourDepth depth);
 
-}  // namespace console
+}  // namespace console::terminal

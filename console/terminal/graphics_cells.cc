@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 std::uint8_t HalfColour(const Framebuffer& pixels, int x0, int y0) {
@@ -53,4 +53,4 @@ int PcColourOf(const Framebuffer& pixels, int colour) {
   return (pixels.palette == 0 ? 8 : 9) + 2 * colour;
 }
 
-}  // namespace console
+}  // namespace console::terminal

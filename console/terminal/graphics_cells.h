@@ -7,7 +7,7 @@
 
 #include "console/pc/machine.h"
 
-namespace console {
+namespace console::terminal {
 
 struct GraphicsCell {
   // Graphics colours 0-3 of the two halves; for a text cell, the character's colour (upper)
@@ -30,4 +30,4 @@ GraphicsCells GraphicsCellsOf(const Framebuffer& pixels, const TextScreen& grid)
 // (palette 1: cyan, magenta, white; palette 0: green, red, brown).
 int PcColourOf(const Framebuffer& pixels, int colour);
 
-}  // namespace console
+}  // namespace console::terminal

@@ -4,7 +4,7 @@
 
 #include "console/pc/cp437.h"
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -256,4 +256,4 @@ std::optional<KeyEvent> KeyDecoder::DecodeText(bool timed_out) {
   return Consume(length, Byte(static_cast<char>(*byte)));
 }
 
-}  // namespace console
+}  // namespace console::terminal

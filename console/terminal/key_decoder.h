@@ -13,7 +13,7 @@
 
 #include "console/pc/console.h"
 
-namespace console {
+namespace console::terminal {
 
 struct KeyEvent {
   enum class Kind {
@@ -72,4 +72,4 @@ class KeyDecoder {
 // The PC scan code of a letter key (Alt-A 30 ... Alt-Z 44), 0 for anything else.
 int ScanOfLetter(char letter);
 
-}  // namespace console
+}  // namespace console::terminal

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 constexpr char kCsi[] = "\x1b[";
@@ -381,4 +381,4 @@ std::string Render(TermState& state, const TermFrame& wanted_frame, const TermCa
   return out;
 }
 
-}  // namespace console
+}  // namespace console::terminal

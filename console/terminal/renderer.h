@@ -14,7 +14,7 @@
 
 #include "console/terminal/cell_style.h"
 
-namespace console {
+namespace console::terminal {
 
 // A terminal cell: one character (a Unicode code point; below 128 on a terminal that is not
 // UTF-8) in its attributes.
@@ -86,4 +86,4 @@ std::string ResetAttributes(TermState& state, const TermCaps& caps);
 // The bytes that move the cursor to `row`, `column`, and `state` updated.
 std::string MoveCursor(TermState& state, int row, int column, const TermCaps& caps);
 
-}  // namespace console
+}  // namespace console::terminal

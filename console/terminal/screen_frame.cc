@@ -6,7 +6,7 @@
 #include "console/pc/cp437.h"
 #include "console/terminal/graphics_cells.h"
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 constexpr char32_t kUpperHalf = U'\u2580', kLowerHalf = U'\u2584', kFullBlock = U'\u2588';
@@ -98,4 +98,4 @@ TermFrame ComposeFrame(const Machine& m, int lines, int columns, const ScreenLoo
   return frame;
 }
 
-}  // namespace console
+}  // namespace console::terminal

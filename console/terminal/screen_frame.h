@@ -6,7 +6,7 @@
 #include "console/terminal/cell_style.h"
 #include "console/terminal/renderer.h"
 
-namespace console {
+namespace console::terminal {
 
 // How the terminal shows the PC's screens.
 struct ScreenLook {
@@ -23,4 +23,4 @@ inline constexpr int kLeastLines = kRows, kLeastColumns = kMaxColumns;
 // monochrome display, or a terminal without colours) no colour is sent.
 TermFrame ComposeFrame(const Machine& m, int lines, int columns, const ScreenLook& look);
 
-}  // namespace console
+}  // namespace console::terminal

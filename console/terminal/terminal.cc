@@ -25,7 +25,7 @@
 #include "console/terminal/terminal_caps.h"
 #include "console/terminal/terminal_restore.h"
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 using Clock = KeyDecoder::Clock;
@@ -50,7 +50,7 @@ void Wake() {
 }
 
 void OnEndSignal(int signal) {
-  NoteEndSignal(signal);
+  env::NoteEndSignal(signal);
   Wake();
 }
 
@@ -369,4 +369,4 @@ void Terminal::ScreenChanged() {
 
 void Terminal::Present() { impl_->Present(); }
 
-}  // namespace console
+}  // namespace console::terminal

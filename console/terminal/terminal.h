@@ -10,7 +10,7 @@
 #include "console/pc/backend.h"
 #include "console/pc/machine.h"
 
-namespace console {
+namespace console::terminal {
 
 // Before the terminal opens: SIGPIPE ignored (a closed printer pipe is reported by the write);
 // SIGINT, SIGTERM and SIGHUP noted (NoteEndSignal): the next key wait ends the program with status
@@ -55,4 +55,4 @@ class Terminal : public Backend {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace console
+}  // namespace console::terminal

@@ -10,7 +10,7 @@
 
 #include "console/terminal/terminal_restore.h"
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 // A string capability without its padding; "" when the terminal has none.
@@ -127,4 +127,4 @@ bool ReadTerminalDescription(int fd, bool utf8, TerminalDescription& d, KeyDecod
   return true;
 }
 
-}  // namespace console
+}  // namespace console::terminal

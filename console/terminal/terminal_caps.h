@@ -6,7 +6,7 @@
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/renderer.h"
 
-namespace console {
+namespace console::terminal {
 
 struct TerminalDescription {
   TermCaps caps;
@@ -26,4 +26,4 @@ struct TerminalDescription {
 bool ReadTerminalDescription(int fd, bool utf8, TerminalDescription& description,
                              KeyDecoder& decoder, std::string& problem);
 
-}  // namespace console
+}  // namespace console::terminal

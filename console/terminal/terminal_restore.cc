@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstddef>
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 // Every signal whose default action ends the process, but SIGINT, SIGTERM, SIGHUP (noted, the
@@ -197,4 +197,4 @@ std::string WithoutPadding(std::string_view capability) {
   return bytes;
 }
 
-}  // namespace console
+}  // namespace console::terminal

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace console::terminal {
 
 // Makes every signal whose default action ends the process restore the terminal first (when it
 // is armed) and then end the process by that default action, so the status is still 128 + the
@@ -54,4 +54,4 @@ bool SuspendNow();
 // delays slow terminals, and a signal handler cannot wait.
 std::string WithoutPadding(std::string_view capability);
 
-}  // namespace console
+}  // namespace console::terminal

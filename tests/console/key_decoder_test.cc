@@ -8,18 +8,20 @@ namespace console {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = KeyEvent::Kind;
-const KeyDecoder::Clock::time_point t0{};
+using Kind = console::terminal::KeyEvent::Kind;
+const console::terminal::KeyDecoder::Clock::time_point t0{};
 
-KeyEvent K(Key key) { return KeyEvent{Kind::kKey, std::move(key)}; }
-const KeyEvent kBeep{Kind::kBeep, {}};
-const KeyEvent kInterrupt{Kind::kInterrupt, {}};
+console::terminal::KeyEvent K(Key key) {
+  return console::terminal::KeyEvent{Kind::kKey, std::move(key)};
+}
+const console::terminal::KeyEvent kBeep{Kind::kBeep, {}};
+const console::terminal::KeyEvent kInterrupt{Kind::kInterrupt, {}};
 
 // Everything the bytes decode to, fed at once and read after the Esc timeout.
-std::vector<KeyEvent> Decode(std::string_view bytes, bool utf8 = true) {
-  KeyDecoder decoder(utf8);
+std::vector<console::terminal::KeyEvent> Decode(std::string_view bytes, bool utf8 = true) {
+  console::terminal::KeyDecoder decoder(utf8);
   decoder.Feed(bytes, t0);
-  std::vector<KeyEvent> events;
+  std::vector<console::terminal::KeyEvent> events;
   while (auto e = decoder.Next(t0 + 1s)) events.push_back(*e);
   return events;
 }
@@ -45,53 +47,57 @@ TEST(KeyDecoder, EscapeSequencesOfCommonTerminals) {
            {"\x1b[3~", Extended(83)},  {"\x1bOM", "\r"},           {"\x1b[Z", Extended(15)},
        }) {
     // clang-format on
-    EXPECT_EQ(Decode(c.bytes), std::vector<KeyEvent>{K(c.key)}) << c.bytes + 1;
+    EXPECT_EQ(Decode(c.bytes), std::vector<console::terminal::KeyEvent>{K(c.key)}) << c.bytes + 1;
   }
 }
 
 TEST(KeyDecoder, PlainKeysAndControlBytes) {
-  EXPECT_EQ(Decode("aZ 9~"), (std::vector<KeyEvent>{K("a"), K("Z"), K(" "), K("9"), K("~")}));
-  EXPECT_EQ(Decode("\r\n\r\n"), (std::vector<KeyEvent>{K("\r"), K("\r")}));  // CR LF is one
-  EXPECT_EQ(Decode("\n\x08\x7f\t"), (std::vector<KeyEvent>{K("\r"), K("\b"), K("\b"), K("\t")}));
+  EXPECT_EQ(Decode("aZ 9~"),
+            (std::vector<console::terminal::KeyEvent>{K("a"), K("Z"), K(" "), K("9"), K("~")}));
+  EXPECT_EQ(Decode("\r\n\r\n"),
+            (std::vector<console::terminal::KeyEvent>{K("\r"), K("\r")}));  // CR LF is one
+  EXPECT_EQ(Decode("\n\x08\x7f\t"),
+            (std::vector<console::terminal::KeyEvent>{K("\r"), K("\b"), K("\b"), K("\t")}));
   // Other control bytes never become keys; Ctrl-C is the interrupt.
   EXPECT_EQ(Decode(std::string("\x01\x00\x1c\x07", 4)),
-            (std::vector<KeyEvent>{kBeep, kBeep, kBeep, kBeep}));
-  EXPECT_EQ(Decode("x\x03y"), (std::vector<KeyEvent>{K("x"), kInterrupt, K("y")}));
+            (std::vector<console::terminal::KeyEvent>{kBeep, kBeep, kBeep, kBeep}));
+  EXPECT_EQ(Decode("x\x03y"),
+            (std::vector<console::terminal::KeyEvent>{K("x"), kInterrupt, K("y")}));
 }
 
 // Ctrl-Z used to be refused with a beep; it now asks for the program to be suspended.
 TEST(KeyDecoder, CtrlZSuspendsInsteadOfBeeping) {
-  const KeyEvent suspend{KeyEvent::Kind::kSuspend, {}};
+  const console::terminal::KeyEvent suspend{console::terminal::KeyEvent::Kind::kSuspend, {}};
   EXPECT_EQ(Decode("a\x1a"
                    "b"),
-            (std::vector<KeyEvent>{K("a"), suspend, K("b")}));
+            (std::vector<console::terminal::KeyEvent>{K("a"), suspend, K("b")}));
 }
 
 TEST(KeyDecoder, AltWithLetter) {
   EXPECT_EQ(Decode("\x1b"
                    "a"),
-            std::vector<KeyEvent>{K(Extended(30))});
+            std::vector<console::terminal::KeyEvent>{K(Extended(30))});
   EXPECT_EQ(Decode("\x1b"
                    "B"),
-            std::vector<KeyEvent>{K(Extended(48))});
-  EXPECT_EQ(Decode("\x1bq\x1bz\x1bm"),
-            (std::vector<KeyEvent>{K(Extended(16)), K(Extended(44)), K(Extended(50))}));
+            std::vector<console::terminal::KeyEvent>{K(Extended(48))});
+  EXPECT_EQ(Decode("\x1bq\x1bz\x1bm"), (std::vector<console::terminal::KeyEvent>{
+                                           K(Extended(16)), K(Extended(44)), K(Extended(50))}));
   // Esc typed just before a digit is the Esc key and the digit.
   EXPECT_EQ(Decode("\x1b"
                    "1"),
-            (std::vector<KeyEvent>{K("\x1b"), K("1")}));
+            (std::vector<console::terminal::KeyEvent>{K("\x1b"), K("1")}));
   // ESC O is the start of SS3 keys, so Alt-O is known only once nothing follows.
-  EXPECT_EQ(Decode("\x1bO"), std::vector<KeyEvent>{K(Extended(24))});
-  EXPECT_EQ(ScanOfLetter('s'), 31);
-  EXPECT_EQ(ScanOfLetter('1'), 0);
+  EXPECT_EQ(Decode("\x1bO"), std::vector<console::terminal::KeyEvent>{K(Extended(24))});
+  EXPECT_EQ(console::terminal::ScanOfLetter('s'), 31);
+  EXPECT_EQ(console::terminal::ScanOfLetter('1'), 0);
 }
 
 TEST(KeyDecoder, LoneEscWaitsForItsTimeout) {
-  KeyDecoder decoder;
+  console::terminal::KeyDecoder decoder;
   decoder.Feed("\x1b", t0);
   EXPECT_EQ(decoder.Next(t0), std::nullopt);
   EXPECT_EQ(decoder.Next(t0 + 10ms), std::nullopt);
-  EXPECT_EQ(decoder.Deadline(), t0 + KeyDecoder::kEscTimeout);
+  EXPECT_EQ(decoder.Deadline(), t0 + console::terminal::KeyDecoder::kEscTimeout);
   // The rest of a sequence arriving in a later read completes it.
   decoder.Feed("[2", t0 + 20ms);
   EXPECT_EQ(decoder.Next(t0 + 30ms), std::nullopt);
@@ -100,26 +106,29 @@ TEST(KeyDecoder, LoneEscWaitsForItsTimeout) {
   EXPECT_EQ(decoder.Deadline(), std::nullopt);
 
   decoder.Feed("\x1b", t0 + 100ms);
-  EXPECT_EQ(decoder.Next(t0 + 100ms + KeyDecoder::kEscTimeout), K("\x1b"));
+  EXPECT_EQ(decoder.Next(t0 + 100ms + console::terminal::KeyDecoder::kEscTimeout), K("\x1b"));
   EXPECT_EQ(decoder.Next(t0 + 1s), std::nullopt);
 }
 
 TEST(KeyDecoder, EscFollowedByOtherInput) {
-  EXPECT_EQ(Decode("\x1b\x1b"), (std::vector<KeyEvent>{K("\x1b"), K("\x1b")}));
-  EXPECT_EQ(Decode("\x1b\r"), (std::vector<KeyEvent>{K("\x1b"), K("\r")}));
-  EXPECT_EQ(Decode("\x1b\x1b[A"), (std::vector<KeyEvent>{K("\x1b"), K(Extended(72))}));
+  EXPECT_EQ(Decode("\x1b\x1b"), (std::vector<console::terminal::KeyEvent>{K("\x1b"), K("\x1b")}));
+  EXPECT_EQ(Decode("\x1b\r"), (std::vector<console::terminal::KeyEvent>{K("\x1b"), K("\r")}));
+  EXPECT_EQ(Decode("\x1b\x1b[A"),
+            (std::vector<console::terminal::KeyEvent>{K("\x1b"), K(Extended(72))}));
 }
 
 TEST(KeyDecoder, UnknownOrBrokenSequencesBeep) {
-  EXPECT_EQ(Decode("\x1b[99~x"), (std::vector<KeyEvent>{kBeep, K("x")}));
-  EXPECT_EQ(Decode("\x1b[<0;3;4M"), std::vector<KeyEvent>{kBeep});  // a mouse report
-  EXPECT_EQ(Decode("\x1b[12"), std::vector<KeyEvent>{kBeep});       // cut short
-  EXPECT_EQ(Decode("\x1bOz"), std::vector<KeyEvent>{kBeep});
-  EXPECT_EQ(Decode("\x1b[" + std::string(40, '1')), std::vector<KeyEvent>{kBeep});
+  EXPECT_EQ(Decode("\x1b[99~x"), (std::vector<console::terminal::KeyEvent>{kBeep, K("x")}));
+  EXPECT_EQ(Decode("\x1b[<0;3;4M"),
+            std::vector<console::terminal::KeyEvent>{kBeep});                     // a mouse report
+  EXPECT_EQ(Decode("\x1b[12"), std::vector<console::terminal::KeyEvent>{kBeep});  // cut short
+  EXPECT_EQ(Decode("\x1bOz"), std::vector<console::terminal::KeyEvent>{kBeep});
+  EXPECT_EQ(Decode("\x1b[" + std::string(40, '1')),
+            std::vector<console::terminal::KeyEvent>{kBeep});
 }
 
 TEST(KeyDecoder, TerminfoSequencesComeFirst) {
-  KeyDecoder decoder;
+  console::terminal::KeyDecoder decoder;
   decoder.AddSequence("\x1b[M", FKey(12 - 2));  // a terminal's own F10
   decoder.AddSequence("\x1b[200x", FKey(3));
   decoder.AddSequence("\x7f", Extended(83));  // not an escape sequence: ignored
@@ -133,25 +142,28 @@ TEST(KeyDecoder, TerminfoSequencesComeFirst) {
 }
 
 TEST(KeyDecoder, Utf8TextAsCp437) {
-  EXPECT_EQ(Decode("caf\xc3\xa9"), (std::vector<KeyEvent>{K("c"), K("a"), K("f"), K("\x82")}));
+  EXPECT_EQ(Decode("caf\xc3\xa9"),
+            (std::vector<console::terminal::KeyEvent>{K("c"), K("a"), K("f"), K("\x82")}));
   EXPECT_EQ(Decode("\xe2\x80\x9cHi\xe2\x80\x99"),
-            (std::vector<KeyEvent>{K("\""), K("H"), K("i"), K("'")}));
+            (std::vector<console::terminal::KeyEvent>{K("\""), K("H"), K("i"), K("'")}));
   // No CP437 form, a control glyph, broken UTF-8: a beep each, the rest goes on.
   EXPECT_EQ(Decode("\xe2\x82\xac"
                    "a"),
-            (std::vector<KeyEvent>{kBeep, K("a")}));                    // €
-  EXPECT_EQ(Decode("\xe2\x98\xba"), std::vector<KeyEvent>{kBeep});      // ☺
-  EXPECT_EQ(Decode("\xf0\x9f\x98\x80"), std::vector<KeyEvent>{kBeep});  // emoji
+            (std::vector<console::terminal::KeyEvent>{kBeep, K("a")}));                    // €
+  EXPECT_EQ(Decode("\xe2\x98\xba"), std::vector<console::terminal::KeyEvent>{kBeep});      // ☺
+  EXPECT_EQ(Decode("\xf0\x9f\x98\x80"), std::vector<console::terminal::KeyEvent>{kBeep});  // emoji
   EXPECT_EQ(Decode("\xc3"
                    "a"),
-            (std::vector<KeyEvent>{kBeep, K("a")}));
-  EXPECT_EQ(Decode("\xff\x80"), (std::vector<KeyEvent>{kBeep, kBeep}));
-  EXPECT_EQ(Decode("\xc0\xaf"), (std::vector<KeyEvent>{kBeep, kBeep}));             // overlong '/'
-  EXPECT_EQ(Decode("\xed\xa0\x80"), (std::vector<KeyEvent>{kBeep, kBeep, kBeep}));  // surrogate
+            (std::vector<console::terminal::KeyEvent>{kBeep, K("a")}));
+  EXPECT_EQ(Decode("\xff\x80"), (std::vector<console::terminal::KeyEvent>{kBeep, kBeep}));
+  EXPECT_EQ(Decode("\xc0\xaf"),
+            (std::vector<console::terminal::KeyEvent>{kBeep, kBeep}));  // overlong '/'
+  EXPECT_EQ(Decode("\xed\xa0\x80"),
+            (std::vector<console::terminal::KeyEvent>{kBeep, kBeep, kBeep}));  // surrogate
 }
 
 TEST(KeyDecoder, Utf8SplitOverReads) {
-  KeyDecoder decoder;
+  console::terminal::KeyDecoder decoder;
   decoder.Feed("\xc3", t0);
   EXPECT_EQ(decoder.Next(t0), std::nullopt);
   decoder.Feed("\xb1", t0 + 1ms);
@@ -161,8 +173,10 @@ TEST(KeyDecoder, Utf8SplitOverReads) {
 }
 
 TEST(KeyDecoder, Latin1Terminal) {
-  EXPECT_EQ(Decode("\xe9\xd1", false), (std::vector<KeyEvent>{K("\x82"), K("\xa5")}));
-  EXPECT_EQ(Decode("\x85\xa4", false), (std::vector<KeyEvent>{kBeep, kBeep}));  // C1, currency
+  EXPECT_EQ(Decode("\xe9\xd1", false),
+            (std::vector<console::terminal::KeyEvent>{K("\x82"), K("\xa5")}));
+  EXPECT_EQ(Decode("\x85\xa4", false),
+            (std::vector<console::terminal::KeyEvent>{kBeep, kBeep}));  // C1, currency
 }
 
 }  // namespace

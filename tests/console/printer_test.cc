@@ -113,7 +113,7 @@ TEST_F(PrinterSinkTest, EndSignalCutsAPrinterWaitShort) {
   auto sink = MakePrinterSink("|echo $$ >'" + fifo + "'; exec sleep 30");
   std::thread signaller([&fifo] {
     AwaitFullPipe(CommandPid(fifo));
-    NoteEndSignal(SIGTERM);
+    console::env::NoteEndSignal(SIGTERM);
   });
   int status = 0;
   try {
@@ -128,7 +128,7 @@ TEST_F(PrinterSinkTest, EndSignalCutsAPrinterWaitShort) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(sink->Finish(), ProgramEnd);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  NoteEndSignal(0);
+  console::env::NoteEndSignal(0);
 }
 
 TEST_F(PrinterSinkTest, FifoThatIsNeverReadTimesOut) {

@@ -46,9 +46,9 @@ Ending InChild(void (*steps)(int fd)) {
 }
 
 void Armed(int fd) {
-  RestoreTerminalOnEndingSignals();
-  PrepareTerminalRestore(fd, kRestore);
-  ArmTerminalRestore();
+  console::terminal::RestoreTerminalOnEndingSignals();
+  console::terminal::PrepareTerminalRestore(fd, kRestore);
+  console::terminal::ArmTerminalRestore();
 }
 
 TEST(TerminalRestore, AnEndingSignalWritesThePreparedBytesOnceThenEndsTheProcessByItself) {
@@ -80,28 +80,28 @@ TEST(TerminalRestore, AnEndingSignalWritesThePreparedBytesOnceThenEndsTheProcess
       {"restored by the program first, the bytes written once",
        [](int fd) {
          Armed(fd);
-         RestoreTerminal();
-         RestoreTerminal();
+         console::terminal::RestoreTerminal();
+         console::terminal::RestoreTerminal();
          raise(SIGQUIT);
        },
        SIGQUIT, kRestore},
       {"already restored otherwise",
        [](int fd) {
          Armed(fd);
-         DisarmTerminalRestore();
+         console::terminal::DisarmTerminalRestore();
          raise(SIGQUIT);
        },
        SIGQUIT, ""},
       {"before the terminal is opened",
        [](int) {
-         RestoreTerminalOnEndingSignals();
+         console::terminal::RestoreTerminalOnEndingSignals();
          raise(SIGALRM);
        },
        SIGALRM, ""},
       {"prepared, not yet armed",
        [](int fd) {
-         RestoreTerminalOnEndingSignals();
-         PrepareTerminalRestore(fd, kRestore);
+         console::terminal::RestoreTerminalOnEndingSignals();
+         console::terminal::PrepareTerminalRestore(fd, kRestore);
          raise(SIGUSR2);
        },
        SIGUSR2, ""},
@@ -140,7 +140,8 @@ TEST(TerminalRestore, PaddingIsLeftOutOfTheBytes) {
       {"$<5", "$<5"},
       {"$5>", "$5>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(WithoutPadding(c.capability), c.bytes) << c.capability;
+  for (const Case& c : cases)
+    EXPECT_EQ(console::terminal::WithoutPadding(c.capability), c.bytes) << c.capability;
 }
 
 }  // namespace

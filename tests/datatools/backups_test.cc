@@ -30,8 +30,8 @@ class BackupsTest : public test_support::ProgramTest {
     SetDate(date);
     std::ostringstream err;
     bool backed_up = false;
-    ASSERT_EQ(console::OpenDataDirectory(console::TestEnv(), true, &MakeBackup, &BackReviewFile,
-                                         backup_name, err, &backed_up),
+    ASSERT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &MakeBackup,
+                                                   &BackReviewFile, backup_name, err, &backed_up),
               std::nullopt);
     EXPECT_EQ(err.str(), "");
     if (backed_up) console::machine().at_sound_start = [] { PruneBackups(console::TestEnv()); };
@@ -209,8 +209,8 @@ TEST_F(BackupsTest, ADirectoryWithoutDataFilesGetsNone) {
 TEST_F(BackupsTest, AStartWhoseBackupFailsSaysSoAndGoesOn) {
   data().env().FailNext("mkdir", EROFS);
   std::ostringstream err;
-  EXPECT_EQ(console::OpenDataDirectory(console::TestEnv(), true, &MakeBackup, &BackReviewFile,
-                                       "20260102-030405", err),
+  EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &MakeBackup,
+                                                 &BackReviewFile, "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(err.str(),
             "kolvandra: no backup made: backups/20260102-030405: Read-only file system\n");
@@ -237,7 +237,7 @@ TEST_F(BackupsTest, AStartThatFailsPushesOutNoBackup) {
 }
 
 TEST_F(BackupsTest, PruningFollowsNoSymbolicLink) {
-  console::MemoryEnv& env = data().env();
+  console::env::MemoryEnv& env = data().env();
   env.Put("/home/user/important/THESIS.TXT", "years of work");
   env.Put("/home/user/notes", "kept");
   env.MakeDirectories("/data/backups/20200102-000000");
@@ -267,7 +267,7 @@ TEST_F(BackupsTest, AFileUnchangedSinceTheNewestBackupIsLinkedToIt) {
   ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
   data().Write("MONTHCUR", TextFileBytes({".5"}));
   ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260103-030405", &problem));
-  console::MemoryEnv& env = data().env();
+  console::env::MemoryEnv& env = data().env();
   EXPECT_TRUE(env.SameFile(BackupPath("20260102-030405", "BACKREVW.DTA"),
                            BackupPath("20260103-030405", "BACKREVW.DTA")));
   // The live files are never linked: the program appends to them in place.

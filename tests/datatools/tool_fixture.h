@@ -21,7 +21,7 @@ struct ToolRun {
   std::string err;
 };
 
-using Tool = int (*)(console::Env& env, const std::string& file, std::istream& in,
+using Tool = int (*)(console::env::Env& env, const std::string& file, std::istream& in,
                      std::ostream& out, std::ostream& err);
 
 // Runs a tool's body as the launcher runs a tool: a failure that ends it is its status and its

@@ -94,8 +94,8 @@ const std::vector<std::pair<std::string, std::string>>& InstalledFiles() {
   return files;
 }
 
-std::unique_ptr<console::MemoryEnv> InstalledEnv() {
-  auto env = std::make_unique<console::MemoryEnv>();
+std::unique_ptr<console::env::MemoryEnv> InstalledEnv() {
+  auto env = std::make_unique<console::env::MemoryEnv>();
   env->MakeDirectories(std::string(kDataDirectory));
   for (const auto& [name, bytes] : InstalledFiles()) env->Put(DataPath(name), bytes);
   return env;
@@ -105,15 +105,15 @@ std::string DataPath(std::string_view name) {
   return std::string(kDataDirectory) + "/" + std::string(name);
 }
 
-std::string ReadData(const console::MemoryEnv& env, std::string_view name) {
+std::string ReadData(const console::env::MemoryEnv& env, std::string_view name) {
   return env.Get(DataPath(name)).value_or("");
 }
 
-void WriteData(console::MemoryEnv& env, std::string_view name, std::string_view bytes) {
+void WriteData(console::env::MemoryEnv& env, std::string_view name, std::string_view bytes) {
   env.Put(DataPath(name), bytes);
 }
 
-Process::Process(console::MemoryEnv& env)
+Process::Process(console::env::MemoryEnv& env)
     : machine_(std::make_unique<console::Machine>(env)),
       keys_(std::make_unique<ScriptBackend>(*machine_)) {
   machine_->data_directory = std::string(kDataDirectory);

@@ -74,17 +74,17 @@ class ScriptBackend : public console::Backend {
 const std::vector<std::pair<std::string, std::string>>& InstalledFiles();
 
 // A file system holding the data directory as installed, with no history file yet.
-std::unique_ptr<console::MemoryEnv> InstalledEnv();
+std::unique_ptr<console::env::MemoryEnv> InstalledEnv();
 std::string DataPath(std::string_view name);
 // The bytes of a file of the data directory ("" when it is missing).
-std::string ReadData(const console::MemoryEnv& env, std::string_view name);
-void WriteData(console::MemoryEnv& env, std::string_view name, std::string_view bytes);
+std::string ReadData(const console::env::MemoryEnv& env, std::string_view name);
+void WriteData(console::env::MemoryEnv& env, std::string_view name, std::string_view bytes);
 
 // One process of the program over `env`: a machine in its power-on state on the data directory,
 // the colour adapter and kToday, made current, with a ScriptBackend as its back-end and printer.
 class Process {
  public:
-  explicit Process(console::MemoryEnv& env);
+  explicit Process(console::env::MemoryEnv& env);
   ~Process();
 
   console::Machine& machine() { return *machine_; }

@@ -17,15 +17,16 @@
 
 namespace {
 
-using console::KeyDecoder;
-using console::KeyEvent;
+using console::terminal::KeyDecoder;
+using console::terminal::KeyEvent;
 using namespace std::chrono_literals;
 
 bool KnownScan(int scan) {
   static const std::set<int> scans = [] {
     std::set<int> s = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 133, 134, 15};
     for (int f = 59; f <= 68; ++f) s.insert(f);
-    for (char letter = 'A'; letter <= 'Z'; ++letter) s.insert(console::ScanOfLetter(letter));
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+      s.insert(console::terminal::ScanOfLetter(letter));
     return s;
   }();
   return scans.count(scan) != 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kRecord = console::kRecordSize;
+constexpr std::size_t kRecord = console::dos::kRecordSize;
 
 // Record n (from 1) as the file holds it, zero bytes past its end.
 std::string RecordOf(const std::string& file, std::int64_t n) {

@@ -18,8 +18,8 @@
 
 namespace {
 
-using console::KeyDecoder;
-using console::KeyEvent;
+using console::terminal::KeyDecoder;
+using console::terminal::KeyEvent;
 
 // The code points of valid UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF), or
 // nothing for invalid input.

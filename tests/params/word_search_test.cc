@@ -307,9 +307,9 @@ TEST_F(WordSearchTest, EndSignalStopsALongSearchBetweenRecords) {
   // Record 1 matches; while its screen waits for Enter the terminal is closed (SIGHUP). The rest
   // of the search waits for no key: it must stop at the next record, not run to its end.
   Search("TOPIC 001", "T", "x");
-  keys().Then([] { console::NoteEndSignal(SIGHUP); }).Press("\r");
+  keys().Then([] { console::env::NoteEndSignal(SIGHUP); }).Press("\r");
   const console::ProgramEnd end = RunProgram();
-  console::NoteEndSignal(0);
+  console::env::NoteEndSignal(0);
   EXPECT_EQ(end.status, 128 + SIGHUP);
   EXPECT_EQ(console::RowText(13).find("is now completed."), std::string::npos);
 }

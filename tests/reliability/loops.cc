@@ -22,7 +22,7 @@
 namespace reliability {
 namespace {
 
-using console::MemoryEnv;
+using console::env::MemoryEnv;
 using Call = MemoryEnv::Call;
 
 constexpr int kFaults[] = {ENOSPC, EROFS, EIO, ENOMEDIUM};
@@ -43,9 +43,9 @@ enum class Kind {
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 Kind KindOf(const std::string& path) {
-  if (path.find("/" + std::string(console::kTemporaryPrefix)) != std::string::npos ||
+  if (path.find("/" + std::string(console::env::kTemporaryPrefix)) != std::string::npos ||
       path.find("/.kolvandra-new-") != std::string::npos ||  // a first run's directory
-      path.ends_with("/" + std::string(console::kJournalName)))
+      path.ends_with("/" + std::string(console::dos::kJournalName)))
     return Kind::kTemporary;
   const std::string name = BaseName(path);
   if (name == "PREVDATA" || name == "CURFILE.DTA" || name == "BV.DTA") return Kind::kReplaced;
@@ -218,11 +218,11 @@ void CheckCrashFiles(const Counted& counted, const Files& now, Problems& problem
 // What a start does first: an operation the run left in the journal (cut short by a crash, or
 // by a failure whose undoing failed too) is undone. True when there was one.
 bool UndoneAsTheNextStartDoes(const std::vector<std::string>& roots, Problems& problems) {
-  const std::string journal = roots.front() + "/" + std::string(console::kJournalName);
+  const std::string journal = roots.front() + "/" + std::string(console::dos::kJournalName);
   if (!console::TestMemoryEnv().Exists(journal)) return false;
-  const std::string directory = console::DataDirectory();
+  const std::string directory = console::dos::DataDirectory();
   console::SetDataDirectory(roots.front());
-  if (const std::string problem = console::RecoverJournal(); !problem.empty())
+  if (const std::string problem = console::dos::RecoverJournal(); !problem.empty())
     problems.push_back(problem);
   console::SetDataDirectory(directory);
   return true;
@@ -321,8 +321,8 @@ std::set<int> DiskErrors(int system_error, const std::string& op) {
 std::string DosNameOf(const std::string& path) {
   std::string name = BaseName(path);
   if (name == "PRINTER.TXT") return "PRN";
-  if (name.starts_with(console::kTemporaryPrefix)) {
-    name.erase(0, console::kTemporaryPrefix.size());
+  if (name.starts_with(console::env::kTemporaryPrefix)) {
+    name.erase(0, console::env::kTemporaryPrefix.size());
     name.erase(name.rfind('.', name.rfind('.') - 1));
   }
   const bool dos =
@@ -407,7 +407,8 @@ void CheckFaultOutcome(const Operation& operation, const Counted& counted, std::
       // The import's scratch file is no file of the program's: the tool names it as such, in
       // the system's words.
       const bool scratch =
-          BaseName(failed.path).starts_with(std::string(console::kTemporaryPrefix) + "IMPORT.");
+          BaseName(failed.path)
+              .starts_with(std::string(console::env::kTemporaryPrefix) + "IMPORT.");
       const std::string name = scratch ? "the scratch file" : DosNameOf(failed.path);
       // When every call fails from then on, the scratch file's failure may only end the reading,
       // and the line then says the next file's failure, a write.
@@ -667,7 +668,7 @@ LoopCounts RunCrashLoop(const Operation& operation) {
         const std::vector<std::string> around = NamesAround(operation.roots);
         if (std::any_of(around.begin(), around.end(), [](const std::string& path) {
               return KindOf(path) == Kind::kTemporary &&
-                     !path.ends_with(std::string(console::kJournalName));
+                     !path.ends_with(std::string(console::dos::kJournalName));
             }))
           ++counts.leftovers;
         if (UndoneAsTheNextStartDoes(operation.roots, problems)) ++counts.journals;
@@ -705,7 +706,7 @@ LoopCounts RunCrashLoop(const Operation& operation) {
   const bool temporaries =
       std::any_of(counted.calls.begin(), counted.calls.end(), [](const Call& call) {
         return call.op == "open" && KindOf(call.path) == Kind::kTemporary &&
-               !call.path.ends_with(std::string(console::kJournalName));
+               !call.path.ends_with(std::string(console::dos::kJournalName));
       });
   if (temporaries) {
     EXPECT_GT(counts.leftovers, 0u) << "no power loss left a temporary file";
@@ -728,12 +729,12 @@ LoopCounts RunSignalLoop(const Operation& operation) {
         [&] {
           MemoryEnv& env = console::TestMemoryEnv();
           env.ResetCalls();
-          env.AtCall(n, [signal] { console::NoteEndSignal(signal); });
+          env.AtCall(n, [signal] { console::env::NoteEndSignal(signal); });
         },
         [] {});
     ++counts.runs;
-    const int noted = console::EndSignal();
-    console::NoteEndSignal(0);
+    const int noted = console::env::EndSignal();
+    console::env::NoteEndSignal(0);
     Problems problems = outcome.problems;
     if (noted != signal) problems.push_back("the signal was not noted");
     // The step in progress is finished; the program ends at its next key wait.

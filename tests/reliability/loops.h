@@ -66,14 +66,14 @@ struct Operation {
   Invariant invariant;
   // The call (counted from the operation's first) after which the operation's own data counts as
   // saved, from the calls of the counting run; 0 when nothing of it must survive a failure.
-  std::function<std::size_t(const std::vector<console::MemoryEnv::Call>&)> saved_after;
+  std::function<std::size_t(const std::vector<console::env::MemoryEnv::Call>&)> saved_after;
 };
 
 // What the counting run found: the operation's calls, and the files at every call boundary from
 // its start to the end of the run (versions[k]: after k calls; versions[calls.size()]: as the
 // operation leaves them; versions.back(): at the end of the run).
 struct Counted {
-  std::vector<console::MemoryEnv::Call> calls;
+  std::vector<console::env::MemoryEnv::Call> calls;
   std::vector<Files> versions;
   const Files& before() const { return versions.front(); }
   const Files& after() const { return versions[calls.size()]; }

@@ -59,13 +59,13 @@ std::vector<common::VerseRecord> Verses(int count) {
 
 // A fresh file system holding `files` in `directory`, and a fresh machine on it.
 void FreshMachine(const std::string& directory, const Names& files, const std::string& date) {
-  console::UseTestEnv(std::make_unique<console::MemoryEnv>());
+  console::UseTestEnv(std::make_unique<console::env::MemoryEnv>());
   console::NewTestMachine();
   console::Machine& machine = console::machine();
   machine.data_directory = directory;
   machine.date = date;
   machine.equipment_byte = kColour;
-  console::MemoryEnv& env = console::TestMemoryEnv();
+  console::env::MemoryEnv& env = console::TestMemoryEnv();
   env.MakeDirectories(directory);
   for (const auto& [name, bytes] : files) env.Put(directory + "/" + name, bytes);
 }
@@ -144,7 +144,7 @@ void Reviews(console::Headless& keys, std::vector<int> review_keys) {
 // there are verses enough), F10. Each month file is then appended as a reader sees it: after the
 // last line it holds, that line ended first when it was cut.
 Outcome NextStart(const std::string& directory, bool reviews) {
-  console::MemoryEnv& env = console::TestMemoryEnv();
+  console::env::MemoryEnv& env = console::TestMemoryEnv();
   env.SetProcessId(env.ProcessId() + 1);
   const std::string date = LastRunDate(directory, console::machine().date);
   console::Headless& keys = console::NewTestMachine(/*carry_over=*/true);
@@ -155,9 +155,9 @@ Outcome NextStart(const std::string& directory, bool reviews) {
   std::vector<std::optional<std::string>> before;
   for (const std::string& path : months) before.push_back(env.Get(path));
   Outcome outcome = RunStartUp([] {
-    if (const std::string problem = console::RecoverJournal(); !problem.empty())
+    if (const std::string problem = console::dos::RecoverJournal(); !problem.empty())
       console::EndProgram(1, problem);
-    console::ClearLeftoverTemporaries();
+    console::dos::ClearLeftoverTemporaries();
     shell::StartUp();
   });
   for (std::size_t i = 0; i < months.size(); ++i) {
@@ -187,10 +187,10 @@ struct ProgramCase {
 
 // The operation's own data counts as saved once the journal of the first flush of `path` is gone
 // for good: removed, and its removal flushed with the directory.
-std::function<std::size_t(const std::vector<console::MemoryEnv::Call>&)> SavedWith(
+std::function<std::size_t(const std::vector<console::env::MemoryEnv::Call>&)> SavedWith(
     const std::string& path) {
-  return [path](const std::vector<console::MemoryEnv::Call>& calls) {
-    const std::string journal = kData + "/" + std::string(console::kJournalName);
+  return [path](const std::vector<console::env::MemoryEnv::Call>& calls) {
+    const std::string journal = kData + "/" + std::string(console::dos::kJournalName);
     std::size_t n = 1;
     auto next = [&](std::string_view op, const std::string& of) {
       while (n <= calls.size() && !(calls[n - 1].op == op && calls[n - 1].path == of)) ++n;
@@ -459,8 +459,8 @@ std::vector<Operation> MakeOperations() {
                                 const std::function<void()>& end) {
     std::string problem;
     begin();
-    const bool made = console::InstallDataDirectory(console::TestMemoryEnv(), target, share, 2026,
-                                                    1, 2, &problem);
+    const bool made = console::launcher::InstallDataDirectory(console::TestMemoryEnv(), target,
+                                                              share, 2026, 1, 2, &problem);
     end();
     Outcome outcome;
     outcome.status = made ? 0 : 1;
@@ -468,11 +468,11 @@ std::vector<Operation> MakeOperations() {
     return outcome;
   };
   install.next_start = [share, target](bool reviews) {
-    console::MemoryEnv& env = console::TestMemoryEnv();
+    console::env::MemoryEnv& env = console::TestMemoryEnv();
     env.SetProcessId(env.ProcessId() + 1);
     if (!env.Exists(target)) {
       std::string problem;
-      EXPECT_TRUE(console::InstallDataDirectory(env, target, share, 2026, 1, 2, &problem))
+      EXPECT_TRUE(console::launcher::InstallDataDirectory(env, target, share, 2026, 1, 2, &problem))
           << problem;
     }
     return NextStart(target, reviews);

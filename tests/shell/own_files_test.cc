@@ -21,7 +21,7 @@ using test_support::kKeysToMenu;
 
 class OwnFilesTest : public test_support::ProgramTest {
  protected:
-  console::MemoryEnv& env() { return data().env(); }
+  console::env::MemoryEnv& env() { return data().env(); }
 };
 
 TEST_F(OwnFilesTest, APrinterFileThatIsADataFileIsRefused) {
@@ -131,9 +131,10 @@ TEST_F(OwnFilesTest, TheDriveF7MovesTheBackReviewToIsLockedBeforeItIsWritten) {
   keys().Type(kKeysToMenu).Press(console::FKey(7)).Type("Y2026\rB5\r\r").Then([this] {
     env().SetProcessId(4711);
     std::string holder;
-    console::Env::Handle other = -1;
-    EXPECT_EQ(env().Lock("/data/B/.kolvandra.lock", console::Env::LockMode::kShared, other, holder),
-              EAGAIN);
+    console::env::Env::Handle other = -1;
+    EXPECT_EQ(
+        env().Lock("/data/B/.kolvandra.lock", console::env::Env::LockMode::kShared, other, holder),
+        EAGAIN);
     env().SetProcessId(4242);
   });
   keys().Press(console::FKey(10));

@@ -189,7 +189,7 @@ class Soak {
     std::printf(
         "  at the end: %d verses in CURFILE.DTA, %zu records in BACKREVW.DTA, %zu bytes in "
         "MONTHCUR, %zu names in the data directory\n",
-        verses, fuzz::ReadData(*env_, "BACKREVW.DTA").size() / console::kRecordSize,
+        verses, fuzz::ReadData(*env_, "BACKREVW.DTA").size() / console::dos::kRecordSize,
         fuzz::ReadData(*env_, "MONTHCUR").size(),
         env_->Names(std::string(fuzz::kDataDirectory)).size());
     for (const auto& [how, count] : endings_)
@@ -280,11 +280,11 @@ class Soak {
     for (const std::string& directory : directories) {
       for (const std::string& name : env_->Names(directory)) {
         const std::string path = directory + "/" + name;
-        if (name.starts_with(console::kTemporaryPrefix))
+        if (name.starts_with(console::env::kTemporaryPrefix))
           fuzz::Fault("a temporary file is left " + at, path);
         if (name == "BACKREVW.DTA" || name == "HVR.DTA") {
           const std::size_t size = env_->Get(path).value_or("").size();
-          if (size % console::kRecordSize != 0)
+          if (size % console::dos::kRecordSize != 0)
             fuzz::Fault("a record file is not whole records " + at, path);
         }
       }
@@ -293,7 +293,7 @@ class Soak {
 
   Options options_;
   KeyMix keys_;
-  std::unique_ptr<console::MemoryEnv> env_;
+  std::unique_ptr<console::env::MemoryEnv> env_;
   std::uint64_t delivered_ = 0;
   std::uint64_t starts_ = 0;
   std::uint64_t checks_ = 0;

@@ -28,7 +28,7 @@ void RealDataDirTest::SetUp() {
   std::string pattern = (fs::temp_directory_path() / "kolvandra-test-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   dir_ = pattern;
-  auto env = std::make_unique<console::PosixEnv>();
+  auto env = std::make_unique<console::env::PosixEnv>();
   env_ = env.get();
   console::UseTestEnv(std::move(env));
   console::UseHeadless();

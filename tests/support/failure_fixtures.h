@@ -45,7 +45,7 @@ class RealDataDirTest : public FailureLogTest {
   void TearDown() override;
 
   std::filesystem::path dir_;
-  console::PosixEnv* env_ = nullptr;
+  console::env::PosixEnv* env_ = nullptr;
 };
 
 }  // namespace test_support

@@ -31,7 +31,7 @@ std::string RowOf(const TextScreen& text, int row) {
   return line;
 }
 
-std::unique_ptr<Env> test_env;
+std::unique_ptr<console::env::Env> test_env;
 std::unique_ptr<Machine> test_machine;
 std::unique_ptr<Headless> test_headless;
 
@@ -74,7 +74,7 @@ Headless& Headless::Then(std::function<void()> check) {
 
 std::optional<Key> Headless::PollKey() {
   // As the terminal does: a noted SIGINT, SIGTERM or SIGHUP ends the program at its key wait.
-  if (const int signal = EndSignal()) EndProgram(128 + signal);
+  if (const int signal = console::env::EndSignal()) EndProgram(128 + signal);
   while (!script_.empty()) {
     auto step = std::move(script_.front());
     script_.pop_front();
@@ -84,13 +84,13 @@ std::optional<Key> Headless::PollKey() {
   EndProgram(kScriptEnded, "script ended");
 }
 
-Env& TestEnv() {
-  if (!test_env) test_env = std::make_unique<MemoryEnv>();
+console::env::Env& TestEnv() {
+  if (!test_env) test_env = std::make_unique<console::env::MemoryEnv>();
   return *test_env;
 }
 
-MemoryEnv& TestMemoryEnv() {
-  auto* env = dynamic_cast<MemoryEnv*>(&TestEnv());
+console::env::MemoryEnv& TestMemoryEnv() {
+  auto* env = dynamic_cast<console::env::MemoryEnv*>(&TestEnv());
   if (env == nullptr) {
     ADD_FAILURE() << "the test's file system is not the in-memory one";
     std::abort();
@@ -98,7 +98,7 @@ MemoryEnv& TestMemoryEnv() {
   return *env;
 }
 
-void UseTestEnv(std::unique_ptr<Env> env) {
+void UseTestEnv(std::unique_ptr<console::env::Env> env) {
   test_headless.reset();
   test_machine.reset();
   test_env = std::move(env);
@@ -139,8 +139,8 @@ namespace {
 // ends run last first, so this one's before the printer's).
 class FreshMachineForEachTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
-    NoteEndSignal(0);
-    UseTestEnv(std::make_unique<MemoryEnv>());
+    console::env::NoteEndSignal(0);
+    UseTestEnv(std::make_unique<console::env::MemoryEnv>());
     NewTestMachine(/*carry_over=*/false);
   }
   void OnTestEnd(const ::testing::TestInfo&) override { UseTestEnv(nullptr); }

@@ -20,6 +20,10 @@
 #include "console/pc/backend.h"
 #include "console/pc/machine.h"
 
+namespace console::env {
+class MemoryEnv;
+}  // namespace console::env
+
 namespace console {
 
 inline constexpr int kScriptEnded = 99;  // the ProgramEnd status when the keys run out
@@ -54,15 +58,13 @@ class Headless : public Backend {
   std::deque<std::variant<Key, std::function<void()>>> script_;
 };
 
-class MemoryEnv;
-
 // The host file system the tests' machines run over: a fresh in-memory one for every test, unless
 // the test makes another (a PosixEnv, to test the real file system) its own.
-Env& TestEnv();
-MemoryEnv& TestMemoryEnv();  // TestEnv() when it is in memory (else the test fails)
+console::env::Env& TestEnv();
+env::MemoryEnv& TestMemoryEnv();  // TestEnv() when it is in memory (else the test fails)
 // Makes `env` the test's file system (null: a fresh in-memory one when next asked for); the
 // machine made before is gone, so UseHeadless or NewTestMachine must follow.
-void UseTestEnv(std::unique_ptr<Env> env);
+void UseTestEnv(std::unique_ptr<console::env::Env> env);
 
 // A fresh machine in its power-on state over TestEnv(), made current, with a fresh Headless as
 // its back-end and printer, which it returns. The data directory, drive directories, date and

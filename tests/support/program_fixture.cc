@@ -53,7 +53,7 @@ const std::map<std::string, std::string>& InstalledFiles() {
 
 DataDir::DataDir() : path_("/data") { env().MakeDirectories(path_); }
 
-console::MemoryEnv& DataDir::env() const { return console::TestMemoryEnv(); }
+console::env::MemoryEnv& DataDir::env() const { return console::TestMemoryEnv(); }
 
 void DataDir::CopyInstalledFiles() const {
   for (const auto& [name, bytes] : InstalledFiles()) Write(name, bytes);

@@ -70,7 +70,7 @@ class DataDir {
 
   const std::string& path() const { return path_; }
   std::string PathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
-  console::MemoryEnv& env() const;
+  console::env::MemoryEnv& env() const;
   // Copies the data files installed with the program (the build's data directory).
   void CopyInstalledFiles() const;
   bool Exists(std::string_view name) const;
