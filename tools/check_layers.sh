@@ -33,18 +33,14 @@ declare -A beside=(
   [.]="$program_layers"
   [tools]="console/pc common"
   [bench]="$program_layers tests/support"
-  [tests/console]="$console_layers tests/support"
-  [tests/bible]="$console_layers bible tests/support"
-  [tests/records]="$console_layers common records tests/support"
-  [tests/verses]="$console_layers common records verses tests/support"
-  [tests/params]="$console_layers common params tests/support"
-  [tests/shell]="$console_layers common records verses params shell tests/support"
-  [tests/datatools]="$console_layers common records bible datatools tests/support"
   [tests/reliability]="$program_layers tests/support tests/datatools"
   [tests/fuzz]="$program_layers tests/support"
   [tests/soak]="$program_layers tests/support tests/fuzz"
   [tests/support]="$program_layers"
 )
+# The tests of a layer: that layer and the layers below it.
+for layer in $stack; do beside[tests/$layer]="${allowed[$layer]} $layer tests/support"; done
+beside[tests/datatools]="${beside[tests/datatools]} tests/datatools"
 for folder in "${!beside[@]}"; do allowed[$folder]=${beside[$folder]}; done
 # The headers through which code touches the host: POSIX, curses and terminfo, and the C and C++
 # library's clock, signals, time and file system.

@@ -10,12 +10,12 @@
 
 #include "console/env/memory_env.h"
 
-namespace console {
+namespace console::launcher {
 namespace {
 
 constexpr const char* kPrevdata = "\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a";
 
-void PutInstalledFiles(console::env::MemoryEnv& env, const std::string& directory) {
+void PutInstalledFiles(env::MemoryEnv& env, const std::string& directory) {
   env.Put(directory + "/PREVDATA", kPrevdata);
   env.Put(directory + "/CURFILE.DTA", "");
   env.Put(directory + "/BACKREVW.DTA", std::string(256, '\0'));
@@ -62,30 +62,28 @@ TEST(InstalledData, FoundBesideTheExecutableWhateverThePrefix) {
             "/usr/share/kolvandra",
             "/usr/share/kolvandra"},
        }) {
-    console::env::MemoryEnv env;
+    env::MemoryEnv env;
     for (const std::string& directory : c.installed) PutInstalledFiles(env, directory);
-    EXPECT_EQ(console::launcher::InstalledDataDirectory(env, c.executable, c.configured), c.found)
-        << c.name;
+    EXPECT_EQ(InstalledDataDirectory(env, c.executable, c.configured), c.found) << c.name;
   }
 }
 
 TEST(InstalledData, ADirectoryWithoutPrevdataIsPassedOver) {
-  console::env::MemoryEnv env;
+  env::MemoryEnv env;
   env.MakeDirectories("/opt/p/share/kolvandra");
   env.Put("/opt/p/share/kolvandra/CURFILE.DTA", "");
   env.MakeDirectories("/opt/p/share/kolvandra/PREVDATA");  // not a file
   PutInstalledFiles(env, "/usr/share/kolvandra");
-  EXPECT_EQ(console::launcher::InstalledDataDirectory(env, "/opt/p/bin/kolvandra",
-                                                      "/usr/share/kolvandra"),
+  EXPECT_EQ(InstalledDataDirectory(env, "/opt/p/bin/kolvandra", "/usr/share/kolvandra"),
             "/usr/share/kolvandra");
 }
 
 TEST(InstalledData, FirstRunFillsTheDirectoryWithTodayAsTheLastRun) {
-  console::env::MemoryEnv env;
+  env::MemoryEnv env;
   PutInstalledFiles(env, "/usr/share/kolvandra");
   std::string problem;
-  ASSERT_TRUE(console::launcher::InstallDataDirectory(
-      env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra", 2026, 12, 20, &problem))
+  ASSERT_TRUE(InstallDataDirectory(env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra",
+                                   2026, 12, 20, &problem))
       << problem;
   EXPECT_EQ(
       env.Names("/home/u/.local/share/kolvandra"),
@@ -98,7 +96,7 @@ TEST(InstalledData, FirstRunFillsTheDirectoryWithTodayAsTheLastRun) {
 }
 
 TEST(InstalledData, ANewDataDirectoryIsMissingOrEmpty) {
-  console::env::MemoryEnv env;
+  env::MemoryEnv env;
   env.MakeDirectories("/d/empty");
   env.Put("/d/locked/.kolvandra.lock", "");  // left by a data tool run on the empty directory
   env.Put("/d/notes/notes.txt", "mine");
@@ -111,20 +109,20 @@ TEST(InstalledData, ANewDataDirectoryIsMissingOrEmpty) {
   for (const Case& c : {Case{"/d/missing", true}, Case{"/d/missing/below", true},
                         Case{"/d/empty", true}, Case{"/d/locked", true}, Case{"/d/notes", false},
                         Case{"/d/hidden", false}, Case{"/d/file", false}}) {
-    EXPECT_EQ(console::launcher::IsNewDataDirectory(env, c.directory), c.is_new) << c.directory;
+    EXPECT_EQ(IsNewDataDirectory(env, c.directory), c.is_new) << c.directory;
   }
 }
 
 TEST(InstalledData, AnEmptyDirectoryIsFilledAsOnTheFirstRun) {
   for (const bool locked : {false, true}) {
     SCOPED_TRACE(locked ? "with a lock file" : "empty");
-    console::env::MemoryEnv env;
+    env::MemoryEnv env;
     PutInstalledFiles(env, "/usr/share/kolvandra");
     env.MakeDirectories("/home/u/verses");
     if (locked) env.Put("/home/u/verses/.kolvandra.lock", "");
     std::string problem;
-    ASSERT_TRUE(console::launcher::InstallDataDirectory(
-        env, "/home/u/verses", "/usr/share/kolvandra", 2026, 12, 21, &problem))
+    ASSERT_TRUE(
+        InstallDataDirectory(env, "/home/u/verses", "/usr/share/kolvandra", 2026, 12, 21, &problem))
         << problem;
     EXPECT_EQ(
         env.Names("/home/u/verses"),
@@ -136,14 +134,14 @@ TEST(InstalledData, AnEmptyDirectoryIsFilledAsOnTheFirstRun) {
 }
 
 TEST(InstalledData, FirstRunClearsTheLeftoversOfAnInterruptedOne) {
-  console::env::MemoryEnv env;
+  env::MemoryEnv env;
   PutInstalledFiles(env, "/usr/share/kolvandra");
   env.Put("/home/u/.local/share/.kolvandra-new-77-1/PREVDATA", "torn");
   env.Put("/home/u/.local/share/.kolvandra-new-88-1/PREVDATA", "being made");
   env.SetProcessAlive(88, true);
   std::string problem;
-  ASSERT_TRUE(console::launcher::InstallDataDirectory(
-      env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra", 2026, 1, 2, &problem));
+  ASSERT_TRUE(InstallDataDirectory(env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra",
+                                   2026, 1, 2, &problem));
   EXPECT_EQ(env.Names("/home/u/.local/share"),
             (std::vector<std::string>{".kolvandra-new-88-1", "kolvandra"}));
 }
@@ -151,63 +149,59 @@ TEST(InstalledData, FirstRunClearsTheLeftoversOfAnInterruptedOne) {
 // A process number comes again (a container's first process has the same one at every start):
 // a first run's leftover that bears this process's number was left by an earlier one.
 TEST(InstalledData, FirstRunClearsALeftoverNamedAfterItsOwnProcessNumber) {
-  console::env::MemoryEnv env;
+  env::MemoryEnv env;
   PutInstalledFiles(env, "/usr/share/kolvandra");
   env.Put("/home/u/.local/share/.kolvandra-new-" + std::to_string(env.ProcessId()) + "-1/PREVDATA",
           "torn");
   std::string problem;
-  ASSERT_TRUE(console::launcher::InstallDataDirectory(env, "/home/u/.local/share/kolvandra",
-                                                      "/usr/share/kolvandra", 2026, 1, 2, &problem))
+  ASSERT_TRUE(InstallDataDirectory(env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra",
+                                   2026, 1, 2, &problem))
       << problem;
   EXPECT_EQ(env.Names("/home/u/.local/share"), std::vector<std::string>{"kolvandra"});
 }
 
 TEST(InstalledData, FirstRunFailures) {
   {
-    console::env::MemoryEnv env;
+    env::MemoryEnv env;
     std::string problem;
-    EXPECT_FALSE(console::launcher::InstallDataDirectory(env, "/h/k", "", 2026, 1, 2, &problem));
+    EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "", 2026, 1, 2, &problem));
     EXPECT_EQ(problem, "the data files installed with the program are missing");
-    EXPECT_FALSE(console::launcher::InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026,
-                                                         1, 2, &problem));
+    EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
     EXPECT_EQ(problem,
               "the data files installed with the program are missing from /usr/share/kolvandra");
     EXPECT_FALSE(env.Exists("/h/k"));
   }
   {
     // A copy that fails leaves no directory, full or half-made.
-    console::env::MemoryEnv env;
+    env::MemoryEnv env;
     PutInstalledFiles(env, "/usr/share/kolvandra");
     env.MakeDirectories("/h");
     env.FailNext("write", ENOSPC, 1);
     std::string problem;
-    EXPECT_FALSE(console::launcher::InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026,
-                                                         1, 2, &problem));
+    EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
     EXPECT_EQ(problem, "cannot fill the data directory /h/k");
     EXPECT_TRUE(env.Names("/h").empty());
   }
   {
     // Another first run that made it meanwhile is no problem: its directory is used.
-    console::env::MemoryEnv env;
+    env::MemoryEnv env;
     PutInstalledFiles(env, "/usr/share/kolvandra");
     env.MakeDirectories("/h");
     env.FailNext("rename", EEXIST, 1);
     env.Put("/h/k/PREVDATA", "theirs");
     std::string problem;
-    EXPECT_TRUE(console::launcher::InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026,
-                                                        1, 2, &problem));
+    EXPECT_TRUE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
     EXPECT_EQ(env.Names("/h"), std::vector<std::string>{"k"});
     EXPECT_EQ(env.Get("/h/k/PREVDATA"), "theirs");
   }
   {
     // An empty directory that cannot be replaced (a mount point) stays as it was.
-    console::env::MemoryEnv env;
+    env::MemoryEnv env;
     PutInstalledFiles(env, "/usr/share/kolvandra");
     env.MakeDirectories("/h/k");
     env.FailNext("rename", EBUSY, 2);
     std::string problem;
-    EXPECT_FALSE(console::launcher::InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026,
-                                                         1, 2, &problem));
+    EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
     EXPECT_EQ(problem, "cannot fill the data directory /h/k");
     EXPECT_EQ(env.Names("/h"), std::vector<std::string>{"k"});
     EXPECT_TRUE(env.Names("/h/k").empty());
@@ -215,4 +209,4 @@ TEST(InstalledData, FirstRunFailures) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::launcher

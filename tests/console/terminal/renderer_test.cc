@@ -15,12 +15,12 @@
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 // An xterm: ECMA-48 forms, erases in the current background, ECH and REP.
-console::terminal::TermCaps Xterm() {
-  console::terminal::TermCaps caps;
+TermCaps Xterm() {
+  TermCaps caps;
   caps.back_colour_erase = true;
   caps.erase_characters = true;
   caps.repeat = true;
@@ -31,16 +31,16 @@ console::terminal::TermCaps Xterm() {
 }
 
 // A screen or tmux description: no bce, no ECH, no REP, eight colours.
-console::terminal::TermCaps Screen() {
-  console::terminal::TermCaps caps = Xterm();
+TermCaps Screen() {
+  TermCaps caps = Xterm();
   caps.back_colour_erase = caps.erase_characters = caps.repeat = false;
   return caps;
 }
 
 // A terminal whose strings are not ECMA-48's as the renderer would make them: it moves and sets
 // attributes only with its own strings.
-console::terminal::TermCaps Foreign() {
-  console::terminal::TermCaps caps;
+TermCaps Foreign() {
+  TermCaps caps;
   caps.ecma48 = false;
   caps.clear = "\x1b[H\x1b[2J";
   caps.civis = "\x1b[?25l";
@@ -60,17 +60,17 @@ console::terminal::TermCaps Foreign() {
 }
 
 // A monochrome vt220-like terminal without blink.
-console::terminal::TermCaps MonoNoBlink() {
-  console::terminal::TermCaps caps = Screen();
+TermCaps MonoNoBlink() {
+  TermCaps caps = Screen();
   caps.blink = false;
   return caps;
 }
 
 // The renderer's state after a frame of `lines` x `columns` blanks in plain attributes, the
 // cursor at `row`, `column` (shown when `visible`).
-console::terminal::TermState Known(int lines, int columns, int row, int column, bool visible) {
-  console::terminal::TermState state;
-  state.shown = console::terminal::TermFrame(lines, columns);
+TermState Known(int lines, int columns, int row, int column, bool visible) {
+  TermState state;
+  state.shown = TermFrame(lines, columns);
   state.style_known = true;
   state.row = row;
   state.column = column;
@@ -78,8 +78,8 @@ console::terminal::TermState Known(int lines, int columns, int row, int column, 
   return state;
 }
 
-console::terminal::CellStyle Style(int fg, int bg, bool bold = false) {
-  console::terminal::CellStyle style;
+CellStyle Style(int fg, int bg, bool bold = false) {
+  CellStyle style;
   style.fg = fg;
   style.bg = bg;
   style.bold = bold;
@@ -87,8 +87,8 @@ console::terminal::CellStyle Style(int fg, int bg, bool bold = false) {
 }
 
 TEST(RendererGolden, OneCharacterTypedIsOneByte) {
-  console::terminal::TermState state = Known(3, 10, 1, 2, true);
-  console::terminal::TermFrame wanted(3, 10);
+  TermState state = Known(3, 10, 1, 2, true);
+  TermFrame wanted(3, 10);
   wanted.at(1, 2).ch = U'x';
   wanted.cursor_row = 1;
   wanted.cursor_column = 3;
@@ -103,8 +103,8 @@ TEST(RendererGolden, OneCharacterTypedIsOneByte) {
 }
 
 TEST(RendererGolden, ColourChangesAreOneSequenceKeptBetweenFrames) {
-  console::terminal::TermState state = Known(2, 10, 0, 0, false);
-  console::terminal::TermFrame wanted(2, 10);
+  TermState state = Known(2, 10, 0, 0, false);
+  TermFrame wanted(2, 10);
   wanted.at(0, 0) = {U'a', Style(1, 4, true)};
   wanted.at(0, 1) = {U'b', Style(1, 4, true)};
   EXPECT_EQ(Render(state, wanted, Xterm()), "\x1b[1;31;44mab");
@@ -114,9 +114,9 @@ TEST(RendererGolden, ColourChangesAreOneSequenceKeptBetweenFrames) {
 }
 
 TEST(RendererGolden, DroppingAnAttributeResetsInTheSameSequence) {
-  console::terminal::TermState state = Known(1, 10, 0, 0, false);
+  TermState state = Known(1, 10, 0, 0, false);
   state.style = Style(1, 4, true);
-  console::terminal::TermFrame wanted(1, 10);
+  TermFrame wanted(1, 10);
   wanted.at(0, 0) = {U'a', Style(10, 4)};  // bright green, not bold, on blue
   EXPECT_EQ(Render(state, wanted, Xterm()), "\x1b[0;92;44ma");
   // A blank shows only its background: no sequence for a blank on the same background.
@@ -141,8 +141,8 @@ TEST(RendererGolden, CursorMovesTheCheapestWay) {
            {3, 3, 0, 0, "\x1b[H"},
            {-1, -1, 4, 0, "\x1b[5H"},  // not known: absolute
        }) {
-    console::terminal::TermState state = Known(10, 40, c.from_row, c.from_column, true);
-    console::terminal::TermFrame wanted(10, 40);
+    TermState state = Known(10, 40, c.from_row, c.from_column, true);
+    TermFrame wanted(10, 40);
     wanted.cursor_row = c.to_row;
     wanted.cursor_column = c.to_column;
     wanted.cursor_visible = true;
@@ -150,18 +150,18 @@ TEST(RendererGolden, CursorMovesTheCheapestWay) {
         << c.from_row << "," << c.from_column << " -> " << c.to_row << "," << c.to_column;
   }
   // A short hop over plain characters in the attributes in force writes them again.
-  console::terminal::TermState state = Known(1, 10, 0, 0, true);
+  TermState state = Known(1, 10, 0, 0, true);
   for (int c = 0; c < 3; ++c) state.shown.at(0, c).ch = U'a' + c;
-  console::terminal::TermFrame wanted = state.shown;
+  TermFrame wanted = state.shown;
   wanted.cursor_column = 2;
   wanted.cursor_visible = true;
   EXPECT_EQ(Render(state, wanted, Xterm()), "ab");
 }
 
 TEST(RendererGolden, NewSizeClearsAndErasesTheBlankRest) {
-  console::terminal::TermState state = Known(1, 1, 0, 0, false);
+  TermState state = Known(1, 1, 0, 0, false);
   state.cursor_visible = -1;
-  console::terminal::TermFrame wanted(2, 4, console::terminal::TermCell{U' ', Style(7, 4)});
+  TermFrame wanted(2, 4, TermCell{U' ', Style(7, 4)});
   wanted.at(0, 0).ch = U'h';
   EXPECT_EQ(Render(state, wanted, Xterm()), "\x1b[H\x1b[2J\x1b[?25l\x1b[37;44mh\x1b[J");
   // A terminal that does not erase in the current background is sent the blanks.
@@ -170,8 +170,8 @@ TEST(RendererGolden, NewSizeClearsAndErasesTheBlankRest) {
 }
 
 TEST(RendererGolden, RunsOfOneCharacterAreRepeated) {
-  console::terminal::TermState state = Known(1, 30, 0, 0, false);
-  console::terminal::TermFrame wanted(1, 30);
+  TermState state = Known(1, 30, 0, 0, false);
+  TermFrame wanted(1, 30);
   for (int c = 0; c < 20; ++c) wanted.at(0, c).ch = U'*';
   EXPECT_EQ(Render(state, wanted, Xterm()), "*\x1b[19b");
   // Not where the terminal has no REP, and not for UTF-8 glyphs.
@@ -180,8 +180,8 @@ TEST(RendererGolden, RunsOfOneCharacterAreRepeated) {
 }
 
 TEST(RendererGolden, ForeignTerminalIsDrivenByItsOwnStrings) {
-  console::terminal::TermState state = Known(3, 10, 0, 0, false);
-  console::terminal::TermFrame wanted(3, 10);
+  TermState state = Known(3, 10, 0, 0, false);
+  TermFrame wanted(3, 10);
   wanted.at(2, 4) = {U'q', Style(9, 0, true)};
   EXPECT_EQ(Render(state, wanted, Foreign()), "\x1b[3;5H\x1b[1m\x1b[38;5;9m\x1b[48;5;0mq");
   EXPECT_EQ(ResetAttributes(state, Foreign()), "\x1b(B\x1b[m");
@@ -230,7 +230,7 @@ class TerminalModel {
     }
   }
 
-  const console::terminal::TermFrame& screen() const { return screen_; }
+  const TermFrame& screen() const { return screen_; }
   int row() const { return row_; }
   int column() const { return column_; }
   bool cursor_visible() const { return cursor_visible_; }
@@ -251,7 +251,7 @@ class TerminalModel {
   }
 
   void Erase(int from, int to) {
-    console::terminal::CellStyle erased;
+    CellStyle erased;
     if (bce_) erased.bg = style_.bg;
     for (int i = from; i < to; ++i) screen_.cells[i] = {U' ', erased};
   }
@@ -340,27 +340,26 @@ class TerminalModel {
     }
   }
 
-  console::terminal::TermFrame screen_;
+  TermFrame screen_;
   bool bce_;
   int row_ = 0, column_ = 0;
   bool wrap_ = false;
   bool cursor_visible_ = true;
-  console::terminal::CellStyle style_;
+  CellStyle style_;
   char32_t last_ = U' ';
 };
 
 // A terminal of one kind showing the program: its renderer's state and its model.
 struct Viewer {
   std::string name;
-  console::terminal::TermCaps caps;
-  console::terminal::ScreenLook look;
+  TermCaps caps;
+  ScreenLook look;
   int lines, columns;
-  console::terminal::TermState state;
+  TermState state;
   TerminalModel model;
   int frames = 0;
 
-  Viewer(std::string name, console::terminal::TermCaps caps, console::terminal::ScreenLook look,
-         int lines, int columns)
+  Viewer(std::string name, TermCaps caps, ScreenLook look, int lines, int columns)
       : name(std::move(name)),
         caps(std::move(caps)),
         look(look),
@@ -370,13 +369,13 @@ struct Viewer {
 
   // Draws the machine's screen and checks that the terminal shows every cell as wanted.
   void Check() {
-    const console::terminal::TermFrame wanted = ComposeFrame(machine(), lines, columns, look);
+    const TermFrame wanted = ComposeFrame(machine(), lines, columns, look);
     model.Feed(Render(state, wanted, caps));
     ++frames;
     int wrong = 0;
     for (int r = 0; r < lines; ++r) {
       for (int c = 0; c < columns; ++c) {
-        console::terminal::TermCell want = wanted.at(r, c);
+        TermCell want = wanted.at(r, c);
         want.style.blink = want.style.blink && caps.blink;
         if (!LookAlike(model.screen().at(r, c), want) && ++wrong <= 3) {
           ADD_FAILURE() << name << ", frame " << frames << ": row " << r << " column " << c
@@ -398,15 +397,11 @@ class RendererRoundTripTest : public test_support::ProgramTest {
   // Runs a day of the program with every kind of terminal watching: the frame shown at each key
   // wait is checked on each.
   void RunDay() {
-    viewers_.emplace_back("xterm 16 colours, UTF-8", Xterm(),
-                          console::terminal::ScreenLook{true, 16}, 25, 80);
-    viewers_.emplace_back("larger xterm", Xterm(), console::terminal::ScreenLook{true, 16}, 31, 97);
-    viewers_.emplace_back("screen 8 colours", Screen(), console::terminal::ScreenLook{true, 8}, 25,
-                          80);
-    viewers_.emplace_back("foreign, not UTF-8", Foreign(), console::terminal::ScreenLook{false, 16},
-                          27, 84);
-    viewers_.emplace_back("mono without blink", MonoNoBlink(),
-                          console::terminal::ScreenLook{true, 0}, 25, 80);
+    viewers_.emplace_back("xterm 16 colours, UTF-8", Xterm(), ScreenLook{true, 16}, 25, 80);
+    viewers_.emplace_back("larger xterm", Xterm(), ScreenLook{true, 16}, 31, 97);
+    viewers_.emplace_back("screen 8 colours", Screen(), ScreenLook{true, 8}, 25, 80);
+    viewers_.emplace_back("foreign, not UTF-8", Foreign(), ScreenLook{false, 16}, 27, 84);
+    viewers_.emplace_back("mono without blink", MonoNoBlink(), ScreenLook{true, 0}, 25, 80);
     const std::vector<console::Key> day_keys = {
         " ",      " ", "Y",  "x",  // to the menu
         FKey(1),  "N", "E",  "X",      "T",
@@ -442,4 +437,4 @@ TEST_F(RendererRoundTripTest, EveryFrameOfADayShowsExactlyTheWantedCellsInMono) 
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::terminal

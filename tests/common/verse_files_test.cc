@@ -12,7 +12,7 @@
 #include "console/pc/errors.h"
 #include "tests/support/verse_fixture.h"
 
-namespace verses {
+namespace common {
 namespace {
 
 using VerseFiles = test_support::VerseFixture;
@@ -23,15 +23,14 @@ const std::string kTenEmptyLines = [] {
   return bytes + '\x1a';
 }();
 
-void FillTable(common::VerseTable& verse_table) {
-  for (int slot = 0; slot <= common::kSpareSlot; ++slot) verse_table[slot] = {"old", "old", "old"};
+void FillTable(VerseTable& verse_table) {
+  for (int slot = 0; slot <= kSpareSlot; ++slot) verse_table[slot] = {"old", "old", "old"};
 }
 
 TEST_F(VerseFiles, EmptyCurrentFileLoadsTenEmptySlotsAndSavesTenEmptyLines) {
   FillTable(verse_table);
   ASSERT_EQ(Run([&] { LoadCurrentReview(verse_table); }), -1);
-  for (int slot = 1; slot <= 10; ++slot)
-    EXPECT_EQ(verse_table[slot], common::VerseRecord{}) << slot;
+  for (int slot = 1; slot <= 10; ++slot) EXPECT_EQ(verse_table[slot], VerseRecord{}) << slot;
   EXPECT_EQ(verse_table[0].topic, "old");
   EXPECT_EQ(verse_table[11].topic, "old");
 
@@ -40,9 +39,8 @@ TEST_F(VerseFiles, EmptyCurrentFileLoadsTenEmptySlotsAndSavesTenEmptyLines) {
 }
 
 TEST_F(VerseFiles, FewerThanTenLinesWithCommasLoadIntoTheFirstSlots) {
-  const common::VerseRecord first{"Faith, hope", "Heb 11:1 KJV",
-                                  "Now faith is the substance, of things"};
-  const common::VerseRecord second{" Caf\x82 ", "Ps 23:1, 2", "a, b, c,"};
+  const VerseRecord first{"Faith, hope", "Heb 11:1 KJV", "Now faith is the substance, of things"};
+  const VerseRecord second{" Caf\x82 ", "Ps 23:1, 2", "a, b, c,"};
   WriteFile("CURFILE.DTA", "\"" + first.topic + "\",\"" + first.reference + "\",\"" + first.text +
                                "\"\r\n\"" + second.topic + "\",\"" + second.reference + "\",\"" +
                                second.text + "\"\r\n\x1a");
@@ -50,8 +48,7 @@ TEST_F(VerseFiles, FewerThanTenLinesWithCommasLoadIntoTheFirstSlots) {
   ASSERT_EQ(Run([&] { LoadCurrentReview(verse_table); }), -1);
   EXPECT_EQ(verse_table[1], first);
   EXPECT_EQ(verse_table[2], second);
-  for (int slot = 3; slot <= 10; ++slot)
-    EXPECT_EQ(verse_table[slot], common::VerseRecord{}) << slot;
+  for (int slot = 3; slot <= 10; ++slot) EXPECT_EQ(verse_table[slot], VerseRecord{}) << slot;
 
   ASSERT_EQ(Run([&] { SaveCurrentReview(verse_table, 1); }), -1);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes({first, second}));
@@ -61,10 +58,10 @@ TEST_F(VerseFiles, QuoteInAnUnquotedFieldBecomesAnApostrophe) {
   // Edited by hand; written back as it was read, the quote would end its field early.
   WriteFile("CURFILE.DTA", "ab\"c,\"R\",T \"x\" y\r\n\x1a");
   ASSERT_EQ(Run([&] { LoadCurrentReview(verse_table); }), -1);
-  EXPECT_EQ(verse_table[1], (common::VerseRecord{"ab'c", "R", "T 'x' y"}));
+  EXPECT_EQ(verse_table[1], (VerseRecord{"ab'c", "R", "T 'x' y"}));
   ASSERT_EQ(Run([&] { SaveCurrentReview(verse_table, 1); }), -1);
   ASSERT_EQ(Run([&] { LoadCurrentReview(verse_table); }), -1);
-  EXPECT_EQ(verse_table[1], (common::VerseRecord{"ab'c", "R", "T 'x' y"}));
+  EXPECT_EQ(verse_table[1], (VerseRecord{"ab'c", "R", "T 'x' y"}));
 }
 
 TEST_F(VerseFiles, SaveFromSlotZeroWritesSlotsZeroToNine) {
@@ -72,7 +69,7 @@ TEST_F(VerseFiles, SaveFromSlotZeroWritesSlotsZeroToNine) {
     verse_table[slot] = {"T" + std::to_string(slot), "R" + std::to_string(slot), "X"};
   }
   ASSERT_EQ(Run([&] { SaveCurrentReview(verse_table, 0); }), -1);
-  std::vector<common::VerseRecord> expected;
+  std::vector<VerseRecord> expected;
   for (int slot = 0; slot <= 9; ++slot) expected.push_back(verse_table[slot]);
   EXPECT_EQ(ReadFile("CURFILE.DTA"), CurrentFileBytes(expected));
 }
@@ -86,20 +83,19 @@ TEST_F(VerseFiles, MissingCurrentFileFailsAtTheLoadingStep) {
   });
   EXPECT_EQ(Run([&] { LoadCurrentReview(verse_table); }), 1);
   EXPECT_EQ(seen.error, console::kFileNotFound);
-  EXPECT_EQ(seen.location, common::kLocLoadCurrentReview);
+  EXPECT_EQ(seen.location, kLocLoadCurrentReview);
   EXPECT_FALSE(Exists("CURFILE.DTA"));
 }
 
 TEST_F(VerseFiles, AppendedVerseIsTheRecordAfterTheLastPadded) {
-  const common::VerseRecord verse{"ABCDEFGHIJKLMNOP", "1234567890123456",
-                                  "Short text, with a comma"};
+  const VerseRecord verse{"ABCDEFGHIJKLMNOP", "1234567890123456", "Short text, with a comma"};
   ASSERT_EQ(Run([&] { AppendBackRecord(settings.back_review_file, verse); }), -1);
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0') + ToRecordBytes(verse));
 
-  common::VerseRecord back;
+  VerseRecord back;
   std::int64_t count = 0;
   ASSERT_EQ(Run([&] {
-              back = common::ReadBackRecord("BACKREVW.DTA", 2);
+              back = ReadBackRecord("BACKREVW.DTA", 2);
               count = BackRecordCount(settings);
             }),
             -1);
@@ -113,22 +109,21 @@ TEST_F(VerseFiles, AppendedVerseIsTheRecordAfterTheLastPadded) {
 
 TEST_F(VerseFiles, MissingBackFileIsCreatedByTheAppend) {
   RemoveFile("BACKREVW.DTA");
-  const common::VerseRecord verse{"T", "R", "X"};
+  const VerseRecord verse{"T", "R", "X"};
   ASSERT_EQ(Run([&] { AppendBackRecord(settings.back_review_file, verse); }), -1);
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), ToRecordBytes(verse));
 }
 
 TEST_F(VerseFiles, CountsAndReadsPastTheEnd) {
-  const std::string three = common::ToRecordBytes({"A", "B", "C"}) +
-                            common::ToRecordBytes({"D", "E", "F"}) +
-                            common::ToRecordBytes({"G", "H", "I"});
+  const std::string three = ToRecordBytes({"A", "B", "C"}) + ToRecordBytes({"D", "E", "F"}) +
+                            ToRecordBytes({"G", "H", "I"});
   WriteFile("BACKREVW.DTA", three);
   std::int64_t count = 0;
-  common::VerseRecord fourth, third;
+  VerseRecord fourth, third;
   ASSERT_EQ(Run([&] {
               count = BackRecordCount(settings);
-              third = common::ReadBackRecord("BACKREVW.DTA", 3);
-              fourth = common::ReadBackRecord("BACKREVW.DTA", 4);
+              third = ReadBackRecord("BACKREVW.DTA", 3);
+              fourth = ReadBackRecord("BACKREVW.DTA", 4);
             }),
             -1);
   EXPECT_EQ(count, 3);
@@ -138,15 +133,15 @@ TEST_F(VerseFiles, CountsAndReadsPastTheEnd) {
   // Lengths that are not whole records round half away from zero.
   for (auto [length, expected] : {std::pair{300, 1}, {384, 2}, {400, 2}, {0, 0}}) {
     WriteFile("BACKREVW.DTA", std::string(static_cast<std::size_t>(length), 'x'));
-    ASSERT_EQ(Run([&] { count = common::RecordCount("BACKREVW.DTA"); }), -1);
+    ASSERT_EQ(Run([&] { count = RecordCount("BACKREVW.DTA"); }), -1);
     EXPECT_EQ(count, expected) << length;
   }
 
   // A missing record file is created empty and holds no records.
   RemoveFile("HVR.DTA");
   ASSERT_EQ(Run([&] {
-              count = common::RecordCount(common::kSeedFile);
-              fourth = common::ReadBackRecord(common::kSeedFile, 1);
+              count = RecordCount(kSeedFile);
+              fourth = ReadBackRecord(kSeedFile, 1);
             }),
             -1);
   EXPECT_EQ(count, 0);
@@ -158,10 +153,10 @@ TEST_F(VerseFiles, CountsAndReadsPastTheEnd) {
 TEST_F(VerseFiles, BackFileOnTheDriveTheSettingsName) {
   data().MakeDirectory("B");
   settings.back_review_file = "B:BACKREVW.DTA";
-  ASSERT_EQ(Run([&] { common::AppendBackRecord(settings.back_review_file, {"T", "R", "X"}); }), -1);
-  EXPECT_EQ(ReadFile("B/BACKREVW.DTA"), common::ToRecordBytes({"T", "R", "X"}));
+  ASSERT_EQ(Run([&] { AppendBackRecord(settings.back_review_file, {"T", "R", "X"}); }), -1);
+  EXPECT_EQ(ReadFile("B/BACKREVW.DTA"), ToRecordBytes({"T", "R", "X"}));
   EXPECT_EQ(ReadFile("BACKREVW.DTA"), std::string(256, '\0'));
 }
 
 }  // namespace
-}  // namespace verses
+}  // namespace common

@@ -1,5 +1,7 @@
 // The performance profile: the graph's pixels and texts, the table, and the wait for the space
 // bar.
+#include "records/show_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -15,7 +17,6 @@
 #include "console/pc/machine.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
-#include "records/show_profile.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"

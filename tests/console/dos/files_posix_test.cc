@@ -24,7 +24,7 @@
 #include "tests/support/failure_fixtures.h"
 #include "tests/support/headless.h"
 
-namespace console {
+namespace console::dos {
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,7 +65,7 @@ class PosixFilesTest : public test_support::RealDataDirTest {
   }
 };
 
-std::string Record(char fill) { return std::string(console::dos::kRecordSize, fill); }
+std::string Record(char fill) { return std::string(kRecordSize, fill); }
 
 // A user's symbolic link to a data file stays a link: the file it leads to is rewritten.
 TEST_F(PosixFilesTest, RewriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {
@@ -93,7 +93,7 @@ TEST_F(PosixFilesTest, RewriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {
     for (const auto& [name, target] : c.links) Link(name, target);
     if (c.exists) Put(c.file, "\"old\"\r\n\x1A");
 
-    console::dos::TextFile file("PREVDATA", console::dos::TextFile::Mode::kOutput);
+    TextFile file("PREVDATA", TextFile::Mode::kOutput);
     file.Write("new");
     // The new file is written beside the one it replaces, so that a rename can put it there.
     std::vector<std::string> beside = Temporaries();
@@ -108,7 +108,7 @@ TEST_F(PosixFilesTest, RewriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {
     EXPECT_FALSE(fs::is_symlink(dir_ / c.file));
     EXPECT_EQ(Bytes(c.file), "\"new\"\r\n\x1A");
     EXPECT_EQ(Temporaries(), std::vector<std::string>{});
-    console::dos::TextFile in("PREVDATA", console::dos::TextFile::Mode::kInput);
+    TextFile in("PREVDATA", TextFile::Mode::kInput);
     EXPECT_EQ(in.ReadText(), "new");
     EXPECT_TRUE(failures_.empty());
     for (const auto& [name, target] : c.links) fs::remove(dir_ / name);
@@ -137,11 +137,11 @@ TEST_F(PosixFilesTest, AnAppendTheKernelCutsShortIsUndoneAtOnce) {
   };
   limit(month.size() + 3);  // three bytes of ".6666667\r\n" fit where the end mark stood
   {
-    console::dos::TextFile file("MONTHCUR", console::dos::TextFile::Mode::kAppend);
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(2.f / 3);
   }
   limit(back.size() + 100);
-  console::dos::RecordFile("BACKREVW.DTA").Put(17, std::string(256, 'v'));
+  RecordFile("BACKREVW.DTA").Put(17, std::string(256, 'v'));
   setrlimit(RLIMIT_FSIZE, &old_limit);
   sigaction(SIGXFSZ, &old_action, nullptr);
   EXPECT_EQ(Bytes("MONTHCUR"), month);
@@ -156,8 +156,8 @@ TEST_F(PosixFilesTest, LinksThatNeverEndAreADeviceError) {
   for (int i = 0; i < 41; ++i) Link("L" + std::to_string(i), "L" + std::to_string(i + 1));
   Link("L41", "target");
   {
-    console::dos::TextFile file("L2",
-                                console::dos::TextFile::Mode::kOutput);  // L2 to L41: 40 links
+    TextFile file("L2",
+                  TextFile::Mode::kOutput);  // L2 to L41: 40 links
     file.Write("new");
     file.Close();
     EXPECT_EQ(Bytes("target"), "\"new\"\r\n\x1A");
@@ -169,7 +169,7 @@ TEST_F(PosixFilesTest, LinksThatNeverEndAreADeviceError) {
   for (const char* name : {"L1", "SELF", "PING"}) {
     SCOPED_TRACE(name);
     failures_.clear();
-    console::dos::TextFile file(name, console::dos::TextFile::Mode::kOutput);
+    TextFile file(name, TextFile::Mode::kOutput);
     file.Write("lost");
     file.Close();
     EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kBadFileNumber}));
@@ -191,12 +191,12 @@ TEST_F(PosixFilesTest, AppendsRecordFilesAndDeletionFollowLinks) {
   Link("BACKREVW.DTA", "keep/back");
   Link("NEW.DTA", "keep/new");  // dangling
   for (const char* name : {"MONTHCUR", "YEARCUR"}) {
-    console::dos::TextFile file(name, console::dos::TextFile::Mode::kAppend);
+    TextFile file(name, TextFile::Mode::kAppend);
     file.Write(.25f);
     file.Close();
   }
   for (const char* name : {"BACKREVW.DTA", "NEW.DTA"}) {
-    console::dos::RecordFile file(name);
+    RecordFile file(name);
     file.Put(2, Record('b'));
     file.Close();
   }
@@ -206,17 +206,17 @@ TEST_F(PosixFilesTest, AppendsRecordFilesAndDeletionFollowLinks) {
   EXPECT_EQ(Bytes("keep/new"), Record('\0') + Record('b'));
 
   // The month's file goes and is begun again where the link leads.
-  EXPECT_TRUE(console::dos::FileExists("MONTHCUR"));
-  console::dos::Kill("MONTHCUR");
+  EXPECT_TRUE(FileExists("MONTHCUR"));
+  Kill("MONTHCUR");
   EXPECT_FALSE(fs::exists(dir_ / "keep/monthcur"));
-  EXPECT_FALSE(console::dos::FileExists("MONTHCUR"));
+  EXPECT_FALSE(FileExists("MONTHCUR"));
   {
-    console::dos::TextFile file("MONTHCUR", console::dos::TextFile::Mode::kAppend);
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(1.f);
   }
   EXPECT_EQ(Bytes("keep/monthcur"), "1\r\n\x1A");
-  console::dos::Kill("MONTHCUR");
-  console::dos::Kill("MONTHCUR");  // the link leads nowhere now
+  Kill("MONTHCUR");
+  Kill("MONTHCUR");  // the link leads nowhere now
   EXPECT_EQ(Errors(), std::vector<int>{kFileNotFound});
 
   for (const char* name : {"MONTHCUR", "YEARCUR", "BACKREVW.DTA", "NEW.DTA"}) {
@@ -247,7 +247,7 @@ TEST_F(PosixFilesTest, RewrittenFileKeepsItsPermissionBits) {
       fs::permissions(dir_ / file, static_cast<fs::perms>(mode));
     }
     for (const char* name : {"PREVDATA", "CURFILE.DTA"}) {
-      console::dos::TextFile file(name, console::dos::TextFile::Mode::kOutput);
+      TextFile file(name, TextFile::Mode::kOutput);
       file.Write("new");
       file.Close();
     }
@@ -257,10 +257,10 @@ TEST_F(PosixFilesTest, RewrittenFileKeepsItsPermissionBits) {
     EXPECT_EQ(ModeOf("sub/cur"), mode);
     // Appends and record files are written in place and keep their bits too.
     {
-      console::dos::TextFile file("PREVDATA", console::dos::TextFile::Mode::kAppend);
+      TextFile file("PREVDATA", TextFile::Mode::kAppend);
       file.Write(1);
     }
-    { console::dos::RecordFile("PREVDATA").Put(3, Record('r')); }
+    { RecordFile("PREVDATA").Put(3, Record('r')); }
     EXPECT_EQ(ModeOf("PREVDATA"), mode);
   }
   EXPECT_TRUE(failures_.empty());
@@ -273,13 +273,13 @@ TEST_F(PosixFilesTest, NewFileGetsTheUsualModeUnderTheUmask) {
     Umask set(mask);
     Link("LINKED", "sub/linked");  // dangling
     {
-      console::dos::TextFile file("PREVDATA", console::dos::TextFile::Mode::kOutput);
+      TextFile file("PREVDATA", TextFile::Mode::kOutput);
       file.Write(1);
-      console::dos::TextFile linked("LINKED", console::dos::TextFile::Mode::kOutput);
+      TextFile linked("LINKED", TextFile::Mode::kOutput);
       linked.Write(1);
-      console::dos::TextFile append("MONTHCUR", console::dos::TextFile::Mode::kAppend);
+      TextFile append("MONTHCUR", TextFile::Mode::kAppend);
       append.Write(1);
-      console::dos::RecordFile record("BACKREVW.DTA");
+      RecordFile record("BACKREVW.DTA");
     }
     for (const char* name : {"PREVDATA", "sub/linked", "MONTHCUR", "BACKREVW.DTA"}) {
       EXPECT_EQ(ModeOf(name), 0666u & ~mask) << name;
@@ -291,8 +291,8 @@ TEST_F(PosixFilesTest, NewFileGetsTheUsualModeUnderTheUmask) {
 }
 
 }  // namespace
-}  // namespace console
-namespace console {
+}  // namespace console::dos
+namespace console::dos {
 namespace {
 
 // Every call that changes or flushes the disk, as "call name", in the order they were made.
@@ -314,7 +314,7 @@ class CallOrderTest : public PosixFilesTest {
 // them in place, and the rename is on the disk before the program goes on.
 TEST_F(CallOrderTest, ARewriteFlushesTheNewFileThenRenamesThenFlushesTheDirectory) {
   Put("PREVDATA", "\"old\"\r\n\x1A");
-  console::dos::TextFile file("PREVDATA", console::dos::TextFile::Mode::kOutput);
+  TextFile file("PREVDATA", TextFile::Mode::kOutput);
   file.Write("new");
   file.Close();
   EXPECT_EQ(calls_, (std::vector<std::string>{
@@ -338,7 +338,7 @@ TEST_F(CallOrderTest, AnAppendAndARecordWriteAreJournalledAndFlushedWhenClosed) 
     return all;
   };
   {
-    console::dos::TextFile file("MONTHCUR", console::dos::TextFile::Mode::kAppend);
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(1);
   }
   // The new lines and the end mark in one write.
@@ -348,7 +348,7 @@ TEST_F(CallOrderTest, AnAppendAndARecordWriteAreJournalledAndFlushedWhenClosed) 
                           journal_gone}));
   calls_.clear();
   {
-    console::dos::RecordFile file("BACKREVW.DTA");
+    RecordFile file("BACKREVW.DTA");
     file.Put(1, Record('v'));
   }
   // A file the program makes is flushed from its directory before anything is put in it.
@@ -360,8 +360,8 @@ TEST_F(CallOrderTest, AnAppendAndARecordWriteAreJournalledAndFlushedWhenClosed) 
 }
 
 }  // namespace
-}  // namespace console
-namespace console {
+}  // namespace console::dos
+namespace console::dos {
 namespace {
 
 // A FIFO is never opened and waited on, nor a device read to its end: refused at once.
@@ -372,11 +372,11 @@ TEST_F(PosixFilesTest, DataFileThatIsNotARegularFileIsRefusedAtOnce) {
   for (const char* name : {"PREVDATA", "CURFILE.DTA", "MONTHCUR"}) {
     SCOPED_TRACE(name);
     failures_.clear();
-    console::dos::TextFile in(name, console::dos::TextFile::Mode::kInput);
+    TextFile in(name, TextFile::Mode::kInput);
     EXPECT_FALSE(in.IsOpen());
-    console::dos::TextFile append(name, console::dos::TextFile::Mode::kAppend);
+    TextFile append(name, TextFile::Mode::kAppend);
     EXPECT_FALSE(append.IsOpen());
-    console::dos::RecordFile record(name);
+    RecordFile record(name);
     EXPECT_FALSE(record.IsOpen());
     EXPECT_EQ(Errors(), (std::vector<int>{kDeviceIoError, kDeviceIoError, kDeviceIoError}));
     EXPECT_NE(failures_[0].detail.find("is not a regular file"), std::string::npos);
@@ -384,4 +384,4 @@ TEST_F(PosixFilesTest, DataFileThatIsNotARegularFileIsRefusedAtOnce) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::dos

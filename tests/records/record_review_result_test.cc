@@ -1,4 +1,6 @@
 // Recording the score of a finished drill: the entry's text, the averages and the folds.
+#include "records/record_review_result.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "common/program.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
-#include "records/record_review_result.h"
 #include "records/score_records.h"
 #include "tests/support/drill_fixture.h"
 

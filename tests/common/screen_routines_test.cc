@@ -12,6 +12,7 @@
 #include "tests/support/headless_fixture.h"
 #include "tests/support/run_records.h"
 
+namespace common {
 namespace {
 
 using test_support::Bg;
@@ -21,8 +22,8 @@ class ScreenRoutinesTest : public test_support::HeadlessTest, protected test_sup
 
 TEST_F(ScreenRoutinesTest, WaitForKeyReturnsOneKeyAsThePollGivesIt) {
   keys().Press(console::FKey(10)).Type("a");
-  EXPECT_EQ(common::WaitForKey(), std::string({'\0', 68}));
-  EXPECT_EQ(common::WaitForKey(), "a");
+  EXPECT_EQ(WaitForKey(), std::string({'\0', 68}));
+  EXPECT_EQ(WaitForKey(), "a");
   EXPECT_EQ(console::Rows(), std::vector<std::string>(25));
 }
 
@@ -38,7 +39,7 @@ TEST_F(ScreenRoutinesTest, PressAnyKeyPutsThePromptOnTheRowBelowCentredOnColumnC
     console::Width(c.width);
     program.column_count = c.column_count;
     console::Locate(c.row, c.start_column);
-    common::PressAnyKey(program);
+    PressAnyKey(program);
     const int row = c.row == 24 ? 24 : c.row + 1;  // a new line from row 24 scrolls
     const int column = c.column_count / 2 - 13;
     EXPECT_EQ(console::RowText(row), std::string(column - 1, ' ') + "Press any key to continue");
@@ -49,15 +50,15 @@ TEST_F(ScreenRoutinesTest, PressAnyKeyPutsThePromptOnTheRowBelowCentredOnColumnC
 TEST_F(ScreenRoutinesTest, FunctionKeysOffAndOnLeaveTheBindingsInPlace) {
   int fired = 0;
   for (int n = 1; n <= 10; ++n) console::KeyBind(n, [&] { ++fired; });
-  common::FunctionKeysOn();
+  FunctionKeysOn();
   for (int n = 1; n <= 10; ++n) EXPECT_TRUE(console::machine().bindings[n].enabled);
-  common::FunctionKeysOff();
+  FunctionKeysOff();
   for (int n = 1; n <= 10; ++n) {
     EXPECT_FALSE(console::machine().bindings[n].enabled);
     EXPECT_TRUE(console::machine().bindings[n].function);
   }
   keys().Press(console::FKey(3));
-  EXPECT_EQ(common::WaitForKey(), console::FKey(3));
+  EXPECT_EQ(WaitForKey(), console::FKey(3));
   EXPECT_EQ(fired, 0);
 }
 
@@ -69,14 +70,14 @@ TEST_F(ScreenRoutinesTest, MenuItemColourByLine) {
   const int expected[] = {15, 14, 2, 15, 14, 2, 15, 15, 15, 15};
   for (int n = 1; n <= 10; ++n) {
     console::Color(1, 0);
-    common::MenuItemColour(settings, n);
+    MenuItemColour(settings, n);
     console::Print("x", console::kStay);
     EXPECT_EQ(Fg(1, n), expected[n - 1]) << n;
     EXPECT_EQ(Bg(1, n), 5) << n;
   }
   for (int n : {0, 11, -1}) {
     console::Color(1, 0);
-    common::MenuItemColour(settings, n);
+    MenuItemColour(settings, n);
     console::Print("y", console::kStay);
     EXPECT_EQ(console::machine().text.fg, 1) << n;
     EXPECT_EQ(console::machine().text.bg, 0) << n;
@@ -84,12 +85,13 @@ TEST_F(ScreenRoutinesTest, MenuItemColourByLine) {
 }
 
 TEST(RoundedTest, HalfAwayFromZeroAndWithinRange) {
-  EXPECT_EQ(common::Rounded(4.5f), 5);
-  EXPECT_EQ(common::Rounded(4.49f), 4);
-  EXPECT_EQ(common::Rounded(-2.5f), -3);
-  EXPECT_EQ(common::Rounded(0.0f), 0);
-  EXPECT_EQ(common::Rounded(1e30f), INT_MAX);
-  EXPECT_EQ(common::Rounded(-1e30f), -INT_MAX);  // never console::kKeep
+  EXPECT_EQ(Rounded(4.5f), 5);
+  EXPECT_EQ(Rounded(4.49f), 4);
+  EXPECT_EQ(Rounded(-2.5f), -3);
+  EXPECT_EQ(Rounded(0.0f), 0);
+  EXPECT_EQ(Rounded(1e30f), INT_MAX);
+  EXPECT_EQ(Rounded(-1e30f), -INT_MAX);  // never console::kKeep
 }
 
 }  // namespace
+}  // namespace common

@@ -1,5 +1,7 @@
 // The printer's sinks: the bytes they write to a file, a device and a command's pipe, and the
 // errors a printer that fails reports.
+#include "console/pc/printer_sinks.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -21,7 +23,6 @@
 #include "console/env/posix_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
-#include "console/pc/printer_sinks.h"
 #include "gtest/gtest.h"
 #include "tests/support/failure_fixtures.h"
 #include "tests/support/headless.h"

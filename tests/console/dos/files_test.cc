@@ -19,7 +19,7 @@
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 
-namespace console {
+namespace console::dos {
 namespace {
 
 // The data directory /data of the test's in-memory file system, and a handler that records every
@@ -31,7 +31,7 @@ class FilesTest : public test_support::FailureLogTest {
     FailureLogTest::SetUp();
   }
 
-  static console::env::MemoryEnv& env() { return TestMemoryEnv(); }
+  static env::MemoryEnv& env() { return TestMemoryEnv(); }
   // The bytes of a file, "" when it is missing.
   std::string Bytes(const std::string& name) { return env().Get(data_.PathOf(name)).value_or(""); }
 
@@ -67,7 +67,7 @@ TEST_F(FilesTest, NameRule) {
                                          {"B:", false},
                                          {"A:B:C", false}}) {
     failures_.clear();
-    console::dos::FileExists(c.name);
+    FileExists(c.name);
     EXPECT_EQ(Errors(), c.good ? std::vector<int>{} : std::vector<int>{kBadFileName}) << c.name;
     if (!c.good && !failures_.empty()) {
       EXPECT_EQ(failures_[0].file, c.name);
@@ -77,26 +77,26 @@ TEST_F(FilesTest, NameRule) {
 
 TEST_F(FilesTest, DriveDirectories) {
   // A drive without its folder is not ready.
-  EXPECT_FALSE(console::dos::FileExists("C:X.DTA"));
+  EXPECT_FALSE(FileExists("C:X.DTA"));
   EXPECT_EQ(Errors(), std::vector<int>{kDiskNotReady});
   EXPECT_EQ(failures_[0].file, "C:X.DTA");
 
   data_.MakeDirectory("C");
   data_.Write("C/X.DTA", "1\r\n\x1A");
-  EXPECT_TRUE(console::dos::FileExists("C:X.DTA"));
-  EXPECT_TRUE(console::dos::FileExists("c:X.DTA"));
-  EXPECT_FALSE(console::dos::FileExists("X.DTA"));  // a drive's file is in no other folder
+  EXPECT_TRUE(FileExists("C:X.DTA"));
+  EXPECT_TRUE(FileExists("c:X.DTA"));
+  EXPECT_FALSE(FileExists("X.DTA"));  // a drive's file is in no other folder
 
   // The environment names a drive's directory anywhere.
   env().Put("/elsewhere/Y", "\x1A");
   machine().drive_directories[3] = "/elsewhere";
-  EXPECT_TRUE(console::dos::FileExists("D:Y"));
+  EXPECT_TRUE(FileExists("D:Y"));
   EXPECT_EQ(Errors(), std::vector<int>{kDiskNotReady});
 }
 
 TEST_F(FilesTest, WriteGivesTheExactLines) {
   data_.Write("PREVDATA", std::string(500, 'x'));
-  console::dos::TextFile file("PREVDATA", console::dos::TextFile::Mode::kOutput);
+  TextFile file("PREVDATA", TextFile::Mode::kOutput);
   file.Write("1987", "05", 81, "B:BACKREVW.DTA", 20, 14.f, 2.6f);
   file.Write("a, b", "", -5, 2.f / 3);
   file.Write(.00625f);
@@ -110,9 +110,7 @@ TEST_F(FilesTest, WriteGivesTheExactLines) {
 }
 
 TEST_F(FilesTest, OutputWithNoLinesHoldsTheEndMark) {
-  {
-    console::dos::TextFile file("MONTHCUR", console::dos::TextFile::Mode::kOutput);
-  }  // closed by its destructor
+  { TextFile file("MONTHCUR", TextFile::Mode::kOutput); }  // closed by its destructor
   EXPECT_EQ(Bytes("MONTHCUR"), "\x1A");
 }
 
@@ -149,13 +147,13 @@ TEST_F(FilesTest, AppendContinuesAtTheEndMarkOfTheLastBlock) {
            {"an end mark torn off", ".5\r\n", ".5\r\n.7\r\n\x1A"},
            {"a line end torn in two", ".5\r", ".5\r\r\n.7\r\n\x1A"}}) {
     data_.Write("MONTHCUR", c.before);
-    console::dos::TextFile file("MONTHCUR", console::dos::TextFile::Mode::kAppend);
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(.7f);
     file.Close();
     EXPECT_EQ(Bytes("MONTHCUR"), c.after) << c.what;
   }
   // A missing file is created.
-  console::dos::TextFile file("YEARCUR", console::dos::TextFile::Mode::kAppend);
+  TextFile file("YEARCUR", TextFile::Mode::kAppend);
   file.Write(1.f);
   file.Close();
   EXPECT_EQ(Bytes("YEARCUR"), "1\r\n\x1A");
@@ -168,7 +166,7 @@ TEST_F(FilesTest, ReadsItemsAsThePcDid) {
               "1e3\rinf\n&H10,-2.5\r\n"
               "\"\",\"\",\"\"\r\n"
               "last\x1A\"never\"\r\n");
-  console::dos::TextFile file("BV.DTA", console::dos::TextFile::Mode::kInput);
+  TextFile file("BV.DTA", TextFile::Mode::kInput);
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(file.ReadText(), "King James, 1611");
   EXPECT_EQ(file.ReadText(), "plain text");
@@ -200,19 +198,19 @@ TEST_F(FilesTest, EndOfFile) {
                                          {"1", false},
                                          {" ", false}}) {
     data_.Write("F", c.bytes);
-    console::dos::TextFile file("F", console::dos::TextFile::Mode::kInput);
+    TextFile file("F", TextFile::Mode::kInput);
     EXPECT_EQ(file.Eof(), c.eof) << c.bytes;
   }
 }
 
 TEST_F(FilesTest, WrittenItemsReadBack) {
   {
-    console::dos::TextFile out("CURFILE.DTA", console::dos::TextFile::Mode::kOutput);
+    TextFile out("CURFILE.DTA", TextFile::Mode::kOutput);
     out.Write("Faith", "Heb 11:1 KJV", "Now faith is, the substance, of things");
     out.Write("", "", "");
     out.Close();
   }
-  console::dos::TextFile in("CURFILE.DTA", console::dos::TextFile::Mode::kInput);
+  TextFile in("CURFILE.DTA", TextFile::Mode::kInput);
   EXPECT_EQ(in.ReadText(), "Faith");
   EXPECT_EQ(in.ReadText(), "Heb 11:1 KJV");
   EXPECT_EQ(in.ReadText(), "Now faith is, the substance, of things");
@@ -221,7 +219,7 @@ TEST_F(FilesTest, WrittenItemsReadBack) {
 }
 
 TEST_F(FilesTest, MissingInputFile) {
-  console::dos::TextFile file("PREVDATA", console::dos::TextFile::Mode::kInput);
+  TextFile file("PREVDATA", TextFile::Mode::kInput);
   EXPECT_FALSE(file.IsOpen());
   file.ReadText();  // a file that could not be opened stays closed
   EXPECT_EQ(Errors(), (std::vector<int>{kFileNotFound, kBadFileNumber}));
@@ -232,11 +230,11 @@ TEST_F(FilesTest, MissingInputFile) {
 TEST_F(FilesTest, RetryAfterTheHandlerMadeTheFile) {
   decide_ = [this](const Failure& f) {
     if (f.error != kFileNotFound) return Resume::kNext;
-    console::dos::TextFile make(f.file, console::dos::TextFile::Mode::kOutput);
+    TextFile make(f.file, TextFile::Mode::kOutput);
     make.Close();
     return Resume::kRetry;
   };
-  console::dos::TextFile file("MONTHBAK", console::dos::TextFile::Mode::kInput);
+  TextFile file("MONTHBAK", TextFile::Mode::kInput);
   EXPECT_TRUE(file.IsOpen());
   EXPECT_TRUE(file.Eof());
   EXPECT_EQ(Errors(), std::vector<int>{kFileNotFound});
@@ -264,7 +262,7 @@ TEST_F(FilesTest, FailedReplacementKeepsTheOldFile) {
     data_.Write("PREVDATA", "old\r\n\x1A");
     failures_.clear();
     env().FailNext(c.op, c.errno_value);
-    console::dos::TextFile file("PREVDATA", console::dos::TextFile::Mode::kOutput);
+    TextFile file("PREVDATA", TextFile::Mode::kOutput);
     file.Write("new");
     file.Write("lines");
     file.Close();
@@ -281,7 +279,7 @@ TEST_F(FilesTest, FailedReplacementKeepsTheOldFile) {
 TEST_F(FilesTest, RetriedWriteCompletesTheFile) {
   decide_ = [](const Failure&) { return Resume::kRetry; };
   env().FailNext("write", ENOSPC, 2);
-  console::dos::TextFile file("PREVDATA", console::dos::TextFile::Mode::kOutput);
+  TextFile file("PREVDATA", TextFile::Mode::kOutput);
   file.Write(1, 2);
   file.Close();
   EXPECT_EQ(Errors(), (std::vector<int>{kDiskFull, kDiskFull}));
@@ -293,9 +291,9 @@ TEST_F(FilesTest, ProgramEndingMidWriteKeepsTheOldFile) {
   data_.Write("MONTHCUR", ".5\r\n\x1A");
   decide_ = [](const Failure&) -> Resume { EndProgram(1, "stop"); };
   try {
-    console::dos::TextFile history("MONTHCUR", console::dos::TextFile::Mode::kAppend);
+    TextFile history("MONTHCUR", TextFile::Mode::kAppend);
     history.Write(.25f);
-    console::dos::TextFile file("PREVDATA", console::dos::TextFile::Mode::kOutput);
+    TextFile file("PREVDATA", TextFile::Mode::kOutput);
     file.Write("new");
     env().FailNext("write", EIO);
     file.Write("more");
@@ -331,11 +329,10 @@ TEST_F(FilesTest, AnAppendCutShortByAFullDiskIsUndoneBeforeTheHandlerHearsOfIt) 
   const std::vector<std::pair<std::string, std::function<void()>>> appends = {
       {"MONTHCUR",
        [] {
-         console::dos::TextFile file("MONTHCUR", console::dos::TextFile::Mode::kAppend);
+         TextFile file("MONTHCUR", TextFile::Mode::kAppend);
          file.Write(2.f / 3);
        }},
-      {"BACKREVW.DTA",
-       [] { console::dos::RecordFile("BACKREVW.DTA").Put(2, std::string(256, 'v')); }},
+      {"BACKREVW.DTA", [] { RecordFile("BACKREVW.DTA").Put(2, std::string(256, 'v')); }},
   };
   for (const auto& [name, append] : appends) {
     const std::string old = name == "MONTHCUR" ? month : back;
@@ -368,7 +365,7 @@ TEST_F(FilesTest, AStartUndoesTheOperationACrashCutShort) {
   const std::string month = ".5\r\n\x1A";
   data_.Write("MONTHCUR", month);
   auto append = [] {
-    console::dos::TextFile file("MONTHCUR", console::dos::TextFile::Mode::kAppend);
+    TextFile file("MONTHCUR", TextFile::Mode::kAppend);
     file.Write(1);
   };
   const std::uint64_t removal = CallOf(append, "remove", data_.PathOf(".kolvandra-journal"));
@@ -380,25 +377,25 @@ TEST_F(FilesTest, AStartUndoesTheOperationACrashCutShort) {
   EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n1\r\n\x1A");
   const std::string journal = Bytes(".kolvandra-journal");
   ASSERT_FALSE(journal.empty());
-  EXPECT_EQ(console::dos::RecoverJournal(), "");
+  EXPECT_EQ(RecoverJournal(), "");
   EXPECT_EQ(Bytes("MONTHCUR"), month);
   EXPECT_FALSE(env().Exists(data_.PathOf(".kolvandra-journal")));
 
   // Torn in its record: the change it was to undo had not begun.
   data_.Write("MONTHCUR", ".5\r\n1\r\n\x1A");
   data_.Write(".kolvandra-journal", journal.substr(0, journal.size() - 3));
-  EXPECT_EQ(console::dos::RecoverJournal(), "");
+  EXPECT_EQ(RecoverJournal(), "");
   EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n1\r\n\x1A");
   EXPECT_FALSE(env().Exists(data_.PathOf(".kolvandra-journal")));
 
   // What cannot be undone now stays in the journal for the next start.
   data_.Write(".kolvandra-journal", journal);
   env().FailNext("truncate", EROFS);
-  EXPECT_EQ(console::dos::RecoverJournal(),
+  EXPECT_EQ(RecoverJournal(),
             "cannot undo the operation cut short that /data/.kolvandra-journal holds: "
             "/data/MONTHCUR: Read-only file system");
   EXPECT_EQ(Bytes(".kolvandra-journal"), journal);
-  EXPECT_EQ(console::dos::RecoverJournal(), "");
+  EXPECT_EQ(RecoverJournal(), "");
   EXPECT_EQ(Bytes("MONTHCUR"), month);
   EXPECT_TRUE(Errors().empty());
 }
@@ -406,7 +403,7 @@ TEST_F(FilesTest, AStartUndoesTheOperationACrashCutShort) {
 TEST_F(FilesTest, ReadingWithoutPermissionIsAnIoError) {
   data_.Write("BV.DTA", "\x1A");
   env().FailNext("open", EACCES);
-  console::dos::TextFile file("BV.DTA", console::dos::TextFile::Mode::kInput);
+  TextFile file("BV.DTA", TextFile::Mode::kInput);
   EXPECT_EQ(Errors(), std::vector<int>{kDeviceIoError});
   EXPECT_FALSE(file.IsOpen());
 }
@@ -414,10 +411,10 @@ TEST_F(FilesTest, ReadingWithoutPermissionIsAnIoError) {
 TEST_F(FilesTest, DirectoryInPlaceOfAFile) {
   data_.MakeDirectory("PREVDATA");
   {
-    console::dos::TextFile in("PREVDATA", console::dos::TextFile::Mode::kInput);
+    TextFile in("PREVDATA", TextFile::Mode::kInput);
     EXPECT_FALSE(in.IsOpen());
   }
-  console::dos::TextFile out("PREVDATA", console::dos::TextFile::Mode::kOutput);
+  TextFile out("PREVDATA", TextFile::Mode::kOutput);
   out.Write(1);
   out.Close();
   // The output is refused at its opening, so its line finds no open file.
@@ -434,7 +431,7 @@ TEST_F(FilesTest, LeftoverTemporariesAreCleared) {
   data_.Write("B/.kolvandra-tmp-X.3.4", "half");
   data_.Write("PREVDATA", "\x1A");
   data_.Write(".hidden", "");
-  console::dos::ClearLeftoverTemporaries();
+  ClearLeftoverTemporaries();
   EXPECT_EQ(data_.Names(), (std::vector<std::string>{".hidden", "B", "PREVDATA"}));
   EXPECT_EQ(env().Names("/data/B"), std::vector<std::string>{});
 }
@@ -445,28 +442,28 @@ TEST_F(FilesTest, TemporaryOfAProgramStillRunningIsLeftToIt) {
   data_.Write(".kolvandra-tmp-CURFILE.DTA.77.3", "being written");
   data_.Write(".kolvandra-tmp-CURFILE.DTA.78.3", "left by a crash");
   data_.Write(".kolvandra-tmp-PREVDATA.4242.1", "this process's own, from before");
-  console::dos::ClearLeftoverTemporaries();
+  ClearLeftoverTemporaries();
   EXPECT_EQ(data_.Names(), std::vector<std::string>{".kolvandra-tmp-CURFILE.DTA.77.3"});
 }
 
 TEST_F(FilesTest, KillDeletesAndReportsAMissingFile) {
   data_.Write("MONTHCUR", "\x1A");
-  console::dos::Kill("MONTHCUR");
-  EXPECT_FALSE(console::dos::FileExists("MONTHCUR"));
+  Kill("MONTHCUR");
+  EXPECT_FALSE(FileExists("MONTHCUR"));
   EXPECT_TRUE(failures_.empty());
-  console::dos::Kill("MONTHCUR");
+  Kill("MONTHCUR");
   EXPECT_EQ(Errors(), std::vector<int>{kFileNotFound});
   data_.Write("YEARCUR", "\x1A");
   env().FailNext("remove", EROFS);
-  console::dos::Kill("YEARCUR");
+  Kill("YEARCUR");
   EXPECT_EQ(Errors(), (std::vector<int>{kFileNotFound, kWriteProtected}));
-  EXPECT_TRUE(console::dos::FileExists("YEARCUR"));
+  EXPECT_TRUE(FileExists("YEARCUR"));
 }
 
-std::string Record(char fill) { return std::string(console::dos::kRecordSize, fill); }
+std::string Record(char fill) { return std::string(kRecordSize, fill); }
 
 TEST_F(FilesTest, RecordFiles) {
-  console::dos::RecordFile file("BACKREVW.DTA");
+  RecordFile file("BACKREVW.DTA");
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(Bytes("BACKREVW.DTA"), "");  // created empty
   EXPECT_EQ(file.Length(), 0);
@@ -476,20 +473,19 @@ TEST_F(FilesTest, RecordFiles) {
   file.Put(3, "short");
   EXPECT_EQ(file.Length(), 768);
   EXPECT_EQ(file.Get(2), Record('b'));
-  EXPECT_EQ(file.Get(3), "short" + std::string(console::dos::kRecordSize - 5, '\0'));
+  EXPECT_EQ(file.Get(3), "short" + std::string(kRecordSize - 5, '\0'));
   EXPECT_EQ(file.Get(4), Record('\0'));
   EXPECT_TRUE(failures_.empty());
   EXPECT_EQ(file.Get(0), Record('\0'));
   file.Put(-1, Record('x'));
   EXPECT_EQ(Errors(), (std::vector<int>{kBadRecordNumber, kBadRecordNumber}));
   file.Put(6, Record('f'));  // extends the file, with zeros between
-  EXPECT_EQ(file.Length(), 6 * console::dos::kRecordSize);
+  EXPECT_EQ(file.Length(), 6 * kRecordSize);
   EXPECT_EQ(file.Get(5), Record('\0'));
   file.Close();
-  EXPECT_EQ(Bytes("BACKREVW.DTA"),
-            Record('a') + Record('b') + "short" +
-                std::string(console::dos::kRecordSize - 5 + 2 * console::dos::kRecordSize, '\0') +
-                Record('f'));
+  EXPECT_EQ(Bytes("BACKREVW.DTA"), Record('a') + Record('b') + "short" +
+                                       std::string(kRecordSize - 5 + 2 * kRecordSize, '\0') +
+                                       Record('f'));
   file.Get(1);
   EXPECT_EQ(Errors().back(), kBadFileNumber);
 }
@@ -498,16 +494,16 @@ TEST_F(FilesTest, RecordReadsSeeEveryWrite) {
   std::string bytes;
   for (int i = 0; i < 100; ++i) bytes += Record(static_cast<char>('0' + i % 10));
   data_.Write("HVR.DTA", bytes + "tail");
-  console::dos::RecordFile reader("HVR.DTA");
+  RecordFile reader("HVR.DTA");
   EXPECT_EQ(reader.Get(1), Record('0'));
   EXPECT_EQ(reader.Get(99), Record('8'));
-  EXPECT_EQ(reader.Get(101), "tail" + std::string(console::dos::kRecordSize - 4, '\0'));
+  EXPECT_EQ(reader.Get(101), "tail" + std::string(kRecordSize - 4, '\0'));
   EXPECT_EQ(reader.Get(2), Record('1'));
   // A write through the same or another handle is never hidden by a block read before it.
   reader.Put(3, Record('x'));
   EXPECT_EQ(reader.Get(3), Record('x'));
   {
-    console::dos::RecordFile writer("HVR.DTA");
+    RecordFile writer("HVR.DTA");
     writer.Put(4, Record('y'));
   }
   EXPECT_EQ(reader.Get(4), Record('y'));
@@ -517,24 +513,24 @@ TEST_F(FilesTest, RecordReadsSeeEveryWrite) {
 TEST_F(FilesTest, RecordFileThatCannotBeWrittenIsReadOnly) {
   data_.Write("HVR.DTA", Record('h'));
   env().FailNext("open", EROFS);
-  console::dos::RecordFile file("HVR.DTA");
+  RecordFile file("HVR.DTA");
   ASSERT_TRUE(file.IsOpen());
   EXPECT_TRUE(failures_.empty());
   EXPECT_EQ(file.Get(1), Record('h'));
   file.Put(2, Record('x'));
   EXPECT_EQ(Errors(), std::vector<int>{kWriteProtected});
-  EXPECT_EQ(file.Length(), console::dos::kRecordSize);
+  EXPECT_EQ(file.Length(), kRecordSize);
 
   // Missing and not creatable: write protected, and the file stays closed.
   env().FailNext("open", EROFS);
-  console::dos::RecordFile missing("B.DTA");
+  RecordFile missing("B.DTA");
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(Errors().back(), kWriteProtected);
 }
 
 TEST_F(FilesTest, RecordFileFailuresNameTheFile) {
   data_.MakeDirectory("B");
-  console::dos::RecordFile file("B:BACKREVW.DTA");
+  RecordFile file("B:BACKREVW.DTA");
   env().FailNext("write", ENOSPC);
   file.Put(1, Record('a'));
   ASSERT_EQ(Errors(), std::vector<int>{kDiskFull});
@@ -590,33 +586,33 @@ TEST_F(FilesTest, NamesMatchFilesInAnyCase) {
       std::vector<int> errors;
       std::string_view what = op;
       if (what == "read") {
-        console::dos::TextFile file(c.name, console::dos::TextFile::Mode::kInput);
+        TextFile file(c.name, TextFile::Mode::kInput);
         if (exists) {
           EXPECT_EQ(file.ReadText(), c.file);
         } else {
           errors = {kFileNotFound};
         }
       } else if (what == "write") {
-        console::dos::TextFile file(c.name, console::dos::TextFile::Mode::kOutput);
+        TextFile file(c.name, TextFile::Mode::kOutput);
         file.Write("new");
         file.Close();
         expected[c.file] = quoted("new");
       } else if (what == "append") {
-        console::dos::TextFile file(c.name, console::dos::TextFile::Mode::kAppend);
+        TextFile file(c.name, TextFile::Mode::kAppend);
         file.Write(.5f);
         file.Close();
         std::string& bytes = expected[c.file];
         bytes = bytes.substr(0, bytes.find('\x1A')) + ".5\r\n\x1A";
       } else if (what == "record") {
-        console::dos::RecordFile file(c.name);
+        RecordFile file(c.name);
         file.Put(1, Record('r'));
         file.Close();
         expected[c.file] = Record('r');
       } else if (what == "kill") {
-        console::dos::Kill(c.name);
+        Kill(c.name);
         if (!expected.erase(c.file)) errors = {kFileNotFound};
       } else {
-        EXPECT_EQ(console::dos::FileExists(c.name), exists);
+        EXPECT_EQ(FileExists(c.name), exists);
       }
       EXPECT_EQ(Errors(), errors);
       EXPECT_EQ(contents(), expected);
@@ -625,4 +621,4 @@ TEST_F(FilesTest, NamesMatchFilesInAnyCase) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::dos

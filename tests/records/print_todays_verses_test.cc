@@ -1,5 +1,7 @@
 // Printing today's verses: the menu and its keys, the listings, the slice of the back review
 // file and its edges.
+#include "records/print_todays_verses.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -11,7 +13,6 @@
 #include "common/verse_record.h"
 #include "console/pc/console.h"
 #include "console/pc/machine.h"
-#include "records/print_todays_verses.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"

@@ -6,12 +6,12 @@
 
 #include "console/launcher/install.h"
 
-namespace console {
+namespace console::launcher {
 namespace {
 
 struct FakeEnvironment {
   std::map<std::string, std::string> vars;
-  console::launcher::Environment get() const {
+  Environment get() const {
     return [this](const char* name) -> std::optional<std::string> {
       auto it = vars.find(name);
       if (it == vars.end() || it->second.empty()) return std::nullopt;
@@ -20,34 +20,31 @@ struct FakeEnvironment {
   }
 };
 
-console::launcher::LaunchOptions Parse(std::vector<std::string_view> args,
-                                       FakeEnvironment env = {}) {
-  return console::launcher::ParseLaunchOptions(args, env.get());
+LaunchOptions Parse(std::vector<std::string_view> args, FakeEnvironment env = {}) {
+  return ParseLaunchOptions(args, env.get());
 }
 
 TEST(LaunchOptions, FlagsAndDefaults) {
-  console::launcher::LaunchOptions none = Parse({});
+  LaunchOptions none = Parse({});
   EXPECT_EQ(none.error, "");
   EXPECT_EQ(none.dir, std::nullopt);
-  EXPECT_EQ(none.display, console::launcher::Display::kAuto);
+  EXPECT_EQ(none.display, Display::kAuto);
   EXPECT_EQ(none.printer, "");
   EXPECT_FALSE(none.help || none.version);
 
-  console::launcher::LaunchOptions all =
-      Parse({"--dir", "/d", "--mono", "--printer", "|lp -d x", "--version"});
+  LaunchOptions all = Parse({"--dir", "/d", "--mono", "--printer", "|lp -d x", "--version"});
   EXPECT_EQ(all.error, "");
   EXPECT_EQ(all.dir, "/d");
-  EXPECT_EQ(all.display, console::launcher::Display::kMono);
+  EXPECT_EQ(all.display, Display::kMono);
   EXPECT_EQ(all.printer, "|lp -d x");
   EXPECT_TRUE(all.version);
 
-  console::launcher::LaunchOptions equals =
-      Parse({"--dir=/e", "--printer=/dev/lp0", "--color", "--help"});
+  LaunchOptions equals = Parse({"--dir=/e", "--printer=/dev/lp0", "--color", "--help"});
   EXPECT_EQ(equals.dir, "/e");
   EXPECT_EQ(equals.printer, "/dev/lp0");
-  EXPECT_EQ(equals.display, console::launcher::Display::kColor);
+  EXPECT_EQ(equals.display, Display::kColor);
   EXPECT_TRUE(equals.help);
-  EXPECT_EQ(Parse({"--mono", "--mono"}).display, console::launcher::Display::kMono);
+  EXPECT_EQ(Parse({"--mono", "--mono"}).display, Display::kMono);
 }
 
 TEST(LaunchOptions, BadCommandLines) {
@@ -75,24 +72,20 @@ TEST(LaunchOptions, BadCommandLines) {
 TEST(LaunchOptions, VariablesGiveWayToFlags) {
   FakeEnvironment env{
       {{"KOLVANDRA_DIR", "/env"}, {"KOLVANDRA_DISPLAY", "color"}, {"KOLVANDRA_PRINTER", "|cat"}}};
-  console::launcher::LaunchOptions from_env = Parse({}, env);
+  LaunchOptions from_env = Parse({}, env);
   EXPECT_EQ(from_env.dir, "/env");
-  EXPECT_EQ(from_env.display, console::launcher::Display::kColor);
+  EXPECT_EQ(from_env.display, Display::kColor);
   EXPECT_EQ(from_env.printer, "|cat");
 
-  console::launcher::LaunchOptions flags =
-      Parse({"--dir", "/flag", "--mono", "--printer", "out.txt"}, env);
+  LaunchOptions flags = Parse({"--dir", "/flag", "--mono", "--printer", "out.txt"}, env);
   EXPECT_EQ(flags.dir, "/flag");
-  EXPECT_EQ(flags.display, console::launcher::Display::kMono);
+  EXPECT_EQ(flags.display, Display::kMono);
   EXPECT_EQ(flags.printer, "out.txt");
 
   for (const char* name : {"mono", "MONO", "Mono"})
-    EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DISPLAY", name}}}).display, console::launcher::Display::kMono)
-        << name;
+    EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DISPLAY", name}}}).display, Display::kMono) << name;
   for (const char* name : {"color", "COLOR", "colour", "Colour"})
-    EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DISPLAY", name}}}).display,
-              console::launcher::Display::kColor)
-        << name;
+    EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DISPLAY", name}}}).display, Display::kColor) << name;
   EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DIR", ""}}}).dir, std::nullopt);  // empty is unset
 }
 
@@ -138,8 +131,8 @@ TEST(LaunchOptions, DataDirectoryChoice) {
            {std::nullopt, false, {}, no_entry, "", true, true},
        }) {
     int asked = 0;
-    console::launcher::DataDirectoryChoice choice =
-        console::launcher::ChooseDataDirectory(c.dir, c.current_has_prevdata, c.env.get(), [&] {
+    DataDirectoryChoice choice =
+        ChooseDataDirectory(c.dir, c.current_has_prevdata, c.env.get(), [&] {
           ++asked;
           return c.password_home;
         });
@@ -150,17 +143,17 @@ TEST(LaunchOptions, DataDirectoryChoice) {
 }
 
 TEST(LaunchOptions, DataTools) {
-  console::launcher::LaunchOptions exported = Parse({"--dir", "/d", "--export", "out.csv"});
+  LaunchOptions exported = Parse({"--dir", "/d", "--export", "out.csv"});
   EXPECT_EQ(exported.error, "");
-  EXPECT_EQ(exported.tool, console::launcher::DataTool::kExport);
+  EXPECT_EQ(exported.tool, DataTool::kExport);
   EXPECT_EQ(exported.tool_file, "out.csv");
   EXPECT_EQ(exported.dir, "/d");
-  console::launcher::LaunchOptions imported = Parse({"--import=-"});
-  EXPECT_EQ(imported.tool, console::launcher::DataTool::kImport);
+  LaunchOptions imported = Parse({"--import=-"});
+  EXPECT_EQ(imported.tool, DataTool::kImport);
   EXPECT_EQ(imported.tool_file, "-");
-  EXPECT_EQ(Parse({"--check"}).tool, console::launcher::DataTool::kCheck);
-  EXPECT_EQ(Parse({"--check", "--check"}).tool, console::launcher::DataTool::kCheck);
-  EXPECT_EQ(Parse({}).tool, console::launcher::DataTool::kNone);
+  EXPECT_EQ(Parse({"--check"}).tool, DataTool::kCheck);
+  EXPECT_EQ(Parse({"--check", "--check"}).tool, DataTool::kCheck);
+  EXPECT_EQ(Parse({}).tool, DataTool::kNone);
   // The variables of the screen and the printer do not concern a tool.
   EXPECT_EQ(
       Parse({"--check"}, {{{"KOLVANDRA_DISPLAY", "mono"}, {"KOLVANDRA_PRINTER", "|lp"}}}).error,
@@ -181,36 +174,33 @@ TEST(LaunchOptions, DataTools) {
 }
 
 TEST(LaunchOptions, FirstRunPrevdataCarriesToday) {
-  EXPECT_EQ(console::launcher::WithLastRunDate(
-                "\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a", 2026, 12, 20),
+  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a", 2026,
+                            12, 20),
             "\"2026\",\"12\",\"20\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a");
-  EXPECT_EQ(console::launcher::WithLastRunDate("\"1990\",\"\",\"\",7,\"B:X.DTA\"\r\n", 2027, 3, 5),
+  EXPECT_EQ(WithLastRunDate("\"1990\",\"\",\"\",7,\"B:X.DTA\"\r\n", 2027, 3, 5),
             "\"2027\",\"03\",\"05\",7,\"B:X.DTA\"\r\n");
-  EXPECT_EQ(console::launcher::WithLastRunDate("1990,3,4,1\r\n", 2027, 3, 5),
-            "\"2027\",\"03\",\"05\",1\r\n");
+  EXPECT_EQ(WithLastRunDate("1990,3,4,1\r\n", 2027, 3, 5), "\"2027\",\"03\",\"05\",1\r\n");
   // Not three items: left as it is.
-  EXPECT_EQ(console::launcher::WithLastRunDate("\"2026\",\"01\"\r\n", 2026, 12, 20),
-            "\"2026\",\"01\"\r\n");
-  EXPECT_EQ(console::launcher::WithLastRunDate("", 2026, 12, 20), "");
+  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\"\r\n", 2026, 12, 20), "\"2026\",\"01\"\r\n");
+  EXPECT_EQ(WithLastRunDate("", 2026, 12, 20), "");
 }
 
 TEST(LaunchOptions, TheToolsOfTheBibles) {
-  console::launcher::LaunchOptions added =
+  LaunchOptions added =
       Parse({"--dir", "/d", "--add", "Heb 11:1", "--topic=FAITH", "--bible", "kjv"});
   EXPECT_EQ(added.error, "");
-  EXPECT_EQ(added.tool, console::launcher::DataTool::kAdd);
+  EXPECT_EQ(added.tool, DataTool::kAdd);
   EXPECT_EQ(added.reference, "Heb 11:1");
   EXPECT_EQ(added.topic, "FAITH");
   EXPECT_EQ(added.bible, "kjv");
-  console::launcher::LaunchOptions looked =
-      Parse({"--lookup=Ps 23:1"}, {{{"KOLVANDRA_BIBLE", "WEB"}}});
-  EXPECT_EQ(looked.tool, console::launcher::DataTool::kLookup);
+  LaunchOptions looked = Parse({"--lookup=Ps 23:1"}, {{{"KOLVANDRA_BIBLE", "WEB"}}});
+  EXPECT_EQ(looked.tool, DataTool::kLookup);
   EXPECT_EQ(looked.reference, "Ps 23:1");
   EXPECT_EQ(looked.bible, "WEB");
   EXPECT_EQ(Parse({"--lookup", "Ps 23:1", "--bible", "KJV"}, {{{"KOLVANDRA_BIBLE", "WEB"}}}).bible,
             "KJV");
   EXPECT_EQ(Parse({"--import", "-", "--bible", "KJV"}).bible, "KJV");
-  EXPECT_EQ(Parse({"--bibles"}).tool, console::launcher::DataTool::kBibles);
+  EXPECT_EQ(Parse({"--bibles"}).tool, DataTool::kBibles);
 
   for (std::vector<std::string_view> args : std::vector<std::vector<std::string_view>>{
            {"--add"},
@@ -232,4 +222,4 @@ TEST(LaunchOptions, TheToolsOfTheBibles) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::launcher

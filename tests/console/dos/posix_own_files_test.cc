@@ -19,7 +19,7 @@
 #include "console/pc/machine.h"
 #include "tests/support/failure_fixtures.h"
 
-namespace console {
+namespace console::dos {
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,11 +38,11 @@ class PosixOwnFilesTest : public test_support::RealDataDirTest {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   // What a child process gets from the lock on `path` in `mode`: 0 or the errno.
-  static int LockInChild(const std::string& path, console::env::Env::LockMode mode) {
+  static int LockInChild(const std::string& path, env::Env::LockMode mode) {
     const pid_t child = fork();
     if (child == 0) {
-      console::env::PosixEnv env;
-      console::env::Env::Handle handle;
+      env::PosixEnv env;
+      env::Env::Handle handle;
       std::string holder;
       const int error = env.Lock(path, mode, handle, holder);
       _exit(error == EAGAIN && holder != "process " + std::to_string(getppid()) ? 99 : error);
@@ -70,7 +70,7 @@ TEST_F(PosixOwnFilesTest, ARemovalInsideADirectoryFollowsNoLink) {
   fs::remove(dir_ / "data/backups");
   fs::create_directory_symlink(outside, dir_ / "data/backups");
   Put(outside / "20200103-000000/PREVDATA", "not ours");
-  std::vector<console::env::Env::Entry> entries;
+  std::vector<env::Env::Entry> entries;
   EXPECT_EQ(env_->ListInside(data, "backups", entries), ENOTDIR);
   RemoveTree(*env_, data, "backups/20200103-000000");
   EXPECT_EQ(Bytes(outside / "20200103-000000/PREVDATA"), "not ours");
@@ -78,32 +78,32 @@ TEST_F(PosixOwnFilesTest, ARemovalInsideADirectoryFollowsNoLink) {
 
 TEST_F(PosixOwnFilesTest, ALockFileIsNeverFollowedAndAReaderMakesNone) {
   const std::string lock = (dir_ / ".kolvandra.lock").string();
-  console::env::Env::Handle handle = -1;
+  env::Env::Handle handle = -1;
   std::string holder;
-  EXPECT_EQ(env_->Lock(lock, console::env::Env::LockMode::kShared, handle, holder), ENOENT);
+  EXPECT_EQ(env_->Lock(lock, env::Env::LockMode::kShared, handle, holder), ENOENT);
   EXPECT_FALSE(fs::exists(lock));
 
   fs::create_symlink(dir_ / "made-by-the-lock", lock);
-  EXPECT_EQ(env_->Lock(lock, console::env::Env::LockMode::kExclusive, handle, holder), ELOOP);
-  EXPECT_EQ(env_->Lock(lock, console::env::Env::LockMode::kShared, handle, holder), ELOOP);
+  EXPECT_EQ(env_->Lock(lock, env::Env::LockMode::kExclusive, handle, holder), ELOOP);
+  EXPECT_EQ(env_->Lock(lock, env::Env::LockMode::kShared, handle, holder), ELOOP);
   EXPECT_FALSE(fs::exists(dir_ / "made-by-the-lock"));
   fs::remove(lock);
   ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
-  EXPECT_EQ(env_->Lock(lock, console::env::Env::LockMode::kExclusive, handle, holder), EINVAL);
+  EXPECT_EQ(env_->Lock(lock, env::Env::LockMode::kExclusive, handle, holder), EINVAL);
 }
 
 TEST_F(PosixOwnFilesTest, ALockExcludesAnotherProcessAsItsModeSays) {
   const std::string lock = (dir_ / ".kolvandra.lock").string();
   Put(lock, "");
-  console::env::Env::Handle handle = -1;
+  env::Env::Handle handle = -1;
   std::string holder;
-  ASSERT_EQ(env_->Lock(lock, console::env::Env::LockMode::kShared, handle, holder), 0);
-  EXPECT_EQ(LockInChild(lock, console::env::Env::LockMode::kShared), 0);
-  EXPECT_EQ(LockInChild(lock, console::env::Env::LockMode::kExclusive), EAGAIN);
+  ASSERT_EQ(env_->Lock(lock, env::Env::LockMode::kShared, handle, holder), 0);
+  EXPECT_EQ(LockInChild(lock, env::Env::LockMode::kShared), 0);
+  EXPECT_EQ(LockInChild(lock, env::Env::LockMode::kExclusive), EAGAIN);
   env_->Unlock(handle);
-  ASSERT_EQ(env_->Lock(lock, console::env::Env::LockMode::kExclusive, handle, holder), 0);
-  EXPECT_EQ(LockInChild(lock, console::env::Env::LockMode::kShared), EAGAIN);
-  EXPECT_EQ(LockInChild(lock, console::env::Env::LockMode::kExclusive), EAGAIN);
+  ASSERT_EQ(env_->Lock(lock, env::Env::LockMode::kExclusive, handle, holder), 0);
+  EXPECT_EQ(LockInChild(lock, env::Env::LockMode::kShared), EAGAIN);
+  EXPECT_EQ(LockInChild(lock, env::Env::LockMode::kExclusive), EAGAIN);
 }
 
 TEST_F(PosixOwnFilesTest, ADirectoryWhereNoLockFileCanBeMadeRefusesTheRun) {
@@ -123,10 +123,7 @@ TEST_F(PosixOwnFilesTest, ADirectoryWhereNoLockFileCanBeMadeRefusesTheRun) {
     Machine& m = machine();
     m.locking = Machine::Locking::kExclusive;
     m.locks.clear();
-    _exit(console::dos::LockDirectory(dir_.string(), "the data directory " + dir_.string()) ==
-                  expected
-              ? 0
-              : 1);
+    _exit(LockDirectory(dir_.string(), "the data directory " + dir_.string()) == expected ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -140,11 +137,11 @@ TEST_F(PosixOwnFilesTest, ADataFileThatIsAnotherUsersLinkIsRefused) {
   Put(system_file, "root:x:0:0::/root:/bin/sh\n");
   fs::create_symlink(system_file, dir_ / "CURFILE.DTA");
   // The user's own link to the user's own file is followed.
-  EXPECT_TRUE(console::dos::FileExists("CURFILE.DTA"));
+  EXPECT_TRUE(FileExists("CURFILE.DTA"));
   EXPECT_TRUE(failures_.empty());
 
   ASSERT_EQ(lchown((dir_ / "CURFILE.DTA").c_str(), kOtherUser, kOtherUser), 0);
-  EXPECT_FALSE(console::dos::FileExists("CURFILE.DTA"));
+  EXPECT_FALSE(FileExists("CURFILE.DTA"));
   ASSERT_EQ(failures_.size(), 1u);
   EXPECT_EQ(failures_[0].error, kBadFileName);
   EXPECT_EQ(failures_[0].detail,
@@ -153,7 +150,7 @@ TEST_F(PosixOwnFilesTest, ADataFileThatIsAnotherUsersLinkIsRefused) {
   ASSERT_EQ(lchown((dir_ / "CURFILE.DTA").c_str(), 0, 0), 0);
   ASSERT_EQ(chown(system_file.c_str(), kOtherUser, kOtherUser), 0);
   failures_.clear();
-  console::dos::TextFile rewrite("CURFILE.DTA", console::dos::TextFile::Mode::kOutput);
+  TextFile rewrite("CURFILE.DTA", TextFile::Mode::kOutput);
   EXPECT_FALSE(rewrite.IsOpen());
   ASSERT_EQ(failures_.size(), 1u);
   EXPECT_EQ(failures_[0].detail, (dir_ / "CURFILE.DTA").string() + " leads to " +
@@ -163,15 +160,14 @@ TEST_F(PosixOwnFilesTest, ADataFileThatIsAnotherUsersLinkIsRefused) {
 
 TEST_F(PosixOwnFilesTest, AHardLinkIsTheSameFileAndATimeOfChangeIsKept) {
   Put(dir_ / "a", "bytes");
-  console::env::Env::Handle handle = -1;
-  console::env::FileInfo opened;
-  ASSERT_EQ(
-      env_->Open((dir_ / "a").string(), console::env::Env::OpenMode::kUpdate, handle, &opened), 0);
+  env::Env::Handle handle = -1;
+  env::FileInfo opened;
+  ASSERT_EQ(env_->Open((dir_ / "a").string(), env::Env::OpenMode::kUpdate, handle, &opened), 0);
   constexpr std::int64_t kTime = 1700000000123456789;
   EXPECT_EQ(env_->SetModified(handle, kTime), 0);
   env_->Close(handle);
   ASSERT_EQ(env_->Link((dir_ / "a").string(), (dir_ / "b").string()), 0);
-  console::env::FileInfo a, b;
+  env::FileInfo a, b;
   ASSERT_EQ(env_->Stat((dir_ / "a").string(), a), 0);
   ASSERT_EQ(env_->LinkStat((dir_ / "b").string(), b), 0);
   EXPECT_TRUE(SameFile(a, b));
@@ -181,4 +177,4 @@ TEST_F(PosixOwnFilesTest, AHardLinkIsTheSameFileAndATimeOfChangeIsKept) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::dos

@@ -14,7 +14,7 @@
 #include "tests/support/headless.h"
 #include "tests/support/verse_fixture.h"
 
-namespace verses {
+namespace common {
 namespace {
 
 using VerseDisplay = test_support::VerseFixture;
@@ -49,13 +49,13 @@ TEST_F(VerseDisplay, PaddedRecordTextTakesSevenRows) {
   const std::string text =
       "Thy word is a lamp unto my feet, and a light unto my path. I have sworn, and I will "
       "perform it, that I will keep thy righteous judgments.";
-  verse_table[1] = common::FromRecordBytes(common::ToRecordBytes({"Word", "Ps 119:105 KJV", text}));
+  verse_table[1] = FromRecordBytes(ToRecordBytes({"Word", "Ps 119:105 KJV", text}));
   ASSERT_EQ(Run([&] {
               console::Locate(1, 1);
               ShowVerse(verse_table, 1);
             }),
             -1);
-  const std::vector<std::string> lines = common::BreakVerseLines(verse_table[1].text);
+  const std::vector<std::string> lines = BreakVerseLines(verse_table[1].text);
   ASSERT_EQ(lines.size(), 3u);
   const std::vector<std::string> rows = console::Rows();
   EXPECT_EQ(rows[0], TopicRow("Word            ", "Ps 119:105 KJV"));
@@ -96,9 +96,9 @@ TEST_F(VerseDisplay, EightyCharacterLinesTakeOneRowAndOnePrinterLineEach) {
 
 TEST_F(VerseDisplay, EmptySlotShowsNothingAndLeavesTheCursor) {
   const std::string nul(1, '\0');
-  const common::VerseRecord empty_slots[] = {
-      {"", "John 3:16", "text"}, {"Love", "", "text"}, common::FromRecordBytes("")};
-  for (const common::VerseRecord& verse : empty_slots) {
+  const VerseRecord empty_slots[] = {
+      {"", "John 3:16", "text"}, {"Love", "", "text"}, FromRecordBytes("")};
+  for (const VerseRecord& verse : empty_slots) {
     verse_table[5] = verse;
     ASSERT_EQ(Run([&] {
                 console::Cls();
@@ -137,16 +137,14 @@ TEST_F(VerseDisplay, RecordTextPrintsTheDashedLine) {
   const std::string words =
       "Thy word is a lamp unto my feet, and a light unto my path. I have sworn, and I will "
       "perform it, that I will keep thy righteous judgments.";
-  verse_table[1] =
-      common::FromRecordBytes(common::ToRecordBytes({"Word", "Ps 119:105 KJV", words}));
+  verse_table[1] = FromRecordBytes(ToRecordBytes({"Word", "Ps 119:105 KJV", words}));
   ASSERT_EQ(Run([&] { PrintVerse(settings, verse_table, 1); }), -1);
   std::vector<std::string> expected{TopicRow("Word            ", "Ps 119:105 KJV  "), ""};
-  for (const std::string& line : common::BreakVerseLines(verse_table[1].text))
-    expected.push_back(line);
+  for (const std::string& line : BreakVerseLines(verse_table[1].text)) expected.push_back(line);
   expected.push_back(std::string(79, '-'));
   ASSERT_EQ(expected.size(), 6u);
   EXPECT_EQ(keys().printer_lines, expected);
 }
 
 }  // namespace
-}  // namespace verses
+}  // namespace common

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 // The PC's sixteen colours and the ANSI colour of the same name.
@@ -22,10 +22,9 @@ TEST(CellStyle, EveryPcColourOnEveryBackgroundInSixteenColours) {
   for (int fg = 0; fg < 32; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
       SCOPED_TRACE(std::string(kColours[fg & 15].name) + " on " + kColours[bg].name);
-      const console::terminal::CellStyle style =
-          StyleOfCell(fg, bg, console::terminal::ColourDepth::kSixteen);
-      EXPECT_EQ(style, (console::terminal::CellStyle{kColours[fg & 15].ansi, kColours[bg].ansi,
-                                                     false, fg >= 16, false}));
+      const CellStyle style = StyleOfCell(fg, bg, ColourDepth::kSixteen);
+      EXPECT_EQ(style,
+                (CellStyle{kColours[fg & 15].ansi, kColours[bg].ansi, false, fg >= 16, false}));
     }
   }
 }
@@ -34,33 +33,29 @@ TEST(CellStyle, EightColoursShowBrightForegroundsInBold) {
   for (int fg = 0; fg < 32; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
       SCOPED_TRACE(std::string(kColours[fg & 15].name) + " on " + kColours[bg].name);
-      const console::terminal::CellStyle style =
-          StyleOfCell(fg, bg, console::terminal::ColourDepth::kEight);
-      EXPECT_EQ(style, (console::terminal::CellStyle{kColours[fg & 7].ansi, kColours[bg].ansi,
-                                                     (fg & 8) != 0, fg >= 16, false}));
+      const CellStyle style = StyleOfCell(fg, bg, ColourDepth::kEight);
+      EXPECT_EQ(style, (CellStyle{kColours[fg & 7].ansi, kColours[bg].ansi, (fg & 8) != 0, fg >= 16,
+                                  false}));
     }
   }
   // The graphics screen's bright backgrounds take their dark form.
-  EXPECT_EQ(StyleOfCell(7, 11, console::terminal::ColourDepth::kEight).bg, 6);
+  EXPECT_EQ(StyleOfCell(7, 11, ColourDepth::kEight).bg, 6);
 }
 
 TEST(CellStyle, MonoSendsNoColourOnlyBoldBlinkAndReverse) {
   for (int fg = 0; fg < 32; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
       SCOPED_TRACE(std::string(kColours[fg & 15].name) + " on " + kColours[bg].name);
-      const console::terminal::CellStyle style =
-          StyleOfCell(fg, bg, console::terminal::ColourDepth::kMono);
-      EXPECT_EQ(style, (console::terminal::CellStyle{-1, -1, (fg & 8) != 0, fg >= 16, bg == 7}));
+      const CellStyle style = StyleOfCell(fg, bg, ColourDepth::kMono);
+      EXPECT_EQ(style, (CellStyle{-1, -1, (fg & 8) != 0, fg >= 16, bg == 7}));
     }
   }
 }
 
 TEST(CellStyle, GraphicsBackgroundsKeepTheirBrightFormInSixteenColours) {
-  EXPECT_EQ(StyleOfCell(7, 11, console::terminal::ColourDepth::kSixteen),
-            (console::terminal::CellStyle{7, 14, false, false, false}));
-  EXPECT_EQ(StyleOfCell(13, 15, console::terminal::ColourDepth::kSixteen),
-            (console::terminal::CellStyle{13, 15, false, false, false}));
+  EXPECT_EQ(StyleOfCell(7, 11, ColourDepth::kSixteen), (CellStyle{7, 14, false, false, false}));
+  EXPECT_EQ(StyleOfCell(13, 15, ColourDepth::kSixteen), (CellStyle{13, 15, false, false, false}));
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::terminal

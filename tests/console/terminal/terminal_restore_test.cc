@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 constexpr char kRestore[] = "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?1049l";
@@ -46,9 +46,9 @@ Ending InChild(void (*steps)(int fd)) {
 }
 
 void Armed(int fd) {
-  console::terminal::RestoreTerminalOnEndingSignals();
-  console::terminal::PrepareTerminalRestore(fd, kRestore);
-  console::terminal::ArmTerminalRestore();
+  RestoreTerminalOnEndingSignals();
+  PrepareTerminalRestore(fd, kRestore);
+  ArmTerminalRestore();
 }
 
 TEST(TerminalRestore, AnEndingSignalWritesThePreparedBytesOnceThenEndsTheProcessByItself) {
@@ -80,28 +80,28 @@ TEST(TerminalRestore, AnEndingSignalWritesThePreparedBytesOnceThenEndsTheProcess
       {"restored by the program first, the bytes written once",
        [](int fd) {
          Armed(fd);
-         console::terminal::RestoreTerminal();
-         console::terminal::RestoreTerminal();
+         RestoreTerminal();
+         RestoreTerminal();
          raise(SIGQUIT);
        },
        SIGQUIT, kRestore},
       {"already restored otherwise",
        [](int fd) {
          Armed(fd);
-         console::terminal::DisarmTerminalRestore();
+         DisarmTerminalRestore();
          raise(SIGQUIT);
        },
        SIGQUIT, ""},
       {"before the terminal is opened",
        [](int) {
-         console::terminal::RestoreTerminalOnEndingSignals();
+         RestoreTerminalOnEndingSignals();
          raise(SIGALRM);
        },
        SIGALRM, ""},
       {"prepared, not yet armed",
        [](int fd) {
-         console::terminal::RestoreTerminalOnEndingSignals();
-         console::terminal::PrepareTerminalRestore(fd, kRestore);
+         RestoreTerminalOnEndingSignals();
+         PrepareTerminalRestore(fd, kRestore);
          raise(SIGUSR2);
        },
        SIGUSR2, ""},
@@ -140,9 +140,8 @@ TEST(TerminalRestore, PaddingIsLeftOutOfTheBytes) {
       {"$<5", "$<5"},
       {"$5>", "$5>"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(console::terminal::WithoutPadding(c.capability), c.bytes) << c.capability;
+  for (const Case& c : cases) EXPECT_EQ(WithoutPadding(c.capability), c.bytes) << c.capability;
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::terminal

@@ -1,4 +1,6 @@
 // The drill of one verse: instructions, the free typing area and its keys, the grading.
+#include "verses/drill_verse.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -13,7 +15,6 @@
 #include "records/score_records.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
-#include "verses/drill_verse.h"
 
 namespace {
 

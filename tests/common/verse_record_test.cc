@@ -1,4 +1,6 @@
 // The verse record's 256-byte form and the line breaking of a verse text.
+#include "common/verse_record.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -7,11 +9,10 @@
 #include <vector>
 
 #include "common/verse_display.h"
-#include "common/verse_record.h"
 #include "common/verse_table.h"
 #include "console/pc/errors.h"
 
-namespace verses {
+namespace common {
 namespace {
 
 // A text of `length` characters with spaces at the given positions (counted from 1); every
@@ -64,11 +65,11 @@ TEST(BreakVerseLines, FollowsTheBreakingSteps) {
     for (auto [first, last] : c.lines) {
       expected.push_back(first > last ? "" : Positions(c.text, first, last));
     }
-    EXPECT_EQ(common::BreakVerseLines(c.text), expected) << c.name;
+    EXPECT_EQ(BreakVerseLines(c.text), expected) << c.name;
   }
 
   // A short verse padded to 224 (as read from a record) takes three lines, the last blank.
-  const std::vector<std::string> lines = common::BreakVerseLines(padded);
+  const std::vector<std::string> lines = BreakVerseLines(padded);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0],
             "The LORD is my shepherd; I shall not want. He maketh me to lie down in green");
@@ -77,74 +78,73 @@ TEST(BreakVerseLines, FollowsTheBreakingSteps) {
 }
 
 TEST(BreakVerseLines, EmptyTextIsOneEmptyLine) {
-  EXPECT_EQ(common::BreakVerseLines(""), std::vector<std::string>{""});
+  EXPECT_EQ(BreakVerseLines(""), std::vector<std::string>{""});
 }
 
 TEST(VerseRecordForm, RoundTripPadsAndCuts) {
-  const common::VerseRecord full{"ABCDEFGHIJKLMNOP", "Phil 4:13 KJV   ", "I can do all things"};
+  const VerseRecord full{"ABCDEFGHIJKLMNOP", "Phil 4:13 KJV   ", "I can do all things"};
   const std::string bytes = ToRecordBytes(full);
   ASSERT_EQ(bytes.size(), 256u);
   EXPECT_EQ(bytes.substr(0, 16), "ABCDEFGHIJKLMNOP");  // 16 characters: no padding
   EXPECT_EQ(bytes.substr(16, 16), "Phil 4:13 KJV   ");
   EXPECT_EQ(bytes.substr(32), "I can do all things" + std::string(224 - 19, ' '));
 
-  const common::VerseRecord back = common::FromRecordBytes(bytes);
+  const VerseRecord back = FromRecordBytes(bytes);
   EXPECT_EQ(back.topic, "ABCDEFGHIJKLMNOP");
   EXPECT_EQ(back.reference, "Phil 4:13 KJV   ");
   EXPECT_EQ(back.text.size(), 224u);
   EXPECT_EQ(back.text.substr(0, 19), "I can do all things");
 
   // Longer fields are cut; bytes of code page 437 above 127 pass unchanged.
-  const common::VerseRecord wide{std::string(20, 'T'), "Caf\x82 1:1" + std::string(12, 'R'),
-                                 std::string(230, '\x81')};
-  const common::VerseRecord cut = common::FromRecordBytes(ToRecordBytes(wide));
+  const VerseRecord wide{std::string(20, 'T'), "Caf\x82 1:1" + std::string(12, 'R'),
+                         std::string(230, '\x81')};
+  const VerseRecord cut = FromRecordBytes(ToRecordBytes(wide));
   EXPECT_EQ(cut.topic, std::string(16, 'T'));
   EXPECT_EQ(cut.reference, "Caf\x82 1:1" + std::string(8, 'R'));
   EXPECT_EQ(cut.text, std::string(224, '\x81'));
 }
 
 TEST(VerseRecordForm, ShortOrMissingBytesAreZeroBytes) {
-  const common::VerseRecord blank = common::FromRecordBytes("");
+  const VerseRecord blank = FromRecordBytes("");
   EXPECT_EQ(blank.topic, std::string(16, '\0'));
   EXPECT_EQ(blank.reference, std::string(16, '\0'));
   EXPECT_EQ(blank.text, std::string(224, '\0'));
   EXPECT_TRUE(IsBlankRecord(blank));
   EXPECT_TRUE(IsEmptySlot(blank));
-  EXPECT_FALSE(IsBlankRecord(common::FromRecordBytes(common::ToRecordBytes({"T", "R", "X"}))));
+  EXPECT_FALSE(IsBlankRecord(FromRecordBytes(ToRecordBytes({"T", "R", "X"}))));
 }
 
 TEST(VerseRecordForm, EmptySlots) {
   const std::string nul(1, '\0');
-  EXPECT_TRUE(common::IsEmptySlot({"", "John 3:16", "x"}));
-  EXPECT_TRUE(common::IsEmptySlot({"Love", "", "x"}));
-  EXPECT_TRUE(common::IsEmptySlot({nul + "x", "John 3:16", "x"}));
-  EXPECT_TRUE(common::IsEmptySlot({"Love", nul, "x"}));
-  EXPECT_FALSE(common::IsEmptySlot({"Love", "John 3:16", ""}));
-  EXPECT_FALSE(common::IsBlankRecord({"Love", "", ""}));  // blank means a reference starting with 0
+  EXPECT_TRUE(IsEmptySlot({"", "John 3:16", "x"}));
+  EXPECT_TRUE(IsEmptySlot({"Love", "", "x"}));
+  EXPECT_TRUE(IsEmptySlot({nul + "x", "John 3:16", "x"}));
+  EXPECT_TRUE(IsEmptySlot({"Love", nul, "x"}));
+  EXPECT_FALSE(IsEmptySlot({"Love", "John 3:16", ""}));
+  EXPECT_FALSE(IsBlankRecord({"Love", "", ""}));  // blank means a reference starting with 0
 }
 
 TEST(VerseTable, SlotsOutsideZeroToFortyOneAreSubscriptsOutOfRange) {
-  common::VerseTable table;
+  VerseTable table;
   table[0].topic = "first";
-  table[common::kSpareSlot].topic = "spare";
-  EXPECT_EQ(table[common::kSpareSlot].topic, "spare");
+  table[kSpareSlot].topic = "spare";
+  EXPECT_EQ(table[kSpareSlot].topic, "spare");
   table.Clear();
-  EXPECT_EQ(table[0], common::VerseRecord{});
+  EXPECT_EQ(table[0], VerseRecord{});
   std::vector<console::Failure> failures;
   console::OnError([&](const console::Failure& failure) {
     failures.push_back(failure);
     return console::Resume::kNext;
   });
-  table[common::kSpareSlot + 1].topic = "lost";
+  table[kSpareSlot + 1].topic = "lost";
   table[-1].topic = "lost";
   console::OnError(nullptr);
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[0].error, console::kSubscriptOutOfRange);
   EXPECT_EQ(failures[0].detail, "verse table slot 42 does not exist");
   EXPECT_EQ(failures[1].detail, "verse table slot -1 does not exist");
-  for (int slot = 0; slot <= common::kSpareSlot; ++slot)
-    EXPECT_EQ(table[slot], common::VerseRecord{});
+  for (int slot = 0; slot <= kSpareSlot; ++slot) EXPECT_EQ(table[slot], VerseRecord{});
 }
 
 }  // namespace
-}  // namespace verses
+}  // namespace common

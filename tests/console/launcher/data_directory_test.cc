@@ -20,13 +20,13 @@
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 
-namespace console {
+namespace console::launcher {
 namespace {
 
 class DataDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override { machine().data_directory = data_.path(); }
-  console::env::MemoryEnv& env() { return TestMemoryEnv(); }
+  env::MemoryEnv& env() { return TestMemoryEnv(); }
 
   test_support::DataDir data_;
 };
@@ -36,7 +36,7 @@ std::string LockAsWriter(const std::string& directory,
                          Machine::Locking locking = Machine::Locking::kExclusive) {
   machine().locking = locking;
   machine().locks.clear();
-  return console::dos::LockDirectory(directory, "the data directory " + directory);
+  return dos::LockDirectory(directory, "the data directory " + directory);
 }
 
 TEST_F(DataDirectoryTest, ASecondCopyIsRefusedNamingTheHolder) {
@@ -46,9 +46,9 @@ TEST_F(DataDirectoryTest, ASecondCopyIsRefusedNamingTheHolder) {
   env().MakeDirectories("/other");
   env().PutLink("/other/data", "/data");
   env().ResetCalls();
-  EXPECT_EQ(console::dos::LockDirectory("/other/data", "the data directory /other/data"), "");
+  EXPECT_EQ(dos::LockDirectory("/other/data", "the data directory /other/data"), "");
   EXPECT_EQ(machine().locks.size(), 1u);
-  for (const console::env::MemoryEnv::Call& call : env().Calls()) EXPECT_NE(call.op, "lock");
+  for (const env::MemoryEnv::Call& call : env().Calls()) EXPECT_NE(call.op, "lock");
 
   env().HoldLock("/data/.kolvandra.lock", 0);
   env().HoldLock("/data/.kolvandra.lock", 4711);
@@ -103,7 +103,7 @@ TEST_F(DataDirectoryTest, AReadingRunTakesASharedLockAndMakesNoFile) {
   EXPECT_FALSE(env().Exists("/data/.kolvandra.lock"));
   // Beside another reader it reads; beside a writer it is refused, as a writer is beside it.
   env().Put("/data/.kolvandra.lock", "");
-  env().HoldLock("/data/.kolvandra.lock", 4711, console::env::Env::LockMode::kShared);
+  env().HoldLock("/data/.kolvandra.lock", 4711, env::Env::LockMode::kShared);
   EXPECT_EQ(LockAsWriter("/data", Machine::Locking::kShared), "");
   EXPECT_EQ(LockAsWriter("/data"), "the data directory /data is in use by process 4711");
   env().HoldLock("/data/.kolvandra.lock", 0);
@@ -115,9 +115,8 @@ TEST_F(DataDirectoryTest, AReadingRunTakesASharedLockAndMakesNoFile) {
 // The steps the test's backup saw.
 std::vector<std::string> backup_saw;
 
-bool RecordingBackup(console::env::Env& /*env*/, const std::string& name,
-                     std::string* /*problem*/) {
-  console::env::MemoryEnv& env = TestMemoryEnv();
+bool RecordingBackup(env::Env& /*env*/, const std::string& name, std::string* /*problem*/) {
+  env::MemoryEnv& env = TestMemoryEnv();
   backup_saw.push_back(name);
   backup_saw.push_back(env.Exists("/data/.kolvandra.lock") ? "locked" : "unlocked");
   backup_saw.push_back(env.Exists("/data/.kolvandra-tmp-PREVDATA.77.1") ? "leftover there"
@@ -125,7 +124,7 @@ bool RecordingBackup(console::env::Env& /*env*/, const std::string& name,
   return true;
 }
 
-bool FailingBackup(console::env::Env& /*env*/, const std::string& /*name*/, std::string* problem) {
+bool FailingBackup(env::Env& /*env*/, const std::string& /*name*/, std::string* problem) {
   *problem = "backups: No space left on device";
   return false;
 }
@@ -134,17 +133,17 @@ TEST_F(DataDirectoryTest, TheBackupComesAfterTheLockAndBeforeAnythingIsCleared) 
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &RecordingBackup,
-                                                 nullptr, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, nullptr,
+                              "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(backup_saw, (std::vector<std::string>{"20260102-030405", "locked", "leftover there"}));
   EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
   EXPECT_EQ(err.str(), "");
 }
 
-bool BackupSeeingTheMonthFile(console::env::Env& /*env*/, const std::string& /*name*/,
+bool BackupSeeingTheMonthFile(env::Env& /*env*/, const std::string& /*name*/,
                               std::string* /*problem*/) {
-  console::env::MemoryEnv& env = TestMemoryEnv();
+  env::MemoryEnv& env = TestMemoryEnv();
   backup_saw.push_back(env.Exists("/data/.kolvandra-journal") ? "journal there" : "journal gone");
   backup_saw.push_back(env.Get("/data/MONTHCUR").value_or("missing"));
   return true;
@@ -154,7 +153,7 @@ bool BackupSeeingTheMonthFile(console::env::Env& /*env*/, const std::string& /*n
 // not) is undone by the next run that writes, once it holds the lock and before its backup.
 TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
   auto append = [] {
-    console::dos::TextFile file("MONTHCUR", console::dos::TextFile::Mode::kAppend);
+    dos::TextFile file("MONTHCUR", dos::TextFile::Mode::kAppend);
     file.Write(1);
   };
   env().Put("/data/MONTHCUR", ".5\r\n\x1A");
@@ -173,15 +172,13 @@ TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
 
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(
-      console::launcher::OpenDataDirectory(console::TestEnv(), false, &BackupSeeingTheMonthFile,
-                                           nullptr, "20260102-030405", err),
-      std::nullopt);
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), false, &BackupSeeingTheMonthFile, nullptr,
+                              "20260102-030405", err),
+            std::nullopt);
   EXPECT_TRUE(env().Exists("/data/.kolvandra-journal")) << "a reading tool changes nothing";
-  EXPECT_EQ(
-      console::launcher::OpenDataDirectory(console::TestEnv(), true, &BackupSeeingTheMonthFile,
-                                           nullptr, "20260102-030405", err),
-      std::nullopt);
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &BackupSeeingTheMonthFile, nullptr,
+                              "20260102-030405", err),
+            std::nullopt);
   EXPECT_EQ(backup_saw, (std::vector<std::string>{"journal gone", ".5\r\n\x1A"}));
   EXPECT_EQ(err.str(), "");
 }
@@ -192,8 +189,8 @@ TEST_F(DataDirectoryTest, LeftoversAreClearedOnlyInDirectoriesTheRunLocked) {
   machine().drive_directories[2] = "/shared-c";
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   std::ostringstream err;
-  EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &RecordingBackup,
-                                                 nullptr, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, nullptr,
+                              "20260102-030405", err),
             std::nullopt);
   EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
   EXPECT_TRUE(env().Exists("/shared-c/.kolvandra-tmp-BACKREVW.DTA.77.1"));
@@ -203,8 +200,8 @@ TEST_F(DataDirectoryTest, AReadingToolMakesNoBackupAndClearsNothing) {
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), false, &RecordingBackup,
-                                                 nullptr, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), false, &RecordingBackup, nullptr,
+                              "20260102-030405", err),
             std::nullopt);
   EXPECT_TRUE(backup_saw.empty());
   EXPECT_TRUE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
@@ -213,9 +210,9 @@ TEST_F(DataDirectoryTest, AReadingToolMakesNoBackupAndClearsNothing) {
 
 TEST_F(DataDirectoryTest, AFailedBackupIsSaidAndTheRunGoesOn) {
   std::ostringstream err;
-  EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &FailingBackup, nullptr,
-                                                 "20260102-030405", err),
-            std::nullopt);
+  EXPECT_EQ(
+      OpenDataDirectory(console::TestEnv(), true, &FailingBackup, nullptr, "20260102-030405", err),
+      std::nullopt);
   EXPECT_EQ(err.str(), "kolvandra: no backup made: backups: No space left on device\n");
 }
 
@@ -223,8 +220,8 @@ TEST_F(DataDirectoryTest, ADirectoryInUseEndsTheRunBeforeTheBackup) {
   env().HoldLock("/data/.kolvandra.lock", 4711);
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &RecordingBackup,
-                                                 nullptr, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, nullptr,
+                              "20260102-030405", err),
             1);
   EXPECT_EQ(err.str(), "kolvandra: the data directory /data is in use by process 4711\n");
   EXPECT_TRUE(backup_saw.empty());
@@ -240,8 +237,8 @@ TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
   env().HoldLock("/shared-b/.kolvandra.lock", 4711);
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &RecordingBackup,
-                                                 &BackReviewOnB, "20260102-030405", err),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, &BackReviewOnB,
+                              "20260102-030405", err),
             1);
   EXPECT_EQ(err.str(),
             "kolvandra: the directory of drive B: /shared-b is in use by process 4711\n");
@@ -253,15 +250,14 @@ TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
   machine().data_directory = data_.path();
   machine().drive_directories[1] = "/shared-b";
   std::ostringstream again;
-  EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &RecordingBackup,
-                                                 &BackReviewOnB, "20260102-030405", again),
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, &BackReviewOnB,
+                              "20260102-030405", again),
             std::nullopt);
   EXPECT_EQ(machine().locks.size(), 2u);
   env().SetProcessId(4711);
   std::string holder;
-  console::env::Env::Handle other = -1;
-  EXPECT_EQ(env().Lock("/shared-b/.kolvandra.lock", console::env::Env::LockMode::kExclusive, other,
-                       holder),
+  env::Env::Handle other = -1;
+  EXPECT_EQ(env().Lock("/shared-b/.kolvandra.lock", env::Env::LockMode::kExclusive, other, holder),
             EAGAIN);
   EXPECT_EQ(holder, "process 4242");
 }
@@ -274,7 +270,7 @@ TEST(BackupName, IsTheTimeOfTheStart) {
   time.tm_hour = 3;
   time.tm_min = 4;
   time.tm_sec = 5;
-  EXPECT_EQ(console::launcher::BackupName(time), "20260102-030405");
+  EXPECT_EQ(BackupName(time), "20260102-030405");
 }
 
 TEST(StandardErrorLine, EveryByteFromAFileIsVisibleText) {
@@ -299,4 +295,4 @@ TEST(StandardErrorLine, EveryByteFromAFileIsVisibleText) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::launcher

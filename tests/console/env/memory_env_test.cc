@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace console::env {
 namespace {
 
 // A file written (not synced) and then renamed over another, its directory not flushed: the
@@ -21,8 +21,8 @@ class MemoryEnvCrashTest : public ::testing::Test {
   }
   // Writes `bytes` to /d/NEW (synced or not), then renames it over /d/OLD.
   void WriteAndRename(const std::string& bytes, bool sync) {
-    console::env::Env::Handle handle;
-    ASSERT_EQ(env_.Open("/d/NEW", console::env::Env::OpenMode::kCreateNew, handle), 0);
+    Env::Handle handle;
+    ASSERT_EQ(env_.Open("/d/NEW", Env::OpenMode::kCreateNew, handle), 0);
     ASSERT_EQ(env_.WriteAt(handle, 0, bytes), 0);
     if (sync) {
       ASSERT_EQ(env_.Sync(handle), 0);
@@ -30,7 +30,7 @@ class MemoryEnvCrashTest : public ::testing::Test {
     env_.Close(handle);
     ASSERT_EQ(env_.Rename("/d/NEW", "/d/OLD"), 0);
   }
-  console::env::MemoryEnv env_;
+  MemoryEnv env_;
 };
 
 TEST_F(MemoryEnvCrashTest, APowerLossKeepsOnlySyncedDataAndSyncedNames) {
@@ -47,22 +47,22 @@ TEST_F(MemoryEnvCrashTest, APowerLossKeepsOnlySyncedDataAndSyncedNames) {
 
 TEST_F(MemoryEnvCrashTest, KeepingEveryNameShowsARenameBeforeItsDataReachedTheDisk) {
   env_.CrashAt(4, 0,
-               console::env::MemoryEnv::NamesKept::kAll);  // the rename: open, write, sync, rename
+               MemoryEnv::NamesKept::kAll);  // the rename: open, write, sync, rename
   WriteAndRename("new", /*sync=*/true);
   env_.Restart();
   EXPECT_EQ(env_.Get("/d/OLD"), "new");
 
   env_.ResetCalls();
   env_.CrashAt(3, 0,
-               console::env::MemoryEnv::NamesKept::kAll);  // open, write, rename: never synced
+               MemoryEnv::NamesKept::kAll);  // open, write, rename: never synced
   WriteAndRename("newer", /*sync=*/false);
   env_.Restart();
   EXPECT_EQ(env_.Get("/d/OLD"), "");  // the name survived, the data did not
 }
 
 TEST_F(MemoryEnvCrashTest, AWriteInFlightIsTornAfterItsFirstBytes) {
-  console::env::Env::Handle handle;
-  ASSERT_EQ(env_.Open("/d/OLD", console::env::Env::OpenMode::kUpdate, handle), 0);
+  Env::Handle handle;
+  ASSERT_EQ(env_.Open("/d/OLD", Env::OpenMode::kUpdate, handle), 0);
   env_.CrashAt(3);  // open, write (synced), write torn
   ASSERT_EQ(env_.WriteAt(handle, 3, "+1"), 0);
   ASSERT_EQ(env_.Sync(handle), 0);
@@ -70,7 +70,7 @@ TEST_F(MemoryEnvCrashTest, AWriteInFlightIsTornAfterItsFirstBytes) {
   env_.Close(handle);
   EXPECT_EQ(env_.Get("/d/OLD"), "old+1+23");  // the run goes on unaware
   env_.ResetCalls();
-  ASSERT_EQ(env_.Open("/d/OLD", console::env::Env::OpenMode::kUpdate, handle), 0);
+  ASSERT_EQ(env_.Open("/d/OLD", Env::OpenMode::kUpdate, handle), 0);
   env_.CrashAt(2, 2);
   ASSERT_EQ(env_.WriteAt(handle, 0, "OLD"), 0);
   env_.Restart();
@@ -78,12 +78,12 @@ TEST_F(MemoryEnvCrashTest, AWriteInFlightIsTornAfterItsFirstBytes) {
 }
 
 TEST(MemoryEnvCalls, TheLogCountsWrittenBytesAndTheHookRunsOnceAsItsCallBegins) {
-  console::env::MemoryEnv env;
+  MemoryEnv env;
   env.MakeDirectories("/d");
   std::vector<std::size_t> seen;
   env.AtCall(2, [&] { seen.push_back(env.CallCount()); });
-  console::env::Env::Handle handle;
-  ASSERT_EQ(env.Open("/d/F", console::env::Env::OpenMode::kAppend, handle), 0);
+  Env::Handle handle;
+  ASSERT_EQ(env.Open("/d/F", Env::OpenMode::kAppend, handle), 0);
   env.FailCall(2, EIO);  // the hook runs before the call's fault
   EXPECT_EQ(env.Append(handle, "abc"), EIO);
   ASSERT_EQ(env.Append(handle, "de"), 0);
@@ -104,10 +104,10 @@ TEST(MemoryEnvFaults, TheNthCallOfAKindFailsOnceOrFromThenOn) {
   };
   for (const Case& c :
        {Case{false, {0, 0, ENOSPC, 0, 0}}, Case{true, {0, 0, ENOSPC, ENOSPC, ENOSPC}}}) {
-    console::env::MemoryEnv env;
+    MemoryEnv env;
     env.MakeDirectories("/d");
-    console::env::Env::Handle handle;
-    ASSERT_EQ(env.Open("/d/F", console::env::Env::OpenMode::kAppend, handle), 0);
+    Env::Handle handle;
+    ASSERT_EQ(env.Open("/d/F", Env::OpenMode::kAppend, handle), 0);
     env.FailNthOf("append", 3, ENOSPC, c.onwards);
     std::vector<int> results;
     for (int i = 0; i < 5; ++i) {
@@ -120,12 +120,11 @@ TEST(MemoryEnvFaults, TheNthCallOfAKindFailsOnceOrFromThenOn) {
 
 // As on the system: a file opened to be written only cannot be read through that handle.
 TEST(MemoryEnvModes, AFileOpenedForWritingOnlyCannotBeRead) {
-  console::env::MemoryEnv env;
+  MemoryEnv env;
   env.MakeDirectories("/d");
-  for (const console::env::Env::OpenMode mode :
-       {console::env::Env::OpenMode::kCreateNew, console::env::Env::OpenMode::kAppend}) {
+  for (const Env::OpenMode mode : {Env::OpenMode::kCreateNew, Env::OpenMode::kAppend}) {
     env.Delete("/d/F");
-    console::env::Env::Handle handle;
+    Env::Handle handle;
     ASSERT_EQ(env.Open("/d/F", mode, handle), 0);
     ASSERT_EQ(env.Append(handle, "bytes"), 0);
     std::string out;
@@ -135,4 +134,4 @@ TEST(MemoryEnvModes, AFileOpenedForWritingOnlyCannotBeRead) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::env

@@ -10,6 +10,7 @@
 #include "console/pc/console.h"
 #include "tests/support/program_fixture.h"
 
+namespace common {
 namespace {
 
 using test_support::kKeysToMenu;
@@ -22,7 +23,7 @@ TEST_F(SettingsTest, WrittenFileHasTheExactBytes) {
   program.today_month = "05";
   program.today_day = "09";
   program.back_review_next_start = 21;
-  common::WriteSettings(settings, program);
+  WriteSettings(settings, program);
   EXPECT_EQ(data().Read("PREVDATA"),
             "\"1987\",\"05\",\"09\",21,\"B:BACKREVW.DTA\",20,14,11,15,1\r\n\x1A");
 }
@@ -32,10 +33,10 @@ TEST_F(SettingsTest, ReadingWhatWasWrittenGivesTheSameValues) {
   program.today_month = "12";
   program.today_day = "01";
   program.back_review_next_start = 16777216;
-  common::WriteSettings(settings, program);
-  const common::Settings written = settings;
+  WriteSettings(settings, program);
+  const Settings written = settings;
   settings = {};
-  common::ReadSettings(settings);
+  ReadSettings(settings);
   EXPECT_EQ(settings.working_year, "2031");
   EXPECT_EQ(settings.last_month, "12");
   EXPECT_EQ(settings.last_day, "01");
@@ -52,7 +53,7 @@ TEST_F(SettingsTest, FileWithoutDataLeavesTheFieldsAsTheyWere) {
   for (const std::string bytes : {"", "\x1A"}) {
     data().Write("PREVDATA", bytes);
     settings = {};
-    common::ReadSettings(settings);
+    ReadSettings(settings);
     EXPECT_EQ(settings.back_review_file, "");
     EXPECT_EQ(settings.back_review_count, 0);
   }
@@ -64,8 +65,8 @@ TEST(RotationTest, StartGoesBackToOneNearTheEndOfTheFile) {
     int count;
     std::int64_t today, next;
   };
-  common::Settings settings;
-  common::ProgramValues program;
+  Settings settings;
+  ProgramValues program;
   const std::vector<Case> cases = {
       {99, 81, 20, 81, 101}, {99, 101, 20, 1, 21}, {99, 82, 20, 1, 21},
       {-1, 1, 1, 1, 2},      {-1, 1, 40, 1, 41},   {-1, 5, 3, 1, 4},
@@ -77,7 +78,7 @@ TEST(RotationTest, StartGoesBackToOneNearTheEndOfTheFile) {
     program.back_review_last = c.last;
     settings.back_review_start = c.start;
     settings.back_review_count = c.count;
-    common::RotateBackReview(settings, program);
+    RotateBackReview(settings, program);
     EXPECT_EQ(settings.back_review_start, c.today);
     EXPECT_EQ(program.back_review_next_start, c.next);
   }
@@ -121,3 +122,4 @@ TEST_F(SettingsTest, BackReviewFileOnADriveIsMeasuredThere) {
 }
 
 }  // namespace
+}  // namespace common

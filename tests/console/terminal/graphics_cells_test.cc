@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace console {
+namespace console::terminal {
 namespace {
 
 void Set(Framebuffer& f, int x, int y, int colour) {
@@ -20,12 +20,12 @@ TEST(GraphicsCells, HalfCellsKeepThinLinesAndTakeTheCommonestColour) {
     Set(f, x, 1, x < 15 ? 1 : 2);
   }
   Set(f, 319, 199, 3);  // the last pixel
-  console::terminal::GraphicsCells cells = console::terminal::GraphicsCellsOf(f, grid);
-  EXPECT_EQ(cells[1][1], (console::terminal::GraphicsCell{2, 0}));
-  EXPECT_EQ(cells[0][2], (console::terminal::GraphicsCell{0, 1}));
-  EXPECT_EQ(cells[0][3], (console::terminal::GraphicsCell{2, 0}));
-  EXPECT_EQ(cells[24][79], (console::terminal::GraphicsCell{0, 3}));
-  EXPECT_EQ(cells[0][0], (console::terminal::GraphicsCell{0, 0}));
+  GraphicsCells cells = GraphicsCellsOf(f, grid);
+  EXPECT_EQ(cells[1][1], (GraphicsCell{2, 0}));
+  EXPECT_EQ(cells[0][2], (GraphicsCell{0, 1}));
+  EXPECT_EQ(cells[0][3], (GraphicsCell{2, 0}));
+  EXPECT_EQ(cells[24][79], (GraphicsCell{0, 3}));
+  EXPECT_EQ(cells[0][0], (GraphicsCell{0, 0}));
 }
 
 TEST(GraphicsCells, PrintedRunsStandSideBySideFromColumnTwoCMinusOne) {
@@ -45,33 +45,33 @@ TEST(GraphicsCells, PrintedRunsStandSideBySideFromColumnTwoCMinusOne) {
   // Glyph pixels under the text do not show through beside it.
   for (int x = 32; x < 56; ++x) Set(f, x, 17, 3);
   Set(f, 152, 17, 1);
-  console::terminal::GraphicsCells cells = console::terminal::GraphicsCellsOf(f, grid);
-  const console::terminal::GraphicsCell blank{3, 0, true, ' '};
-  EXPECT_EQ(cells[2][7], (console::terminal::GraphicsCell{}));
-  EXPECT_EQ(cells[2][8], (console::terminal::GraphicsCell{3, 0, true, 'A'}));
-  EXPECT_EQ(cells[2][9], (console::terminal::GraphicsCell{3, 0, true, 'B'}));
+  GraphicsCells cells = GraphicsCellsOf(f, grid);
+  const GraphicsCell blank{3, 0, true, ' '};
+  EXPECT_EQ(cells[2][7], (GraphicsCell{}));
+  EXPECT_EQ(cells[2][8], (GraphicsCell{3, 0, true, 'A'}));
+  EXPECT_EQ(cells[2][9], (GraphicsCell{3, 0, true, 'B'}));
   EXPECT_EQ(cells[2][10], blank);
   EXPECT_EQ(cells[2][11], blank);
-  EXPECT_EQ(cells[2][12], (console::terminal::GraphicsCell{3, 0, true, 'C'}));
+  EXPECT_EQ(cells[2][12], (GraphicsCell{3, 0, true, 'C'}));
   EXPECT_EQ(cells[2][13], blank);
-  EXPECT_EQ(cells[2][14], (console::terminal::GraphicsCell{}));
-  EXPECT_EQ(cells[2][38], (console::terminal::GraphicsCell{1, 0}));
+  EXPECT_EQ(cells[2][14], (GraphicsCell{}));
+  EXPECT_EQ(cells[2][38], (GraphicsCell{1, 0}));
 }
 
 TEST(GraphicsCells, Colours) {
   Framebuffer f;
   f.background = 1;
   f.palette = 1;
-  EXPECT_EQ(console::terminal::PcColourOf(f, 0), 1);
-  EXPECT_EQ(console::terminal::PcColourOf(f, 1), 11);
-  EXPECT_EQ(console::terminal::PcColourOf(f, 2), 13);
-  EXPECT_EQ(console::terminal::PcColourOf(f, 3), 15);
+  EXPECT_EQ(PcColourOf(f, 0), 1);
+  EXPECT_EQ(PcColourOf(f, 1), 11);
+  EXPECT_EQ(PcColourOf(f, 2), 13);
+  EXPECT_EQ(PcColourOf(f, 3), 15);
   f.palette = 0;
   f.background = 0;
-  EXPECT_EQ(console::terminal::PcColourOf(f, 0), 0);
-  EXPECT_EQ(console::terminal::PcColourOf(f, 1), 10);
-  EXPECT_EQ(console::terminal::PcColourOf(f, 3), 14);
+  EXPECT_EQ(PcColourOf(f, 0), 0);
+  EXPECT_EQ(PcColourOf(f, 1), 10);
+  EXPECT_EQ(PcColourOf(f, 3), 14);
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace console::terminal
