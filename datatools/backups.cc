@@ -239,10 +239,6 @@ std::string FreeName(const std::string& name, const std::vector<std::string>& ba
   return last < 0 ? name : name + "-" + std::to_string(last + 1);
 }
 
-// The backup this run made, which stays whatever its name, even when the clock went back and it
-// sorts before the others ("" for none).
-std::string made_by_this_run;
-
 // Whether the backups folder is a folder of the data directory: a symbolic link there would take
 // backups, and their removal, to another place.
 int RealBackupsFolder(console::env::Env& env) {
@@ -302,19 +298,20 @@ std::vector<std::string> LeftoverBackups(console::env::Env& env) {
   return LeftoversAmong(env, BackupsFolder(env));
 }
 
-bool MakeBackup(console::env::Env& env, const std::string& name, std::string* problem) {
+std::optional<std::string> MakeBackup(console::env::Env& env, const std::string& name,
+                                      std::string* problem) {
   std::vector<DataFile> files;
   std::vector<std::string> notes;
-  if (!ReadDataFiles(files, problem, &notes)) return false;
+  if (!ReadDataFiles(files, problem, &notes)) return std::nullopt;
   for (const std::string& note : notes) *problem += (problem->empty() ? "" : "; ") + note;
-  if (files.empty()) return true;
+  if (files.empty()) return "";
 
   const std::string backups = BackupsPath();
   int error = env.MakeDirectory(backups);
   if (error == EEXIST) error = RealBackupsFolder(env);
   if (error == ENOTDIR) {
     *problem = std::string(kBackupFolder) + " is not a folder of the data directory";
-    return false;
+    return std::nullopt;
   }
   // The folder is listed once: this start alone writes to it (it holds the directory's lock).
   const std::vector<std::string> listed = BackupsFolder(env);
@@ -328,21 +325,20 @@ bool MakeBackup(console::env::Env& env, const std::string& name, std::string* pr
     if (!error) error = env.Rename(half_made, backups + "/" + complete);
     if (!error) {
       env.SyncDirectory(backups);
-      made_by_this_run = complete;
-      return true;
+      return complete;
     }
     RemoveBackup(env, half_made.substr(backups.size() + 1));
   }
   *problem = std::string(kBackupFolder) + "/" + complete + ": " + env.ErrorText(error);
-  return false;
+  return std::nullopt;
 }
 
-void PruneBackups(console::env::Env& env) {
+void PruneBackups(console::env::Env& env, const std::string& made) {
   if (RealBackupsFolder(env) != 0) return;
   std::vector<std::string> backups = Backups(env);
-  std::erase(backups, made_by_this_run);
+  std::erase(backups, made);
   if (backups.size() < static_cast<std::size_t>(kBackupsKept)) return;
-  backups.resize(backups.size() - (kBackupsKept - (made_by_this_run.empty() ? 0 : 1)));
+  backups.resize(backups.size() - (kBackupsKept - (made.empty() ? 0 : 1)));
   for (const std::string& old : backups) RemoveBackup(env, old);
   env.SyncDirectory(BackupsPath());
 }

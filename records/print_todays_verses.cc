@@ -1,6 +1,7 @@
 // F8: today's verses on the printer — the current review, today's back review slice, or both —
 // from a small menu with function keys of its own.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,15 +16,6 @@
 
 namespace records {
 namespace {
-
-// The state of the menu while it runs: `both` makes the current printout go on with the back
-// one; `leave` is set by F10. Kept here rather than on the stack, since the bindings that use
-// it outlive the call (they stay bound, disabled, until the main menu binds its own).
-struct MenuState {
-  bool both = false;
-  bool leave = false;
-};
-MenuState menu_state;
 
 void PrintHeading(std::string_view title) {
   console::SetLocation(common::kLocPrintHeading);
@@ -56,13 +48,13 @@ void PrintBackReview(common::Settings& settings, common::VerseTable& verse_table
   PrintFormFeed();
 }
 
-// The current review, oldest verse (slot 10) first.
-void PrintCurrentReview(common::Settings& settings, common::VerseTable& verse_table) {
+// The current review, oldest verse (slot 10) first; with `both`, today's back review after it.
+void PrintCurrentReview(common::Settings& settings, common::VerseTable& verse_table, bool both) {
   PrintHeading("CURRENT REVIEW ON ");
   common::LoadCurrentReview(verse_table);
   for (int slot = 10; slot >= 1; --slot) common::PrintVerse(settings, verse_table, slot);
   PrintFormFeed();
-  if (menu_state.both) PrintBackReview(settings, verse_table);
+  if (both) PrintBackReview(settings, verse_table);
 }
 
 void DrawMenu(const common::Settings& settings, const common::ProgramValues& program) {
@@ -70,7 +62,6 @@ void DrawMenu(const common::Settings& settings, const common::ProgramValues& pro
   console::Width(program.column_count);
   console::Color(settings.other_colour, common::Rounded(settings.background_colour));
   console::Cls();
-  menu_state.both = false;
 
   console::Locate(5, 5 + margin, console::Cursor::kHide);
   console::Print("PLEASE MAKE YOUR SELECTION");
@@ -89,19 +80,21 @@ void DrawMenu(const common::Settings& settings, const common::ProgramValues& pro
 void PrintTodaysVerses(common::Settings& settings, const common::ProgramValues& program,
                        common::VerseTable& verse_table) {
   common::FunctionKeysOff();
-  menu_state = {};
-  while (!menu_state.leave) {
+  // F10 sets it. Shared with the binding, which stays bound, disabled, after the menu ends
+  // (until the main menu binds its own).
+  const auto leave = std::make_shared<bool>(false);
+  while (!*leave) {
     console::SetLocation(common::kLocPrintTodaysVerses);
     DrawMenu(settings, program);
-    console::KeyBind(1, [&settings, &verse_table] { PrintCurrentReview(settings, verse_table); });
-    console::KeyBind(2, [&settings, &verse_table] { PrintBackReview(settings, verse_table); });
-    console::KeyBind(3, [&settings, &verse_table] {
-      menu_state.both = true;
-      PrintCurrentReview(settings, verse_table);
+    console::KeyBind(1, [&settings, &verse_table] {
+      PrintCurrentReview(settings, verse_table, /*both=*/false);
     });
-    console::KeyBind(10, [] {
+    console::KeyBind(2, [&settings, &verse_table] { PrintBackReview(settings, verse_table); });
+    console::KeyBind(
+        3, [&settings, &verse_table] { PrintCurrentReview(settings, verse_table, /*both=*/true); });
+    console::KeyBind(10, [leave] {
       for (int n : {1, 2, 3, 10}) console::KeyOff(n);
-      menu_state.leave = true;
+      *leave = true;
     });
     for (int n : {1, 2, 3, 10}) console::KeyOn(n);
     // Every key read here is dropped; F4 to F9 are off and arrive as keys too.

@@ -20,9 +20,6 @@ std::string VersionLine() {
   return "    Version " + version + "    ";
 }
 
-// column_count as it was before the acknowledgement screen set it to 80.
-int kept_column_count = 0;
-
 // One row of the title box: cursor at column 8, then a tab by the margin.
 void BoxRowStart(const common::ProgramValues& program, int row) {
   console::Locate(row, 8);
@@ -79,13 +76,14 @@ void TitleScreen(common::ProgramValues& program) {
   console::Color(14);
   PressAnyKey(program);
 
+  // The acknowledgement screen sets the width to 80; the program's width comes back after it.
+  const int kept_column_count = program.column_count;
   AcknowledgementScreen(program);
   program.column_count = kept_column_count;
 }
 
 void AcknowledgementScreen(common::ProgramValues& program) {
   console::TextMode(false);
-  kept_column_count = program.column_count;
   program.column_count = 80;
   console::Width(80);
   console::Color(15);

@@ -20,7 +20,8 @@ std::string BackupName(const std::tm& time) {
 
 std::optional<int> OpenDataDirectory(env::Env& env, bool writes, BackupFunction backup,
                                      BackReviewFunction back_review, const std::string& backup_name,
-                                     std::ostream& err, bool* backed_up, ReadyFunction ready) {
+                                     std::ostream& err, std::optional<std::string>* made,
+                                     ReadyFunction ready) {
   Machine& m = machine();
   m.locking = writes ? Machine::Locking::kExclusive : Machine::Locking::kShared;
   std::string refused =
@@ -38,13 +39,13 @@ std::optional<int> OpenDataDirectory(env::Env& env, bool writes, BackupFunction 
     return 1;
   }
   std::string problem;
-  const bool made = backup(env, backup_name, &problem);
-  if (!made) {
+  const std::optional<std::string> backup_made = backup(env, backup_name, &problem);
+  if (!backup_made) {
     ReportLine(err, "no backup made: " + problem);
   } else if (!problem.empty()) {
     ReportLine(err, "backup: " + problem);  // made, but without what is said
   }
-  if (backed_up) *backed_up = made;
+  if (made) *made = backup_made;
   try {
     dos::ClearLeftoverTemporaries();
   } catch (const ProgramEnd& end) {

@@ -14,9 +14,11 @@
 namespace console::launcher {
 
 // Copies the data files of the current machine's data directory through `env` (the machine's
-// own) into backups/`name`/ there and keeps the last seven backups; false, with `problem` saying
-// why, when it could not (`problem` may also say what a backup made was made without).
-using BackupFunction = bool (*)(env::Env& env, const std::string& name, std::string* problem);
+// own) into backups/`name`/ there: the name of the backup made ("" when there was nothing to
+// copy), or nothing, with `problem` saying why, when it could not (`problem` may also say what a
+// backup made was made without).
+using BackupFunction = std::optional<std::string> (*)(env::Env& env, const std::string& name,
+                                                      std::string* problem);
 
 // The name of the backup of a start at `time`: YYYYMMDD-HHMMSS.
 std::string BackupName(const std::tm& time);
@@ -35,12 +37,12 @@ using BackReviewFunction = std::string (*)();
 // on; and for a run that writes undoes an operation a crash cut short (console/dos/journal.h;
 // status 1 when it cannot), makes the backup (a failure is said on `err` and the run goes on) and
 // clears the leftover temporary files, in that order, before anything is written: a run refused
-// makes no backup. The locks are held for the rest of the process; `backed_up`, when given, says
-// whether a backup was made. The exit status when the run must end (a directory cannot be locked),
+// makes no backup. The locks are held for the rest of the process; `made`, when given, takes what
+// `backup` returned. The exit status when the run must end (a directory cannot be locked),
 // else nothing.
 std::optional<int> OpenDataDirectory(env::Env& env, bool writes, BackupFunction backup,
                                      BackReviewFunction back_review, const std::string& backup_name,
-                                     std::ostream& err, bool* backed_up = nullptr,
+                                     std::ostream& err, std::optional<std::string>* made = nullptr,
                                      ReadyFunction ready = nullptr);
 
 }  // namespace console::launcher

@@ -279,13 +279,17 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
             SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory, hint))
       return end;
     PrepareMachine(m, options, directory, today);
-    bool backed_up = false;
+    std::optional<std::string> backup_made;
     if (Step end = OpenDataDirectory(
             env, Writes(options), tools.backup, tools.back_review_file, BackupName(today),
-            std::cerr, &backed_up,
+            std::cerr, &backup_made,
             options.tool == DataTool::kNone ? &terminal::Terminal::Usable : nullptr))
       return end;
-    if (backed_up) m.at_sound_start = [&env, prune = tools.prune_backups] { prune(env); };
+    if (backup_made) {
+      m.at_sound_start = [&env, prune = tools.prune_backups, made = *backup_made] {
+        prune(env, made);
+      };
+    }
     return std::nullopt;
   };
   tools.choose_bible(options.bible);

@@ -42,9 +42,10 @@ struct DataTools {
   // Given --bible NAME or KOLVANDRA_BIBLE ("": the default Bible) before any tool runs, for
   // every look-up of the run (--import's too).
   void (*choose_bible)(const std::string& name) = nullptr;
-  // Removes the backups beyond the newest seven: run once the program or --import has started
-  // soundly (StartedSoundly), never by a run that failed or was refused.
-  void (*prune_backups)(env::Env& env) = nullptr;
+  // Removes the backups beyond the newest seven, `made` (the one this start made, "" for none)
+  // staying: run once the program or --import has started soundly (StartedSoundly), never by a
+  // run that failed or was refused.
+  void (*prune_backups)(env::Env& env, const std::string& made) = nullptr;
   BackReviewFunction back_review_file = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,12 +30,16 @@ class BackupsTest : public test_support::ProgramTest {
     console::Headless& run = NewRun();
     SetDate(date);
     std::ostringstream err;
-    bool backed_up = false;
+    std::optional<std::string> made;
     ASSERT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &MakeBackup,
-                                                   &BackReviewFile, backup_name, err, &backed_up),
+                                                   &BackReviewFile, backup_name, err, &made),
               std::nullopt);
     EXPECT_EQ(err.str(), "");
-    if (backed_up) console::machine().at_sound_start = [] { PruneBackups(console::TestEnv()); };
+    if (made) {
+      console::machine().at_sound_start = [made = *made] {
+        PruneBackups(console::TestEnv(), made);
+      };
+    }
     // A start that fails ends on its settings, before the main menu.
     if (status == 0) {
       run.Type(test_support::kKeysToMenu).Press(console::FKey(10));
@@ -48,8 +53,9 @@ class BackupsTest : public test_support::ProgramTest {
   // A backup as a run that started soundly leaves it: made, then the oldest removed.
   void BackUpAndPrune(const std::string& name) {
     std::string problem;
-    ASSERT_TRUE(MakeBackup(console::TestEnv(), name, &problem)) << problem;
-    PruneBackups(console::TestEnv());
+    const std::optional<std::string> made = MakeBackup(console::TestEnv(), name, &problem);
+    ASSERT_TRUE(made) << problem;
+    PruneBackups(console::TestEnv(), *made);
   }
 
   std::string BackupPath(const std::string& name, const std::string& file) {
@@ -257,7 +263,7 @@ TEST_F(BackupsTest, PruningFollowsNoSymbolicLink) {
   std::string problem;
   EXPECT_FALSE(MakeBackup(console::TestEnv(), "20260201-120000", &problem));
   EXPECT_EQ(problem, "backups is not a folder of the data directory");
-  PruneBackups(console::TestEnv());
+  PruneBackups(console::TestEnv(), "");
   EXPECT_EQ(env.Names("/elsewhere"), std::vector<std::string>{"20200101-000000"});
   EXPECT_EQ(env.Get("/elsewhere/20200101-000000/PREVDATA"), "not a backup of ours");
 }

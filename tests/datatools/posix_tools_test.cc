@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "datatools/backups.h"
@@ -44,8 +45,9 @@ class PosixToolsTest : public test_support::RealDataDirTest {
   }
   void BackUpAndPrune(const std::string& name) {
     std::string problem;
-    ASSERT_TRUE(MakeBackup(console::TestEnv(), name, &problem)) << problem;
-    PruneBackups(console::TestEnv());
+    const std::optional<std::string> made = MakeBackup(console::TestEnv(), name, &problem);
+    ASSERT_TRUE(made) << problem;
+    PruneBackups(console::TestEnv(), *made);
   }
 };
 
@@ -64,7 +66,7 @@ TEST_F(PosixToolsTest, PruningFollowsNoLinkOutOfTheDataDirectory) {
   Put(outside / "20200102-000000/PREVDATA", "not ours");
   std::string problem;
   EXPECT_FALSE(MakeBackup(console::TestEnv(), "20260201-120000", &problem));
-  PruneBackups(console::TestEnv());
+  PruneBackups(console::TestEnv(), "");
   EXPECT_EQ(Bytes(outside / "20200102-000000/PREVDATA"), "not ours");
   EXPECT_EQ(Bytes(outside / "THESIS.TXT"), "years of work");
   fs::remove_all(outside);

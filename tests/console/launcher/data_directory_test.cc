@@ -115,18 +115,20 @@ TEST_F(DataDirectoryTest, AReadingRunTakesASharedLockAndMakesNoFile) {
 // The steps the test's backup saw.
 std::vector<std::string> backup_saw;
 
-bool RecordingBackup(env::Env& /*env*/, const std::string& name, std::string* /*problem*/) {
+std::optional<std::string> RecordingBackup(env::Env& /*env*/, const std::string& name,
+                                           std::string* /*problem*/) {
   env::MemoryEnv& env = TestMemoryEnv();
   backup_saw.push_back(name);
   backup_saw.push_back(env.Exists("/data/.kolvandra.lock") ? "locked" : "unlocked");
   backup_saw.push_back(env.Exists("/data/.kolvandra-tmp-PREVDATA.77.1") ? "leftover there"
                                                                         : "leftover cleared");
-  return true;
+  return name;
 }
 
-bool FailingBackup(env::Env& /*env*/, const std::string& /*name*/, std::string* problem) {
+std::optional<std::string> FailingBackup(env::Env& /*env*/, const std::string& /*name*/,
+                                         std::string* problem) {
   *problem = "backups: No space left on device";
-  return false;
+  return std::nullopt;
 }
 
 TEST_F(DataDirectoryTest, TheBackupComesAfterTheLockAndBeforeAnythingIsCleared) {
@@ -141,12 +143,12 @@ TEST_F(DataDirectoryTest, TheBackupComesAfterTheLockAndBeforeAnythingIsCleared) 
   EXPECT_EQ(err.str(), "");
 }
 
-bool BackupSeeingTheMonthFile(env::Env& /*env*/, const std::string& /*name*/,
-                              std::string* /*problem*/) {
+std::optional<std::string> BackupSeeingTheMonthFile(env::Env& /*env*/, const std::string& name,
+                                                    std::string* /*problem*/) {
   env::MemoryEnv& env = TestMemoryEnv();
   backup_saw.push_back(env.Exists("/data/.kolvandra-journal") ? "journal there" : "journal gone");
   backup_saw.push_back(env.Get("/data/MONTHCUR").value_or("missing"));
-  return true;
+  return name;
 }
 
 // An append that a power loss left in the journal (it reached the disk; the journal's removal did
