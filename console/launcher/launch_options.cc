@@ -29,6 +29,30 @@ std::optional<std::string> BibleOptionsProblem(DataTool tool, const std::string&
   return std::nullopt;
 }
 
+// The settings not given on the command line, from the environment: KOLVANDRA_BIBLE,
+// KOLVANDRA_DIR, KOLVANDRA_DISPLAY, KOLVANDRA_PRINTER and KOLVANDRA_DRIVE_A to _D.
+void TakeEnvironment(LaunchOptions& options, const Environment& environment,
+                     const std::optional<std::string>& bible, const std::optional<std::string>& dir,
+                     std::optional<Display> display, const std::optional<std::string>& printer) {
+  options.bible = bible ? *bible : environment("KOLVANDRA_BIBLE").value_or("");
+  options.dir = dir ? dir : environment("KOLVANDRA_DIR");
+  if (!display) {
+    if (std::optional<std::string> name = environment("KOLVANDRA_DISPLAY")) {
+      display = DisplayNamed(*name);
+      if (!display) {
+        options.error = "KOLVANDRA_DISPLAY must be mono or color, not '" + *name + "'";
+        return;
+      }
+    }
+  }
+  options.display = display.value_or(Display::kAuto);
+  options.printer = printer ? *printer : environment("KOLVANDRA_PRINTER").value_or("");
+  for (char drive = 'A'; drive <= 'D'; ++drive) {
+    const std::string variable = std::string("KOLVANDRA_DRIVE_") + drive;
+    options.drives[drive - 'A'] = environment(variable.c_str()).value_or("");
+  }
+}
+
 }  // namespace
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
@@ -118,25 +142,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
     return options;
   }
   options.topic = topic.value_or("");
-  options.bible = bible ? *bible : environment("KOLVANDRA_BIBLE").value_or("");
-
-  options.dir = dir ? dir : environment("KOLVANDRA_DIR");
-  if (!display) {
-    if (std::optional<std::string> name = environment("KOLVANDRA_DISPLAY")) {
-      display = DisplayNamed(*name);
-      if (!display) {
-        options.error = "KOLVANDRA_DISPLAY must be mono or color, not '" + *name + "'";
-        return options;
-      }
-    }
-  }
-  options.display = display.value_or(Display::kAuto);
-  if (!printer) printer = environment("KOLVANDRA_PRINTER");
-  options.printer = printer.value_or("");
-  for (char drive = 'A'; drive <= 'D'; ++drive) {
-    const std::string variable = std::string("KOLVANDRA_DRIVE_") + drive;
-    options.drives[drive - 'A'] = environment(variable.c_str()).value_or("");
-  }
+  TakeEnvironment(options, environment, bible, dir, display, printer);
   return options;
 }
 
