@@ -111,12 +111,7 @@ drive_push() {
   to_menu n || return
   kv_keys F1
   shown "Enter TOPIC, and press ENTER:" || return
-  kv_type "NEW TOPIC"
-  kv_keys Enter
-  kv_type "NEW REF"
-  kv_keys Enter
-  kv_type "The new words."
-  kv_keys Enter
+  kv_lines "NEW TOPIC" "NEW REF" "The new words."
   shown "If your entry is correct, PRESS the SPACE BAR" || return
   kv_keys Space
   shown "Enter TOPIC, and press ENTER:" || return

@@ -123,6 +123,15 @@ kv_type() {
   kv_tmux send-keys -t kv -l -- "$1"
 }
 
+# kv_lines TEXT...: each TEXT typed (kv_type) and ended with Enter, as a line input takes it.
+kv_lines() {
+  local line
+  for line in "$@"; do
+    kv_type "$line"
+    kv_keys Enter
+  done
+}
+
 # kv_wait_until CONDITION: evaluates the shell text CONDITION every 0.1 s until it holds, for up
 # to $KV_TIMEOUT s; fails (status 1) when it never does, and leaves saying what is wrong to the
 # caller.

@@ -77,12 +77,7 @@ for name in INT TERM HUP; do
   KV_TIMEOUT=10 kv_through_to_menu
   kv_keys F1
   KV_TIMEOUT=10 kv_wait_for "Enter TOPIC, and press ENTER:"
-  kv_type "NEW TOPIC"
-  kv_keys Enter
-  kv_type "NEW REF"
-  kv_keys Enter
-  kv_type "The new words."
-  kv_keys Enter
+  kv_lines "NEW TOPIC" "NEW REF" "The new words."
   KV_TIMEOUT=10 kv_wait_for "If your entry is correct, PRESS the SPACE BAR"
   kv_keys Space
   kill -s "$name" "$(kv_pid)" || kv_fail "no program to signal"
