@@ -7,6 +7,7 @@
 #include "common/verse_record.h"
 #include "common/verse_table.h"
 #include "console/dos/files.h"
+#include "console/dos/journal.h"
 #include "console/pc/cp437.h"
 #include "console/pc/own_files.h"
 #include "datatools/backups.h"
@@ -60,6 +61,14 @@ void ForEachVerseToExport(const std::function<void(const ExportedVerse&)>& take)
 int ExportVerses(console::env::Env& env, const std::string& file, std::istream& /*in*/,
                  std::ostream& out, std::ostream& err) {
   EndOnFailure();
+  // The files may stand halfway through an operation a crash cut short (a verse pushed in both
+  // files, say): exported now, that would be taken for their verses. A reading run cannot undo it.
+  if (console::dos::JournalLeft()) {
+    console::ReportLine(err, std::string(console::dos::kJournalName) +
+                                 ": an operation that a crash cut short; the next start undoes "
+                                 "it: nothing exported");
+    return 1;
+  }
   if (file != "-") {
     // Written over a data file, the text would be taken for its data.
     for (const std::string& name : DataFileNames()) console::dos::FileExists(name);

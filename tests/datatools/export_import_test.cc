@@ -125,6 +125,23 @@ TEST_F(ExportImportTest, AnExportOntoADataFileIsRefused) {
             RecordsOf({{"On B", "Gen 1:1", "In the beginning"}}));
 }
 
+TEST_F(ExportImportTest, AnExportWhileACrashedOperationIsToBeUndoneIsRefused) {
+  MakeVerses();
+  data().Write(".kolvandra-journal", "torn");
+  data().env().MakeDirectories("/out");
+  const auto before = Snapshot(data());
+  for (const char* target : {"/out/verses.tsv", "-"}) {
+    const ToolRun run = RunTool(&ExportVerses, target);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "kolvandra: .kolvandra-journal: an operation that a crash cut short; the next start "
+              "undoes it: nothing exported\n");
+  }
+  EXPECT_FALSE(data().env().Exists("/out/verses.tsv"));
+  EXPECT_EQ(Snapshot(data()), before);
+}
+
 TEST_F(ExportImportTest, AnExportOntoALinkWritesWhereItLeads) {
   MakeVerses();
   data().env().MakeDirectories("/out/real");
