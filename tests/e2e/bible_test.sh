@@ -60,8 +60,7 @@ kv_expect_at 1 1 "FAITH"
 kv_expect_at 3 1 "Now faith is the substance of things hoped for, the evidence of things not"
 kv_expect_at 4 1 "seen."
 kv_keys c
-kv_wait_for "F10) QUIT"
-sleep 0.2
+kv_wait_menu
 kv_keys F10
 kv_expect_exit 0
 kv_expect_restored

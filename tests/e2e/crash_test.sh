@@ -97,8 +97,7 @@ to_menu() {
     shown "last day of the year" || return 1
     kv_keys "$2"
   fi
-  shown "F10) QUIT" || return 1
-  sleep 0.2  # the menu takes function keys once drawn
+  shown "F10) QUIT" || return 1  # the menu takes function keys once drawn
 }
 
 quit() {
@@ -118,7 +117,6 @@ drive_push() {
   kv_type "#"
   kv_keys Enter
   shown "F10) QUIT" || return
-  sleep 0.2
   quit
 }
 
@@ -136,7 +134,6 @@ drive_review() {
   kv_type "#"
   kv_keys Enter
   shown "F10) QUIT" || return
-  sleep 0.2
   quit
 }
 drive_year_fold() { drive_review F2 y; }
@@ -153,7 +150,6 @@ drive_settings() {
   kv_type "L5"
   kv_keys Enter Enter
   shown "F10) QUIT" || return
-  sleep 0.2
   quit
 }
 

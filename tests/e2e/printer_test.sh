@@ -24,18 +24,22 @@ echo "a command the shell cannot find: the lines are lost and the run goes on"
 kv_make_data_dir "$KV_WORK/data"
 kv_start --dir "$KV_WORK/data" --mono --printer "|no_such_command"
 kv_through_to_menu
+kv_keys F1
+kv_wait_for "Enter TOPIC, and press ENTER:"
 kv_keys F12
-# The shell has ended before the second screen is printed: the program holds a printer pipe (its
-# command's standard error, a file in memory) and has no child still running.
+# Keys are taken in turn: what is typed after F12 shows once the screen has gone to the shell.
+kv_type "QZX"
+kv_wait_for "QZX"
+# The shell has ended before the second screen is printed, whether or not the program has looked
+# (it waits for it when it writes the next line, and starts it afresh for the line after).
 pid=$(kv_pid) || kv_fail "no program running"
-shell_ended() {
-  ls -l "/proc/$pid/fd" 2>/dev/null | grep -q 'memfd:kolvandra-printer-errors' &&
-    ! ps -o stat= --ppid "$pid" | grep -qv '^Z'
-}
-kv_wait_until shell_ended ||
-  kv_fail "the printer command did not end: $(ps -o pid=,stat=,args= --ppid "$pid"; ls -l "/proc/$pid/fd")"
+kv_wait_until '! ps -o stat= --ppid "$pid" | grep -qv "^Z"' ||
+  kv_fail "the printer command did not end: $(ps -o pid=,stat=,args= --ppid "$pid")"
 kv_keys F12
-kv_wait_for "F10) QUIT"
+kv_keys BSpace BSpace BSpace
+kv_type "#"
+kv_keys Enter
+kv_wait_menu
 kv_keys F10
 kv_expect_exit 0
 kv_expect_restored
