@@ -13,13 +13,14 @@
 #include "records/score_records.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
 using test_support::Fg;
 using test_support::TextFileBytes;
 
-std::string Spaces(int n) { return std::string(n, ' '); }
+using test_support::Spaces;
 
 const char kOffer[] = "    Do you choose to have a ZERO figured in on any of the days you missed?";
 

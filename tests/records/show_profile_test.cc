@@ -20,6 +20,7 @@
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace records {
 namespace {
@@ -35,8 +36,7 @@ void ExpectBox(int x1, int y1, int x2, int y2, int colour) {
       ASSERT_EQ(Pixel(x, y), colour) << "at (" << x << ", " << y << ")";
 }
 
-// The text grid row holding `text` from `column` on (blanks before it).
-std::string At(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
+using test_support::At;
 
 // The cell's 8 x 8 pixels are the font's glyph of its character in colour 3.
 void ExpectGlyph(int row, int column) {

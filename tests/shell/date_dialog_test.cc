@@ -11,13 +11,14 @@
 #include "console/pc/machine.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
 using test_support::Fg;
 using test_support::TextFileBytes;
 
-std::string Spaces(int n) { return std::string(n, ' '); }
+using test_support::Spaces;
 
 std::string Prevdata(const std::string& year, const std::string& day) {
   return TextFileBytes({"\"" + year + "\",\"01\",\"" + day + "\",1,\"BACKREVW.DTA\",5,14,11,15,1"});

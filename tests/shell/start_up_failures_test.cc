@@ -14,6 +14,7 @@
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using test_support::kKeysToMenu;
 using test_support::kKeysToSettings;
 using test_support::TextFileBytes;
 
-std::string Spaces(int n) { return std::string(n, ' '); }
+using test_support::Spaces;
 
 class StartUpFailuresTest : public test_support::ProgramTest {
  protected:

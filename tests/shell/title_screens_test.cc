@@ -10,6 +10,7 @@
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class TitleScreensTest : public test_support::ProgramTest {
   }
 };
 
-std::string Spaces(int n) { return std::string(n, ' '); }
+using test_support::Spaces;
 
 // Characters of row `row` from `column` on, `length` of them.
 std::string TextAt(int row, int column, int length) {

@@ -15,6 +15,7 @@
 #include "records/score_records.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using console::FKey;
 using records::ReviewKind;
 using verses::DrillOutcome;
 
-std::string At(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
+using test_support::At;
 
 struct Position {
   int row, column;

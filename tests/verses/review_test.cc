@@ -14,6 +14,7 @@
 #include "records/score_records.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
+#include "tests/support/screen_text.h"
 #include "verses/back_review.h"
 #include "verses/current_review.h"
 #include "verses/review_misses.h"
@@ -26,7 +27,7 @@ using test_support::Verse;
 
 constexpr std::string_view kQuotePrompt = "THE VERSE FOR YOU TO QUOTE IS ";
 
-std::string At(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
+using test_support::At;
 
 // The first row of the verse block of Verse(n): the topic, the reference in column 49.
 std::string TopRow(int n) {

@@ -21,6 +21,7 @@
 #include "console/env/posix_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "tests/console/dos/record_bytes.h"
 #include "tests/support/failure_fixtures.h"
 #include "tests/support/headless.h"
 
@@ -64,8 +65,6 @@ class PosixFilesTest : public test_support::RealDataDirTest {
     return found;
   }
 };
-
-std::string Record(char fill) { return std::string(kRecordSize, fill); }
 
 // A user's symbolic link to a data file stays a link: the file it leads to is rewritten.
 TEST_F(PosixFilesTest, RewriteThroughASymbolicLinkReplacesTheFileItLeadsTo) {

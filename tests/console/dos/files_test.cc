@@ -15,6 +15,7 @@
 #include "console/env/memory_env.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "tests/console/dos/record_bytes.h"
 #include "tests/support/failure_fixtures.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
@@ -459,8 +460,6 @@ TEST_F(FilesTest, KillDeletesAndReportsAMissingFile) {
   EXPECT_EQ(Errors(), (std::vector<int>{kFileNotFound, kWriteProtected}));
   EXPECT_TRUE(FileExists("YEARCUR"));
 }
-
-std::string Record(char fill) { return std::string(kRecordSize, fill); }
 
 TEST_F(FilesTest, RecordFiles) {
   RecordFile file("BACKREVW.DTA");
