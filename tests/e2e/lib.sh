@@ -15,7 +15,9 @@ set -u
 KV_BINARY_ARG=${1:-}
 KV_PART=${2:-}
 
-KV_TIMEOUT=${KV_TIMEOUT:-10}  # seconds to wait for a text or the end of the program
+# Seconds to wait for a text or the end of the program: a bound for a run that has gone wrong,
+# never a pause; the sanitized program on two loaded cores can take seconds for one screen.
+KV_TIMEOUT=${KV_TIMEOUT:-30}
 
 kv_fail() {
   echo "FAIL: $*" >&2
@@ -130,6 +132,19 @@ kv_lines() {
     kv_type "$line"
     kv_keys Enter
   done
+}
+
+# kv_count_bells: tmux counts the bells of the session from now on, in the server itself;
+# kv_bells prints the count. A bell is counted before tmux answers the next command after showing
+# what followed it; bells close together are counted as one.
+kv_count_bells() {
+  kv_tmux set-option -g monitor-bell on
+  kv_tmux set-option -g bell-action any
+  kv_tmux set-option -g @bells 0
+  kv_tmux set-hook -g alert-bell 'set-option -gF @bells "#{e|+:#{@bells},1}"'
+}
+kv_bells() {
+  kv_tmux show-options -gv @bells
 }
 
 # kv_wait_until CONDITION: evaluates the shell text CONDITION every 0.1 s until it holds, for up

@@ -27,17 +27,17 @@ for name in INT TERM HUP; do
   echo "SIG$name during a print-all of the word search: status $((128 + number)), lines whole"
   rm -f "$KV_WORK/printed"
   kv_start --dir "$data" --mono --printer "$KV_WORK/printed"
-  KV_TIMEOUT=10 kv_through_to_menu
+  KV_TIMEOUT=30 kv_through_to_menu
   cp -r "$data" "$KV_WORK/before"
   kv_keys F9
-  KV_TIMEOUT=10 kv_wait_for "Please enter the KEY WORD to search for."
+  KV_TIMEOUT=30 kv_wait_for "Please enter the KEY WORD to search for."
   kv_type "VERSE"
   kv_keys Enter
-  KV_TIMEOUT=10 kv_wait_for "SEARCH (T)opic, (R)eference, or (V)erse?"
+  KV_TIMEOUT=30 kv_wait_for "SEARCH (T)opic, (R)eference, or (V)erse?"
   kv_keys v
-  KV_TIMEOUT=10 kv_wait_for "please hit \`P'."
+  KV_TIMEOUT=30 kv_wait_for "please hit \`P'."
   kv_keys p
-  KV_TIMEOUT=20 kv_wait_until '[ "$(wc -l <"$KV_WORK/printed" 2>/dev/null || echo 0)" -ge 20 ]'
+  KV_TIMEOUT=30 kv_wait_until '[ "$(wc -l <"$KV_WORK/printed" 2>/dev/null || echo 0)" -ge 20 ]'
   [ "$(wc -l <"$KV_WORK/printed")" -ge 20 ] || kv_fail "the print-all did not start"
   kill -s "$name" "$(kv_pid)" || kv_fail "no program to signal"
   at_signal=$(wc -l <"$KV_WORK/printed")
@@ -74,11 +74,11 @@ for name in INT TERM HUP; do
   cp "$KV_WORK/curfile.before" "$data/CURFILE.DTA"
   cp "$KV_WORK/back.before" "$data/BACKREVW.DTA"
   kv_start --dir "$data" --mono
-  KV_TIMEOUT=10 kv_through_to_menu
+  KV_TIMEOUT=30 kv_through_to_menu
   kv_keys F1
-  KV_TIMEOUT=10 kv_wait_for "Enter TOPIC, and press ENTER:"
+  KV_TIMEOUT=30 kv_wait_for "Enter TOPIC, and press ENTER:"
   kv_lines "NEW TOPIC" "NEW REF" "The new words."
-  KV_TIMEOUT=10 kv_wait_for "If your entry is correct, PRESS the SPACE BAR"
+  KV_TIMEOUT=30 kv_wait_for "If your entry is correct, PRESS the SPACE BAR"
   kv_keys Space
   kill -s "$name" "$(kv_pid)" || kv_fail "no program to signal"
   kv_expect_exit $((128 + number))

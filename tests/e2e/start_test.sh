@@ -66,8 +66,12 @@ kv_cleanup
 kv_init "$@"
 kv_make_data_dir "$KV_WORK/data"
 KV_COLUMNS=60 KV_LINES=20 kv_start --dir "$KV_WORK/data" --color
+kv_count_bells
 kv_wait_for "at least 80 x 25"
-kv_keys Space  # not taken while the screen cannot be seen
+# Not taken while the screen cannot be seen: the bell says so. Only then is the terminal
+# enlarged, or the key could be read after it and taken.
+kv_keys Space
+kv_wait_until '[ "$(kv_bells)" -ge 1 ]' || kv_fail "a key on the too-small screen rang no bell"
 kv_tmux resize-window -t kv -x 100 -y 30
 kv_wait_for "WELCOME TO"
 kv_expect_at 4 45 "WELCOME TO"

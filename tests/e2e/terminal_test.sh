@@ -56,13 +56,7 @@ kv_init "$@"
 echo "line input: editing keys and UTF-8 as a terminal sends them"
 kv_make_data_dir "$KV_WORK/data"
 kv_start --dir "$KV_WORK/data" --mono --printer "|cat >>'$KV_WORK/printed'"
-# tmux counts each bell of the detached session in @bells, in the server itself: a bell is
-# counted before tmux answers the next command after showing what followed it.
-kv_tmux set-option -g monitor-bell on
-kv_tmux set-option -g bell-action any
-kv_tmux set-option -g @bells 0
-kv_tmux set-hook -g alert-bell 'set-option -gF @bells "#{e|+:#{@bells},1}"'
-bells() { kv_tmux show-options -gv @bells; }
+kv_count_bells
 kv_through_to_menu
 kv_keys F1
 kv_wait_for "Enter TOPIC, and press ENTER:"
@@ -75,14 +69,14 @@ kv_keys End
 kv_type "“q” ‘s’"
 kv_wait_for "éabcXef\"q\" 's'"
 kv_expect_at 2 32 "éabcXef\"q\" 's'"
-[ "$(bells)" = 0 ] || kv_fail "typing rang the bell $(bells) times"
+[ "$(kv_bells)" = 0 ] || kv_fail "typing rang the bell $(kv_bells) times"
 # One at a time: tmux reports bells close together as one.
 expected=0
 for character in € ☺; do
   kv_type "$character"
   expected=$((expected + 1))
-  kv_wait_until '[ "$(bells)" -ge $expected ]'
-  [ "$(bells)" = $expected ] || kv_fail "typing '$character' did not ring the bell once: $(bells)"
+  kv_wait_until '[ "$(kv_bells)" -ge $expected ]'
+  [ "$(kv_bells)" = $expected ] || kv_fail "typing '$character' did not ring the bell once: $(kv_bells)"
 done
 kv_expect_at 2 32 "éabcXef\"q\" 's'  ▌STOP"
 
