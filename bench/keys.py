@@ -29,6 +29,8 @@ import time
 
 import pyte
 
+from data_files import copy_data_files
+
 LINES, COLUMNS = 25, 80
 QUIET = 0.03  # a key's output has ended when nothing more came for this long
 KEYS = {
@@ -141,16 +143,7 @@ class Program:
 
 
 def data_directory(source):
-    directory = tempfile.mkdtemp(prefix="kolvandra-bench-")
-    for name in os.listdir(source):
-        shutil.copy(os.path.join(source, name), directory)
-    prevdata = os.path.join(directory, "PREVDATA")
-    lines = open(prevdata, "rb").read().split(b"\r\n")
-    first = lines[0].split(b",")
-    first[0:3] = [b'"%s"' % time.strftime(f).encode() for f in ("%Y", "%m", "%d")]
-    lines[0] = b",".join(first)
-    open(prevdata, "wb").write(b"\r\n".join(lines))
-    return directory
+    return copy_data_files(source, tempfile.mkdtemp(prefix="kolvandra-bench-"))
 
 
 def to_menu(program):

@@ -24,21 +24,15 @@ import tempfile
 import termios
 import time
 
+from data_files import copy_data_files
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def data_directory(parent, name, source):
     directory = os.path.join(parent, name)
     os.mkdir(directory)
-    for entry in os.listdir(source):
-        shutil.copy(os.path.join(source, entry), directory)
-    prevdata = os.path.join(directory, "PREVDATA")
-    lines = open(prevdata, "rb").read().split(b"\r\n")
-    first = lines[0].split(b",")
-    first[0:3] = [b'"%s"' % time.strftime(f).encode() for f in ("%Y", "%m", "%d")]
-    lines[0] = b",".join(first)
-    open(prevdata, "wb").write(b"\r\n".join(lines))
-    return directory
+    return copy_data_files(source, directory)
 
 
 def date_back(directory):
