@@ -180,18 +180,22 @@ bool Unchanged(const DataFile& file, const console::env::FileInfo& copy, std::in
          copy.modified == file.info.modified && file.info.modified + kTimeStep < made;
 }
 
+// The newest backup, to link unchanged files to: its folder and the time it was made.
+struct NewestBackup {
+  std::string path;  // "" for none
+  std::int64_t made = 0;
+};
+
 // Puts a data file into the backup being made at `path`: a second name of its copy in the
-// newest backup (`newest`, "" for none) when it is unchanged since, so that a large file costs
-// nothing at each start; else, or where the file system makes no such link, a copy. 0 or an
-// errno.
+// newest backup when it is unchanged since, so that a large file costs nothing at each start;
+// else, or where the file system makes no such link, a copy. 0 or an errno.
 int SaveFile(console::env::Env& env, const DataFile& file, const std::string& path,
-             const std::string& newest) {
+             const NewestBackup& newest) {
   const std::string to = path + "/" + file.saved;
-  if (!newest.empty()) {
-    const std::string from = newest + "/" + file.saved;
-    console::env::FileInfo copy, folder;
-    if (env.LinkStat(from, copy) == 0 && env.Stat(newest, folder) == 0 &&
-        Unchanged(file, copy, folder.modified)) {
+  if (!newest.path.empty()) {
+    const std::string from = newest.path + "/" + file.saved;
+    console::env::FileInfo copy;
+    if (env.LinkStat(from, copy) == 0 && Unchanged(file, copy, newest.made)) {
       const int error = env.Link(from, to);
       if (error == 0 || error == ENOSPC || error == EDQUOT || error == EROFS) return error;
     }
@@ -199,10 +203,15 @@ int SaveFile(console::env::Env& env, const DataFile& file, const std::string& pa
   return CopyDataFile(env, file.name, to, file.info.modified);
 }
 
-// Writes the files into the folder `path` (made here), each flushed. 0 or an errno.
+// Writes the files into the folder `path` (made here), each flushed; those unchanged since the
+// backup `newest_path` ("" for none) are linked to it. 0 or an errno.
 int WriteFiles(console::env::Env& env, const std::string& path, const std::vector<DataFile>& files,
-               const std::string& newest) {
+               const std::string& newest_path) {
   if (const int error = env.MakeDirectory(path)) return error;
+  NewestBackup newest;
+  console::env::FileInfo newest_info;
+  if (!newest_path.empty() && env.Stat(newest_path, newest_info) == 0)
+    newest = {newest_path, newest_info.modified};
   std::vector<std::string> folders = {path};
   for (const DataFile& file : files) {
     const std::size_t slash = file.saved.find('/');
