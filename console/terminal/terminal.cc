@@ -252,18 +252,27 @@ struct Terminal::Impl {
   }
 };
 
+namespace {
+
+// Standard input and output on a terminal; else false, with `error` saying so.
+bool OnATerminal(std::string* error) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return true;
+  *error = "standard input and output must be a terminal";
+  return false;
+}
+
+}  // namespace
+
 bool Terminal::Usable(std::string* error) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    *error = "standard input and output must be a terminal";
-    return false;
-  }
+  if (!OnATerminal(error)) return false;
   TerminalDescription description;
   KeyDecoder decoder;
   return ReadTerminalDescription(STDOUT_FILENO, false, description, decoder, *error);
 }
 
 std::unique_ptr<Terminal> Terminal::Open(Machine& machine, std::string* error) {
-  if (!Usable(error)) return nullptr;
+  // The description is read below (Usable reads it too, for a start that has no screen yet).
+  if (!OnATerminal(error)) return nullptr;
   // Only the character type: numbers and dates keep the C locale's forms.
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
