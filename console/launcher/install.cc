@@ -56,11 +56,11 @@ void ClearLeftoverInstalls(env::Env& env, const std::string& parent) {
 
 // Where a symbolic link (or a chain of them) leads: a directory named through a link is made
 // there, never in the link's place.
-std::string WhereLinkLeads(env::Env& env, std::string path) {
-  std::string target;
-  for (int hop = 0; hop < 40 && env.ReadLink(path, target) == 0; ++hop)
-    path = target.starts_with('/') ? target : env::DirectoryOf(path) + "/" + target;
-  return path;
+// A link that cannot be followed to its end is made as far as it leads.
+std::string WhereLinkLeads(env::Env& env, const std::string& path) {
+  std::string leads;
+  env::ResolveLink(env, path, leads);
+  return leads;
 }
 
 }  // namespace
