@@ -58,8 +58,6 @@ void CheckSettingsItems(const SettingsItems& items) {
 }
 
 bool NamesOwnFile(std::string_view name) {
-  static constexpr std::string_view kOwnFiles[] = {"PREVDATA", "CURFILE.DTA", "HVR.DTA", "BV.DTA",
-                                                   "MONTHCUR", "MONTHBAK",    "YEARCUR", "YEARBAK"};
   const std::string upper = console::AsciiUpper(name);
   for (std::string_view own : kOwnFiles) {
     if (upper == own) return true;

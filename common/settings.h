@@ -35,8 +35,11 @@ bool ReadSettingsItems(SettingsItems& items);
 // Refuses a back review file that names one of the program's own files: a bad file name (64) at
 // kLocCheckSettings, naming PREVDATA. Every other value is taken as read.
 void CheckSettingsItems(const SettingsItems& items);
-// Whether a name without a drive names one of the program's own files in the data directory
-// (PREVDATA, CURFILE.DTA, HVR.DTA, BV.DTA or a history file), in any case of its letters.
+// The program's own files in the data directory: the settings, the current review, the seed
+// set, the acknowledgement heading and the four score histories.
+inline constexpr std::string_view kOwnFiles[] = {"PREVDATA", "CURFILE.DTA", "HVR.DTA", "BV.DTA",
+                                                 "MONTHCUR", "MONTHBAK",    "YEARCUR", "YEARBAK"};
+// Whether a name without a drive names one of kOwnFiles, in any case of its letters.
 bool NamesOwnFile(std::string_view name);
 // Puts the items into `settings`, except items 2, 3 and 4 (the month and day of the last run and
 // the start record), which go to `month`, `day` and `start`: start-up reads them as the last run,

@@ -61,12 +61,13 @@ constexpr std::array<MenuEntry, 10> kFunctionKeyTable = {{
     {"F10) QUIT", [](RunState&) { Quit(); }},
 }};
 
-}  // namespace
-
+// Binds F1 to F10 to the ten menu functions, each handed its parts of `run`.
 void BindFunctionKeys(RunState& run) {
   for (int n = 1; n <= 10; ++n)
     console::KeyBind(n, [&run, n] { kFunctionKeyTable[n - 1].function(run); });
 }
+
+}  // namespace
 
 void MainMenu(RunState& run) {
   const common::Settings& settings = run.settings;

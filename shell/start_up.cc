@@ -43,10 +43,7 @@ void MeasureBackReview(const common::Settings& settings, common::ProgramValues& 
 // or leads to another user's file, is refused here (bad file name), before the program reads
 // from it or rewrites it. The back review file is looked at when it is measured.
 void CheckDataFiles() {
-  for (std::string_view name :
-       {common::kSettingsFile, common::kCurrentFile, common::kSeedFile, kAcknowledgementFile,
-        records::kMonthCurrent, records::kMonthBack, records::kYearCurrent, records::kYearBack})
-    console::dos::FileExists(name);
+  for (std::string_view name : common::kOwnFiles) console::dos::FileExists(name);
 }
 
 }  // namespace
@@ -92,8 +89,6 @@ void StartUp(RunState& run) {
 
   console::SetLocation(common::kLocWriteSettings);
   WriteSettings(settings, program);
-
-  BindFunctionKeys(run);
 
   for (;;) MainMenu(run);
 }
