@@ -57,16 +57,18 @@ float ReadScoreFile(std::string_view name, int limit, bool check) {
   return count == 0 ? 0.0f : sum / static_cast<float>(count);
 }
 
+void CreateIfMissing(std::string_view name) {
+  if (console::dos::FileExists(name)) return;
+  console::dos::TextFile created(name, console::dos::TextFile::Mode::kOutput);
+  created.Close();
+}
+
 namespace {
 
-// A history file that does not exist yet is created empty first (it then holds the end-of-file
-// byte alone) and so counts as having no entries: a first start finds four empty histories.
+// A first start finds four empty histories.
 float LoadHistory(int location, std::string_view name, int limit) {
   console::SetLocation(location);
-  if (!console::dos::FileExists(name)) {
-    console::dos::TextFile created(name, console::dos::TextFile::Mode::kOutput);
-    created.Close();
-  }
+  CreateIfMissing(name);
   return ReadScoreFile(name, limit, /*check=*/true);
 }
 

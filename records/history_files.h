@@ -27,6 +27,10 @@ ScoreLine ScoreLineOf(std::string_view line);
 // of those lines must hold one score from 0 to 1 (blank lines are skipped): any other is error 5,
 // naming the file, the line number and the line.
 float ReadScoreFile(std::string_view name, int limit, bool check = false);
+
+// Creates the history file `name` empty (the end-of-file byte alone) when it does not exist yet:
+// it then counts as having no entries.
+void CreateIfMissing(std::string_view name);
 // The month and year fields of score_summary from the four files (start-up), checked. A file
 // that does not exist is created empty first and yields 0.
 void LoadScoreSummary(ScoreSummary& score_summary);

@@ -55,10 +55,7 @@ void RecordReviewResult(const ReviewResult& result, const common::ProgramValues&
   }
 
   console::SetLocation(common::kLocCreateYear);
-  if (!console::dos::FileExists(year_file)) {
-    console::dos::TextFile empty(year_file, console::dos::TextFile::Mode::kOutput);
-    empty.Close();
-  }
+  CreateIfMissing(year_file);
   console::SetLocation(common::kLocReadYearAfterFold);
   year_score = ReadScoreFile(year_file, 12);
 
