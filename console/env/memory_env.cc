@@ -239,9 +239,8 @@ std::shared_ptr<Node> MemoryEnv::Find(const std::string& path, bool follow_last)
   return walk.error ? nullptr : walk.node;
 }
 
-std::shared_ptr<Node> MemoryEnv::Parent(const std::string& path, std::string& name,
-                                        bool follow_last) const {
-  Walk walk = WalkPath(path, follow_last);
+std::shared_ptr<Node> MemoryEnv::Parent(const std::string& path, std::string& name) const {
+  Walk walk = WalkPath(path, /*follow_last=*/false);
   name = walk.name;
   if (walk.error || !walk.parent || walk.parent->kind != FileKind::kDirectory) return nullptr;
   return walk.parent;

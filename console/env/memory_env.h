@@ -153,10 +153,9 @@ class MemoryEnv : public Env {
   };
   Walk WalkPath(const std::string& path, bool follow_last) const;
   std::shared_ptr<Node> Find(const std::string& path, bool follow_last = true) const;
-  // The directory a path's last component is in, and that component; null when the directory
-  // is missing. The last component is not followed unless `follow_last`.
-  std::shared_ptr<Node> Parent(const std::string& path, std::string& name,
-                               bool follow_last = false) const;
+  // The directory a path's last component is in, and that component (not followed); null when
+  // the directory is missing.
+  std::shared_ptr<Node> Parent(const std::string& path, std::string& name) const;
   // The node of the last component of `relative` inside `root`, no link below `root` followed;
   // the errno of a walk that meets one.
   int Inside(const std::string& root, const std::string& relative, std::shared_ptr<Node>& parent,
