@@ -19,6 +19,6 @@ int main(int argc, char** argv) {
   tools.add = &datatools::AddByReference;
   tools.choose_bible = &datatools::ChooseBible;
   tools.prune_backups = &datatools::PruneBackups;
-  tools.back_review_file = &datatools::BackReviewFile;
+  tools.own_files = &datatools::DataFileNames;
   return console::launcher::RunProgram(argc, argv, &shell::StartUp, tools);
 }

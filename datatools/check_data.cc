@@ -445,9 +445,11 @@ void Checker::CheckHistoryFile(std::string_view name) {
 
 void Checker::CheckLeftovers() {
   // What the files hold may then be halfway through that operation.
-  if (console::dos::JournalLeft())
+  if (const std::optional<std::string> refused = console::dos::InspectJournal(DataFileNames())) {
     Add(console::dos::kJournalName, "",
-        "an operation that a crash cut short; the next start undoes it");
+        refused->empty() ? "an operation that a crash cut short; the next start undoes it"
+                         : "the next start refuses to undo it: " + *refused);
+  }
   for (const console::dos::LeftoverTemporary& leftover : console::dos::LeftoverTemporaries()) {
     Add(leftover.shown, "",
         "a leftover temporary file of a rewrite that did not finish; the next start clears it");

@@ -168,10 +168,10 @@ ScratchFile::~ScratchFile() {
 
 int ScratchFile::Open(std::string_view name) {
   path_ = console::dos::NewTemporaryPath(name);
-  // Read back as well as written. A file of the name can only be the leftover of a process of
-  // the same number long gone.
+  // Read back as well as written, and never through a link put in its place. A file of the name
+  // can only be the leftover of a process of the same number long gone.
   env_.Remove(path_);
-  const int error = env_.Open(path_, console::env::Env::OpenMode::kReadWrite, handle_);
+  const int error = env_.Open(path_, console::env::Env::OpenMode::kCreatePrivate, handle_);
   open_ = error == 0;
   return error;
 }

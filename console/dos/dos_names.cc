@@ -18,11 +18,14 @@ namespace {
 
 constexpr int kMaxLinks = 40;
 
-// An optional drive A: to D: (either case), then 1-8 characters and an optional "." with 1-3
-// more. No directory separators, blanks, control bytes or second colon: a name can never leave
-// its directory. No double quote either, as on the PC: a name kept in a text file is written in
-// quotes, and one inside would end it there.
-bool ParseName(std::string_view name, char& drive, std::string_view& base) {
+}  // namespace
+
+char DriveLetter(char letter) {
+  if (letter >= 'a' && letter <= 'd') letter = static_cast<char>(letter - 'a' + 'A');
+  return letter >= 'A' && letter <= 'D' ? letter : 0;
+}
+
+bool ParseDosName(std::string_view name, char& drive, std::string_view& base) {
   drive = 0;
   if (name.size() >= 2 && name[1] == ':') {
     drive = DriveLetter(name[0]);
@@ -47,18 +50,9 @@ bool ParseName(std::string_view name, char& drive, std::string_view& base) {
   return true;
 }
 
-// The PC's file names have no case: "backrevw.dta" is BACKREVW.DTA. Only the ASCII letters fold;
-// every other byte compares as it is.
 bool SameDosName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
-
-}  // namespace
-
-char DriveLetter(char letter) {
-  if (letter >= 'a' && letter <= 'd') letter = static_cast<char>(letter - 'a' + 'A');
-  return letter >= 'A' && letter <= 'D' ? letter : 0;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -80,7 +74,7 @@ std::string DriveDirectoryWords(char drive) {
 bool ResolveName(std::string_view name, DiskPath& where) {
   char drive;
   std::string_view base;
-  if (!ParseName(name, drive, base)) {
+  if (!ParseDosName(name, drive, base)) {
     Fail(kBadFileName, name);
     return false;
   }

@@ -19,6 +19,17 @@ struct DiskPath {
 // The drive a letter names: A to D for a to d in either case, else 0.
 char DriveLetter(char letter);
 
+// Whether `name` is a DOS name: an optional drive A: to D: (either case, given in `drive`, else
+// 0), then 1-8 characters and an optional "." with 1-3 more, which `base` gets. No directory
+// separators, blanks, control bytes or second colon: a name can never leave its directory. No
+// double quote either, as on the PC: a name kept in a text file is written in quotes, and one
+// inside would end it there.
+bool ParseDosName(std::string_view name, char& drive, std::string_view& base);
+
+// The PC's file names have no case: "backrevw.dta" is BACKREVW.DTA. Only the ASCII letters fold;
+// every other byte compares as it is.
+bool SameDosName(std::string_view a, std::string_view b);
+
 // Whether the path is a directory (following links); a path that cannot be looked at is not.
 bool IsDirectory(const std::string& path);
 

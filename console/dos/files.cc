@@ -89,14 +89,9 @@ void Kill(std::string_view name) {
   });
   if (!found) return;
   if (InJournal()) {
-    Undo undo{Undo::Kind::kRestore, target, 0, 0, {}};
-    const bool read = Attempt(name, false, [&] {
-      env::FileInfo info;
-      const int error = env.Stat(target, info);
-      undo.offset = info.mode;
-      return error ? error : ReadWholeFile(env, target, undo.bytes);
-    });
-    if (!read || !NoteChange(name, std::move(undo))) return;
+    Undo undo{Undo::Kind::kRestore, std::string(name), 0, 0, {}};
+    const bool read = Attempt(name, false, [&] { return ReadWholeFile(env, target, undo.bytes); });
+    if (!read || !NoteChange(std::move(undo))) return;
   }
   const bool removed = Attempt(name, true, [&] {
     ++machine().write_generation;

@@ -136,7 +136,7 @@ void RecordFile::Put(std::int64_t n, std::string_view data) {
     return;
   if (!f.journal) f.journal = std::make_unique<Journal>();
   if (f.noted_length < 0 || offset < f.noted_length) {
-    if (!NoteChange(f.name, {Undo::Kind::kCut, f.where.path, f.length, offset, over})) return;
+    if (!NoteChange({Undo::Kind::kCut, f.name, f.length, offset, over})) return;
     if (f.noted_length < 0) f.noted_length = f.length;
   }
   // A record that fails (a disk that filled up during it wrote a part) is undone before the

@@ -44,10 +44,9 @@ struct TextFile::Impl {
   bool at_end = false;             // nothing of the file is beyond the window
 
   // Output and append.
-  std::string target;     // output: the file replaced, where the entry's links lead
-  std::string temporary;  // output: the file being written in its place, in its directory
-  bool replaces = false;  // output: there is an old file, with these permission bits
-  std::uint32_t old_mode = 0;
+  std::string target;          // output: the file replaced, where the entry's links lead
+  std::string temporary;       // output: the file being written in its place, in its directory
+  bool replaces = false;       // output: there is an old file, with these permission bits
   std::int64_t offset = 0;     // where the next byte goes
   bool broken = false;         // output: a line was lost, so the old file must stay
   std::int64_t size = 0;       // append: the file's length, and its bytes from `offset` on
@@ -126,7 +125,6 @@ void TextFile::Impl::OpenOutput() {
     return seen.error == ENOENT ? 0 : seen.error;
   });
   if (!found) return;
-  old_mode = old.mode;
   if (replaces && old.kind != env::FileKind::kRegular) {
     Fail(kDeviceIoError, name, target + " is not a regular file");
     return;
@@ -217,14 +215,13 @@ bool TextFile::Impl::WriteOrGiveUp(std::string_view bytes) {
 // In an operation of several files, a rewrite first notes the old file (or that there was none),
 // so that the operation can be undone; false when the handler gave up.
 bool TextFile::Impl::NoteRewrite() {
-  Undo undo{Undo::Kind::kRemove, target, 0, 0, {}};
+  Undo undo{Undo::Kind::kRemove, name, 0, 0, {}};
   if (replaces) {
     undo.kind = Undo::Kind::kRestore;
-    undo.offset = old_mode;
     if (!Attempt(name, false, [&] { return ReadWholeFile(TheEnv(), target, undo.bytes); }))
       return false;
   }
-  return NoteChange(name, std::move(undo));
+  return NoteChange(std::move(undo));
 }
 
 // The new lines and the end mark in one write where the old mark stood, the file cut after them
@@ -232,7 +229,7 @@ bool TextFile::Impl::NoteRewrite() {
 void TextFile::Impl::CloseAppend() {
   env::Env& env = TheEnv();
   Journal append;
-  const bool written = NoteChange(name, {Undo::Kind::kCut, where.path, size, offset, tail}) &&
+  const bool written = NoteChange({Undo::Kind::kCut, name, size, offset, tail}) &&
                        WriteOrGiveUp(appended + kEndOfFile);
   // Bytes after the old end mark in its block were never data; the file ends at the new mark.
   const bool flushed = written && Attempt(name, true, [&] {

@@ -43,12 +43,14 @@ class Env {
   using Handle = int;
 
   enum class OpenMode {
-    kRead,       // an existing file, read only
-    kReadWrite,  // read and write; created empty when missing
-    kUpdate,     // an existing file, read and write
-    kCreateNew,  // a new file for writing; EEXIST when the name exists
-    kAppend,     // writing at the end, created when missing; a device or FIFO that nobody reads
-                 // is not waited for (the printer's file)
+    kRead,           // an existing file, read only
+    kReadWrite,      // read and write; created empty when missing
+    kUpdate,         // an existing file, read and write
+    kCreateNew,      // a new file for writing; EEXIST when the name exists
+    kCreatePrivate,  // a new file to read and write, its owner's alone (0600), never made
+                     // through a link; EEXIST when the name exists
+    kAppend,         // writing at the end, created when missing; a device or FIFO that nobody reads
+                     // is not waited for (the printer's file)
   };
 
   virtual ~Env() = default;
@@ -105,6 +107,9 @@ class Env {
                          std::vector<Entry>& entries) = 0;
   // Removes `relative`: a file or a link (the link itself), or an empty directory.
   virtual int RemoveInside(const std::string& root, const std::string& relative) = 0;
+  // Opens `relative` as Open does; a link as its last component is ELOOP, never followed.
+  virtual int OpenInside(const std::string& root, const std::string& relative, OpenMode mode,
+                         Handle& handle, FileInfo* info = nullptr) = 0;
 
   // A lock on a lock file, held until Unlock or the end of the process however it ends; `info`,
   // when given, gets which file it is. kExclusive makes the file when missing; kShared takes

@@ -25,6 +25,7 @@ using Node = MemoryEnv::Node;
 
 // New files get the usual mode under a umask of 022.
 constexpr std::uint32_t kNewFileMode = 0644;
+constexpr std::uint32_t kPrivateFileMode = 0600;
 constexpr std::uint32_t kNewDirectoryMode = 0755;
 
 // The components of a path; "." dropped, ".." taking back the one before.
@@ -283,23 +284,53 @@ MemoryEnv::OpenFile* MemoryEnv::Opened(Handle handle) {
 // ---------------------------------------------------------------------------------------------
 // Files
 
+namespace {
+
+bool CreatesNew(Env::OpenMode mode) {
+  return mode == Env::OpenMode::kCreateNew || mode == Env::OpenMode::kCreatePrivate;
+}
+
+}  // namespace
+
 int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle, FileInfo* info) {
   handle = -1;
   CallScope call(*this, "open", path);
   if (call.error) return call.error;
   // A new file is never made through a link (O_EXCL); any other open follows one, and a
   // dangling link's target is made.
-  const Walk walk = WalkPath(path, mode != OpenMode::kCreateNew);
+  const Walk walk = WalkPath(path, !CreatesNew(mode));
   if (walk.error) return walk.error;
   if (!walk.parent && !walk.node) return ENOENT;
-  std::shared_ptr<Node> node = walk.node;
-  if (node && mode == OpenMode::kCreateNew) return EEXIST;
+  return OpenNode(walk.parent, walk.name, walk.node, path, mode, handle, info);
+}
+
+int MemoryEnv::OpenInside(const std::string& root, const std::string& relative, OpenMode mode,
+                          Handle& handle, FileInfo* info) {
+  handle = -1;
+  const std::string path = root + "/" + relative;
+  CallScope call(*this, "open", path);
+  if (call.error) return call.error;
+  std::shared_ptr<Node> parent;
+  std::string name;
+  if (const int error = Inside(root, relative, parent, name)) return error;
+  if (name.empty()) return EINVAL;
+  auto it = parent->entries.find(name);
+  std::shared_ptr<Node> node = it == parent->entries.end() ? nullptr : it->second;
+  if (node && node->kind == FileKind::kLink) return CreatesNew(mode) ? EEXIST : ELOOP;
+  return OpenNode(parent, name, node, path, mode, handle, info);
+}
+
+int MemoryEnv::OpenNode(const std::shared_ptr<Node>& parent, const std::string& name,
+                        std::shared_ptr<Node> node, const std::string& path, OpenMode mode,
+                        Handle& handle, FileInfo* info) {
+  if (node && CreatesNew(mode)) return EEXIST;
   if (node && node->kind == FileKind::kDirectory && mode != OpenMode::kRead) return EISDIR;
   if (!node) {
     if (mode == OpenMode::kRead || mode == OpenMode::kUpdate) return ENOENT;
-    node = NewFile(FileKind::kRegular, kNewFileMode);
-    walk.parent->entries[walk.name] = node;
-    Touch(*walk.parent);
+    node = NewFile(FileKind::kRegular,
+                   mode == OpenMode::kCreatePrivate ? kPrivateFileMode : kNewFileMode);
+    parent->entries[name] = node;
+    Touch(*parent);
   }
   handle = next_handle_++;
   open_[handle] = OpenFile{node, path, mode};

@@ -50,6 +50,8 @@ class MemoryEnv : public Env {
   int ListInside(const std::string& root, const std::string& relative,
                  std::vector<Entry>& entries) override;
   int RemoveInside(const std::string& root, const std::string& relative) override;
+  int OpenInside(const std::string& root, const std::string& relative, OpenMode mode,
+                 Handle& handle, FileInfo* info = nullptr) override;
   int Lock(const std::string& path, LockMode mode, Handle& handle, std::string& holder,
            FileInfo* info = nullptr) override;
   void Unlock(Handle handle) override;
@@ -161,6 +163,10 @@ class MemoryEnv : public Env {
   int Inside(const std::string& root, const std::string& relative, std::shared_ptr<Node>& parent,
              std::string& name) const;
   std::shared_ptr<Node> NewFile(FileKind kind, std::uint32_t mode) const;
+  // Open's work once the entry is found: `node` is null when `name` is missing in `parent`.
+  int OpenNode(const std::shared_ptr<Node>& parent, const std::string& name,
+               std::shared_ptr<Node> node, const std::string& path, OpenMode mode, Handle& handle,
+               FileInfo* info);
   // A change: its time is a second after the one before.
   void Touch(Node& node);
   OpenFile* Opened(Handle handle);

@@ -40,7 +40,7 @@ FileInfo InfoOf(const struct stat& st) {
 
 // The directory `relative` inside `root`, each of its components opened without following a
 // link: a descriptor, or -1 with errno set.
-int OpenInside(const std::string& root, std::string_view relative) {
+int OpenDirectoryInside(const std::string& root, std::string_view relative) {
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   while (fd >= 0 && !relative.empty()) {
     const std::size_t slash = relative.find('/');
@@ -76,32 +76,71 @@ int PosixEnv::Traced(std::string_view call, const std::string& path, int result)
   return result;
 }
 
-int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle, FileInfo* info) {
-  handle = -1;
-  // Opened without waiting, so that a FIFO or a device nobody serves never holds the program
-  // up; the file is then used as usual.
+namespace {
+
+// The flags and the permission bits of a new file for `mode`. Opened without waiting, so that a
+// FIFO or a device nobody serves never holds the program up; the file is then used as usual.
+int OpenFlags(Env::OpenMode mode, mode_t& permissions) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  permissions = 0666;
   switch (mode) {
-    case OpenMode::kRead:
+    case Env::OpenMode::kRead:
       flags |= O_RDONLY;
       break;
-    case OpenMode::kReadWrite:
+    case Env::OpenMode::kReadWrite:
       flags |= O_RDWR | O_CREAT;
       break;
-    case OpenMode::kUpdate:
+    case Env::OpenMode::kUpdate:
       flags |= O_RDWR;
       break;
-    case OpenMode::kCreateNew:
+    case Env::OpenMode::kCreateNew:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
-    case OpenMode::kAppend:
+    case Env::OpenMode::kCreatePrivate:
+      flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+      permissions = 0600;
+      break;
+    case Env::OpenMode::kAppend:
       flags |= O_WRONLY | O_APPEND | O_CREAT;
       break;
   }
+  return flags;
+}
+
+}  // namespace
+
+int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle, FileInfo* info) {
+  handle = -1;
+  mode_t permissions;
+  const int flags = OpenFlags(mode, permissions);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(path.c_str(), flags, permissions);
   } while (fd < 0 && errno == EINTR);
+  return Opened(fd, path, mode, handle, info);
+}
+
+int PosixEnv::OpenInside(const std::string& root, const std::string& relative, OpenMode mode,
+                         Handle& handle, FileInfo* info) {
+  handle = -1;
+  const auto [directory, name] = SplitLast(relative);
+  if (name.empty() || name == "." || name == "..") return EINVAL;
+  const int at = OpenDirectoryInside(root, directory);
+  if (at < 0) return errno;
+  mode_t permissions;
+  const int flags = OpenFlags(mode, permissions) | O_NOFOLLOW;
+  int fd;
+  do {
+    fd = ::openat(at, name.c_str(), flags, permissions);
+  } while (fd < 0 && errno == EINTR);
+  const int error = errno;
+  ::close(at);
+  errno = error;
+  return Opened(fd, root + "/" + relative, mode, handle, info);
+}
+
+int PosixEnv::Opened(int fd, const std::string& path, OpenMode mode, Handle& handle,
+                     FileInfo* info) {
   if (fd < 0) return errno;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -290,7 +329,7 @@ int PosixEnv::RemoveDirectory(const std::string& path) {
 int PosixEnv::ListInside(const std::string& root, const std::string& relative,
                          std::vector<Entry>& entries) {
   entries.clear();
-  const int fd = OpenInside(root, relative);
+  const int fd = OpenDirectoryInside(root, relative);
   if (fd < 0) return errno;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
@@ -315,7 +354,7 @@ int PosixEnv::ListInside(const std::string& root, const std::string& relative,
 int PosixEnv::RemoveInside(const std::string& root, const std::string& relative) {
   const auto [directory, name] = SplitLast(relative);
   if (name.empty() || name == "." || name == "..") return EINVAL;
-  const int fd = OpenInside(root, directory);
+  const int fd = OpenDirectoryInside(root, directory);
   if (fd < 0) return errno;
   struct stat st;
   int result = ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;

@@ -40,6 +40,8 @@ class PosixEnv : public Env {
   int ListInside(const std::string& root, const std::string& relative,
                  std::vector<Entry>& entries) override;
   int RemoveInside(const std::string& root, const std::string& relative) override;
+  int OpenInside(const std::string& root, const std::string& relative, OpenMode mode,
+                 Handle& handle, FileInfo* info = nullptr) override;
   int Lock(const std::string& path, LockMode mode, Handle& handle, std::string& holder,
            FileInfo* info = nullptr) override;
   void Unlock(Handle handle) override;
@@ -58,6 +60,8 @@ class PosixEnv : public Env {
 
  private:
   int Traced(std::string_view call, const std::string& path, int result);
+  // A descriptor just opened on `path` (or -1 with errno set) made a handle.
+  int Opened(int fd, const std::string& path, OpenMode mode, Handle& handle, FileInfo* info);
   std::map<Handle, std::string> paths_;  // the path each handle was opened on
 };
 

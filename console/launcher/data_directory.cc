@@ -19,14 +19,17 @@ std::string BackupName(const std::tm& time) {
 }
 
 std::optional<int> OpenDataDirectory(env::Env& env, bool writes, BackupFunction backup,
-                                     BackReviewFunction back_review, const std::string& backup_name,
+                                     OwnFilesFunction own_files, const std::string& backup_name,
                                      std::ostream& err, std::optional<std::string>* made,
                                      ReadyFunction ready) {
   Machine& m = machine();
   m.locking = writes ? Machine::Locking::kExclusive : Machine::Locking::kShared;
   std::string refused =
       dos::LockDirectory(m.data_directory, "the data directory " + m.data_directory);
-  if (refused.empty() && back_review) refused = dos::LockDriveOf(back_review());
+  const std::vector<std::string> own_names = own_files ? own_files() : std::vector<std::string>{};
+  for (const std::string& name : own_names) {
+    if (refused.empty()) refused = dos::LockDriveOf(name);
+  }
   std::string not_ready;
   if (refused.empty() && ready && !ready(&not_ready)) refused = not_ready;
   if (!refused.empty()) {
@@ -34,9 +37,9 @@ std::optional<int> OpenDataDirectory(env::Env& env, bool writes, BackupFunction 
     return 1;
   }
   if (!writes) return std::nullopt;
-  if (const std::string undone = dos::RecoverJournal(); !undone.empty()) {
-    ReportLine(err, undone);
-    return 1;
+  if (const dos::Recovery recovery = dos::RecoverJournal(own_names); !recovery.line.empty()) {
+    ReportLine(err, recovery.line);
+    if (recovery.refused) return 1;
   }
   std::string problem;
   const std::optional<std::string> backup_made = backup(env, backup_name, &problem);

@@ -281,9 +281,8 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
     PrepareMachine(m, options, directory, today);
     std::optional<std::string> backup_made;
     if (Step end = OpenDataDirectory(
-            env, Writes(options), tools.backup, tools.back_review_file, BackupName(today),
-            std::cerr, &backup_made,
-            options.tool == DataTool::kNone ? &terminal::Terminal::Usable : nullptr))
+            env, Writes(options), tools.backup, tools.own_files, BackupName(today), std::cerr,
+            &backup_made, options.tool == DataTool::kNone ? &terminal::Terminal::Usable : nullptr))
       return end;
     if (backup_made) {
       m.at_sound_start = [&env, prune = tools.prune_backups, made = *backup_made] {

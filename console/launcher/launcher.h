@@ -46,7 +46,7 @@ struct DataTools {
   // staying: run once the program or --import has started soundly (StartedSoundly), never by a
   // run that failed or was refused.
   void (*prune_backups)(env::Env& env, const std::string& made) = nullptr;
-  BackReviewFunction back_review_file = nullptr;
+  OwnFilesFunction own_files = nullptr;
 };
 
 // Runs `program` (which normally never returns but ends through EndProgram) on the terminal

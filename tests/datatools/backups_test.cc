@@ -32,7 +32,7 @@ class BackupsTest : public test_support::ProgramTest {
     std::ostringstream err;
     std::optional<std::string> made;
     ASSERT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &MakeBackup,
-                                                   &BackReviewFile, backup_name, err, &made),
+                                                   &DataFileNames, backup_name, err, &made),
               std::nullopt);
     EXPECT_EQ(err.str(), "");
     if (made) {
@@ -216,7 +216,7 @@ TEST_F(BackupsTest, AStartWhoseBackupFailsSaysSoAndGoesOn) {
   data().env().FailNext("mkdir", EROFS);
   std::ostringstream err;
   EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &MakeBackup,
-                                                 &BackReviewFile, "20260102-030405", err),
+                                                 &DataFileNames, "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(err.str(),
             "kolvandra: no backup made: backups/20260102-030405: Read-only file system\n");

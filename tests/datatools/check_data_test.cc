@@ -145,8 +145,14 @@ TEST_F(CheckDataTest, EachFinding) {
              "did not finish; the next start clears it",
              "backups/.kolvandra-backup-79: a backup left half-made; the next start removes it"}},
            {"an operation a crash cut short",
-            [](test_support::DataDir& data) { data.Write(".kolvandra-journal", "torn"); },
+            [](test_support::DataDir& data) {
+              data.Write(".kolvandra-journal", "kolvandra journal 2: und");
+            },
             {".kolvandra-journal: an operation that a crash cut short; the next start undoes it"}},
+           {"a journal the next start refuses",
+            [](test_support::DataDir& data) { data.Write(".kolvandra-journal", "garbage"); },
+            {".kolvandra-journal: the next start refuses to undo it: it is not a journal this "
+             "version of the program writes"}},
            {"a data file that is not a file",
             [](test_support::DataDir& data) {
               data.Remove("CURFILE.DTA");

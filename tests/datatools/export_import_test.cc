@@ -2,6 +2,7 @@
 // every refusal of an import (after which nothing is written).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "datatools/export_verses.h"
 #include "datatools/import_verses.h"
 #include "tests/datatools/tool_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 
 namespace datatools {
@@ -190,6 +192,31 @@ TEST_F(ExportImportTest, AnExportImportedIntoAnEmptyDirectoryGivesTheSameVerses)
     EXPECT_EQ(RunTool(&ExportVerses, "-").out, expected) << file;
     console::SetDataDirectory(data().path());
   }
+}
+
+// The scratch file is made new and the user's alone: a link put in its place as the leftover of
+// an earlier process is removed is never followed, and nothing is imported.
+TEST_F(ExportImportTest, TheScratchFileIsNeverMadeThroughALink) {
+  const std::string before = data().Read("BACKREVW.DTA");
+  data().env().Put("/outside/x", "not the program's");
+  const std::string scratch = data().PathOf(".kolvandra-tmp-IMPORT.4242.1");
+  data().env().ResetCalls();
+  RunTool(&ImportVerses, "-", "topic\treference\ttext\nT\tR\tX\n");
+  std::uint64_t opening = 0;
+  for (std::size_t n = 0; n < data().env().Calls().size(); ++n) {
+    const auto& call = data().env().Calls()[n];
+    if (call.op == "open" && call.path == scratch && opening == 0) opening = n + 1;
+  }
+  ASSERT_GT(opening, 0u);
+  data().Write("BACKREVW.DTA", before);
+  console::NewTestMachine(/*carry_over=*/true);
+  data().env().ResetCalls();
+  data().env().AtCall(opening, [&] { data().env().PutLink(scratch, "/outside/x"); });
+  const ToolRun run = RunTool(&ImportVerses, "-", "topic\treference\ttext\nT\tR\tX\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kolvandra: cannot make a scratch file in the data directory: File exists\n");
+  EXPECT_EQ(data().env().Get("/outside/x"), "not the program's");
+  EXPECT_EQ(data().Read("BACKREVW.DTA"), before);
 }
 
 TEST_F(ExportImportTest, ImportAppendsInFileOrder) {

@@ -16,6 +16,7 @@
 #include "console/env/end_signal.h"
 #include "console/pc/cp437.h"
 #include "console/pc/machine.h"
+#include "datatools/backups.h"
 #include "shell/error_trap.h"
 #include "tests/support/headless.h"
 
@@ -222,8 +223,10 @@ bool UndoneAsTheNextStartDoes(const std::vector<std::string>& roots, Problems& p
   if (!console::TestMemoryEnv().Exists(journal)) return false;
   const std::string directory = console::dos::DataDirectory();
   console::SetDataDirectory(roots.front());
-  if (const std::string problem = console::dos::RecoverJournal(); !problem.empty())
-    problems.push_back(problem);
+  if (const console::dos::Recovery recovery =
+          console::dos::RecoverJournal(datatools::DataFileNames());
+      recovery.refused)
+    problems.push_back(recovery.line);
   console::SetDataDirectory(directory);
   return true;
 }

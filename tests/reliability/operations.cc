@@ -15,6 +15,7 @@
 #include "console/launcher/install.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
+#include "datatools/backups.h"
 #include "datatools/bible_tools.h"
 #include "datatools/import_verses.h"
 #include "shell/start_up.h"
@@ -155,8 +156,10 @@ Outcome NextStart(const std::string& directory, bool reviews) {
   std::vector<std::optional<std::string>> before;
   for (const std::string& path : months) before.push_back(env.Get(path));
   Outcome outcome = RunStartUp([] {
-    if (const std::string problem = console::dos::RecoverJournal(); !problem.empty())
-      console::EndProgram(1, problem);
+    if (const console::dos::Recovery recovery =
+            console::dos::RecoverJournal(datatools::DataFileNames());
+        recovery.refused)
+      console::EndProgram(1, recovery.line);
     console::dos::ClearLeftoverTemporaries();
     shell::StartUp();
   });

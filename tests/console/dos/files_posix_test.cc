@@ -326,9 +326,8 @@ TEST_F(CallOrderTest, ARewriteFlushesTheNewFileThenRenamesThenFlushesTheDirector
 // flushed with its name, before the file changes, and the journal goes once the file is flushed.
 TEST_F(CallOrderTest, AnAppendAndARecordWriteAreJournalledAndFlushedWhenClosed) {
   Put("MONTHCUR", ".5\r\n\x1A");
-  const std::vector<std::string> journal = {
-      "open .kolvandra-journal", "ftruncate .kolvandra-journal", "write .kolvandra-journal",
-      "fsync .kolvandra-journal", "fsync-dir directory"};
+  const std::vector<std::string> journal = {"open .kolvandra-journal", "write .kolvandra-journal",
+                                            "fsync .kolvandra-journal", "fsync-dir directory"};
   const std::vector<std::string> journal_gone = {"unlink .kolvandra-journal",
                                                  "fsync-dir directory"};
   auto join = [](std::initializer_list<std::vector<std::string>> parts) {

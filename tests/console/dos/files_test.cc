@@ -359,6 +359,8 @@ TEST_F(FilesTest, AnAppendCutShortByAFullDiskIsUndoneBeforeTheHandlerHearsOfIt) 
   EXPECT_EQ(Errors(), std::vector<int>(6, kDiskFull));
 }
 
+const std::vector<std::string> kMonthFile = {"MONTHCUR"};
+
 // A power loss after an append reached the disk but before its journal was gone for good: the
 // next start undoes the append, and a journal cut short in its last record undoes the records
 // before it only.
@@ -378,25 +380,27 @@ TEST_F(FilesTest, AStartUndoesTheOperationACrashCutShort) {
   EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n1\r\n\x1A");
   const std::string journal = Bytes(".kolvandra-journal");
   ASSERT_FALSE(journal.empty());
-  EXPECT_EQ(RecoverJournal(), "");
+  EXPECT_EQ(RecoverJournal(kMonthFile).line, "");
   EXPECT_EQ(Bytes("MONTHCUR"), month);
   EXPECT_FALSE(env().Exists(data_.PathOf(".kolvandra-journal")));
 
   // Torn in its record: the change it was to undo had not begun.
   data_.Write("MONTHCUR", ".5\r\n1\r\n\x1A");
   data_.Write(".kolvandra-journal", journal.substr(0, journal.size() - 3));
-  EXPECT_EQ(RecoverJournal(), "");
+  EXPECT_EQ(RecoverJournal(kMonthFile).line,
+            "/data/.kolvandra-journal: its last record was cut short as it was written (its "
+            "change was never made); the 0 changes before it were undone");
   EXPECT_EQ(Bytes("MONTHCUR"), ".5\r\n1\r\n\x1A");
   EXPECT_FALSE(env().Exists(data_.PathOf(".kolvandra-journal")));
 
   // What cannot be undone now stays in the journal for the next start.
   data_.Write(".kolvandra-journal", journal);
   env().FailNext("truncate", EROFS);
-  EXPECT_EQ(RecoverJournal(),
+  EXPECT_EQ(RecoverJournal(kMonthFile).line,
             "cannot undo the operation cut short that /data/.kolvandra-journal holds: "
             "/data/MONTHCUR: Read-only file system");
   EXPECT_EQ(Bytes(".kolvandra-journal"), journal);
-  EXPECT_EQ(RecoverJournal(), "");
+  EXPECT_EQ(RecoverJournal(kMonthFile).line, "");
   EXPECT_EQ(Bytes("MONTHCUR"), month);
   EXPECT_TRUE(Errors().empty());
 }

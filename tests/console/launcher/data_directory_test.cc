@@ -151,6 +151,8 @@ std::optional<std::string> BackupSeeingTheMonthFile(env::Env& /*env*/, const std
   return name;
 }
 
+std::vector<std::string> MonthFile() { return {"MONTHCUR"}; }
+
 // An append that a power loss left in the journal (it reached the disk; the journal's removal did
 // not) is undone by the next run that writes, once it holds the lock and before its backup.
 TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
@@ -174,11 +176,11 @@ TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
 
   backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), false, &BackupSeeingTheMonthFile, nullptr,
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), false, &BackupSeeingTheMonthFile, &MonthFile,
                               "20260102-030405", err),
             std::nullopt);
   EXPECT_TRUE(env().Exists("/data/.kolvandra-journal")) << "a reading tool changes nothing";
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &BackupSeeingTheMonthFile, nullptr,
+  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &BackupSeeingTheMonthFile, &MonthFile,
                               "20260102-030405", err),
             std::nullopt);
   EXPECT_EQ(backup_saw, (std::vector<std::string>{"journal gone", ".5\r\n\x1A"}));
@@ -229,7 +231,7 @@ TEST_F(DataDirectoryTest, ADirectoryInUseEndsTheRunBeforeTheBackup) {
   EXPECT_TRUE(backup_saw.empty());
 }
 
-std::string BackReviewOnB() { return "b:backrevw.dta"; }
+std::vector<std::string> BackReviewOnB() { return {"PREVDATA", "b:backrevw.dta"}; }
 
 TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
   // Two data directories share drive B: a copy on the other one holds it.
