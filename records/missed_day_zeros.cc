@@ -1,3 +1,6 @@
+#include "records/missed_day_zeros.h"
+
+#include <optional>
 #include <string>
 
 #include "common/locations.h"
@@ -30,8 +33,9 @@ long long DayNumber(std::string_view text) {
 
 }  // namespace
 
-void MissedDayZeros(const common::Settings& settings, const common::ProgramValues& program,
-                    ScoreSummary& score_summary) {
+std::optional<int> MissedDayZeros(const common::Settings& settings,
+                                  const common::ProgramValues& program,
+                                  ScoreSummary& score_summary) {
   console::SetLocation(common::kLocMissedDayZeros);
   console::Width(80);
   console::Locate(12, 1, console::Cursor::kHide);
@@ -43,7 +47,7 @@ void MissedDayZeros(const common::Settings& settings, const common::ProgramValue
     if (key == "Y" || key == "y") break;
     if (key == "N" || key == "n") {
       console::Width(program.column_count);
-      return;
+      return std::nullopt;
     }
     console::Beep();
   }
@@ -60,14 +64,18 @@ void MissedDayZeros(const common::Settings& settings, const common::ProgramValue
   const int zeros = count > 0 ? static_cast<int>(count) : 0;
 
   score_summary.day_current = 0;
-  console::SetLocation(common::kLocZerosMonthCur);
-  AppendZeros(kMonthCurrent, zeros);
   score_summary.day_back = 0;
-  console::SetLocation(common::kLocZerosMonthBak);
-  AppendZeros(kMonthBack, zeros);
 
   console::Width(program.column_count);
   console::Cls();
+  return zeros;
+}
+
+void AppendMissedDayZeros(int count) {
+  console::SetLocation(common::kLocZerosMonthCur);
+  AppendZeros(kMonthCurrent, count);
+  console::SetLocation(common::kLocZerosMonthBak);
+  AppendZeros(kMonthBack, count);
 }
 
 }  // namespace records

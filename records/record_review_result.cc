@@ -1,6 +1,7 @@
 // Recording the score of a finished drill, and the month and year folds.
 #include "records/record_review_result.h"
 
+#include <optional>
 #include <string_view>
 
 #include "common/locations.h"
@@ -43,15 +44,16 @@ void RecordReviewResult(const ReviewResult& result, const common::ProgramValues&
   console::SetLocation(common::kLocReadScoreFile);
   month_score = ReadScoreFile(month_file, 100);
 
+  // The month's average reaches the year file before the month file goes, so that a failure
+  // between the two can never lose the month; with the year file's deletion at the year's end
+  // one operation, so that none counts it twice or carries it into the next year.
+  std::optional<console::dos::Journal> fold;
   if (program.month_ends_today) {
-    // The month's average reaches the year file before the month file goes, so that a failure
-    // between the two can never lose the month; one operation, so that none counts it twice.
-    console::dos::Journal fold;
+    fold.emplace();
     console::SetLocation(common::kLocFoldMonth);
     AppendScore(year_file, month_score);
     console::SetLocation(common::kLocDeleteMonth);
     console::dos::Kill(month_file);
-    fold.Commit();
   }
 
   console::SetLocation(common::kLocCreateYear);
@@ -65,6 +67,7 @@ void RecordReviewResult(const ReviewResult& result, const common::ProgramValues&
     console::SetLocation(common::kLocDeleteYear);
     console::dos::Kill(year_file);
   }
+  if (fold) fold->Commit();
 }
 
 }  // namespace records

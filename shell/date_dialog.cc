@@ -54,8 +54,8 @@ void TypeDate(const common::Settings& settings, common::ProgramValues& program) 
 
 }  // namespace
 
-void DateDialog(common::Settings& settings, common::ProgramValues& program,
-                records::ScoreSummary& score_summary) {
+std::optional<int> DateDialog(common::Settings& settings, common::ProgramValues& program,
+                              records::ScoreSummary& score_summary) {
   console::SetLocation(common::kLocDateDialog);
   console::TextMode(false);
   console::Color(14, 0, 0);
@@ -79,14 +79,15 @@ void DateDialog(common::Settings& settings, common::ProgramValues& program,
     console::Print(std::string(program.column_count, ' '));
   }
 
+  std::optional<int> zeros;
   if (DayNumber(program.today_day) - DayNumber(settings.last_day) > 1)
-    records::MissedDayZeros(settings, program, score_summary);
+    zeros = records::MissedDayZeros(settings, program, score_summary);
 
   console::Locate(17, 1, console::Cursor::kHide);
   console::Print(console::Tab{1 + program.left_margin + 3}, "PLEASE INDICATE IF THIS IS THE");
   console::Print(console::Tab{1 + program.left_margin + 6}, "(L)AST DAY OF THE MONTH.");
   const console::Key key = common::WaitForKey();
-  if (key != "L" && key != "l") return;
+  if (key != "L" && key != "l") return zeros;
 
   program.month_ends_today = true;
   console::Locate(20, 1, console::Cursor::kHide);
@@ -97,6 +98,7 @@ void DateDialog(common::Settings& settings, common::ProgramValues& program,
       "other letter. ",
       console::kStay);
   if (IsYes(common::WaitForKey())) program.year_ends_today = true;
+  return zeros;
 }
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #include "shell/start_up.h"
 
+#include <optional>
 #include <string_view>
 
 #include "common/locations.h"
@@ -10,8 +11,10 @@
 #include "common/verse_record.h"
 #include "common/verse_table.h"
 #include "console/dos/files.h"
+#include "console/dos/journal.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
+#include "records/missed_day_zeros.h"
 #include "records/score_records.h"
 #include "shell/date_dialog.h"
 #include "shell/error_trap.h"
@@ -85,10 +88,18 @@ void StartUp(RunState& run) {
 
   RotateBackReview(settings, program);
 
-  DateDialog(settings, program, run.score_summary);
+  const std::optional<int> zeros = DateDialog(settings, program, run.score_summary);
 
+  // The zeros for the days missed and today as the last run: one operation, so that a crash
+  // between them can never offer, and count, the same days twice.
+  std::optional<console::dos::Journal> operation;
+  if (zeros) {
+    operation.emplace();
+    records::AppendMissedDayZeros(*zeros);
+  }
   console::SetLocation(common::kLocWriteSettings);
   WriteSettings(settings, program);
+  if (operation) operation->Commit();
 
   for (;;) MainMenu(run);
 }

@@ -160,11 +160,15 @@ TEST_F(MissedDayZerosTest, LargestCountIsWrittenInFull) {
 TEST_F(MissedDayZerosTest, ZerosAreAppendedAfterTheEntriesAndLeaveTheLoadedAverages) {
   data().Write("MONTHCUR", TextFileBytes({"1"}));
   data().Write("MONTHBAK", TextFileBytes({".5"}));
-  StartOnTheNinth().Type("Y2\r").Then([&] {
-    EXPECT_EQ(score_summary.month_current, 1.0f);
-    EXPECT_EQ(score_summary.month_back, 0.5f);
-  });
-  RunProgram();
+  StartOnTheNinth()
+      .Type("Y2\r")
+      .Then([&] {
+        EXPECT_EQ(score_summary.month_current, 1.0f);
+        EXPECT_EQ(score_summary.month_back, 0.5f);
+      })
+      .Type("x")
+      .Press(console::FKey(10));
+  EXPECT_EQ(RunProgram().status, 0);
   EXPECT_EQ(data().Read("MONTHCUR"), TextFileBytes({"1", "0", "0"}));
   EXPECT_EQ(data().Read("MONTHBAK"), TextFileBytes({".5", "0", "0"}));
 }
@@ -177,7 +181,10 @@ TEST_F(MissedDayZerosTest, NoZerosStillCreateBothFilesAndClearTheDayScores) {
   score_summary.day_current = 0.5f;
   score_summary.day_back = 0.25f;
   keys().Type("Y0\r");
-  test_support::RunToEnd([&] { records::MissedDayZeros(settings, program, score_summary); });
+  test_support::RunToEnd([&] {
+    EXPECT_EQ(records::MissedDayZeros(settings, program, score_summary), 0);
+    records::AppendMissedDayZeros(0);
+  });
   EXPECT_EQ(data().Read("MONTHCUR"), "\x1A");
   EXPECT_EQ(data().Read("MONTHBAK"), "\x1A");
   EXPECT_EQ(score_summary.day_current, 0);

@@ -329,6 +329,24 @@ Invariant ScoresKept(const std::string& month_name, const std::string& year_name
   };
 }
 
+// The zeros for missed days are in both month files exactly when PREVDATA holds today as the last
+// run: never without it, so that the next start cannot offer the same days again.
+Invariant ZerosOnce(int zeros, const std::string& today) {
+  return [=](const Files& before, const Files&, const Files& now, bool, Problems& problems) {
+    const std::string prevdata = Find(now, kData + "/PREVDATA").value_or("");
+    const bool today_saved = prevdata.find(",\"" + today + "\",") != std::string::npos;
+    for (const char* name : {"MONTHCUR", "MONTHBAK"}) {
+      const std::vector<std::string> old = Entries(Find(before, kData + "/" + name));
+      std::vector<std::string> with_zeros = old;
+      with_zeros.insert(with_zeros.end(), zeros, "0");
+      const std::vector<std::string> entries = Entries(Find(now, kData + "/" + name));
+      if (entries != (today_saved ? with_zeros : old))
+        problems.push_back(std::string(name) + " holds " + std::to_string(entries.size()) +
+                           " entries with PREVDATA " + Visible(prevdata));
+    }
+  };
+}
+
 std::vector<Operation> MakeOperations() {
   const Script to_menu = Keys(test_support::kKeysToMenu);
   const Script new_verse = Keys("NEW TOPIC\rNEW REF\rThe new words.\r");
@@ -392,9 +410,12 @@ std::vector<Operation> MakeOperations() {
       scores("MONTHCUR", "YEARCUR", false));
   add("YearFold", with_verses, Join({Keys("  YLY"), F(3), F(10), Keys("c")}), Keys("#"), F(10),
       scores("MONTHBAK", "YEARBAK", true));
-  // Last run 01-01, today 01-05: two zeros for the three missed days.
-  add("MissedDayZeros", history, Keys("  YY2"), Keys("\r"), Join({Keys("x"), F(10)}),
-      [](ProgramCase& program) { program.date = "01-05-2026"; });
+  // Last run 01-01, today 01-05: two zeros for the three missed days, saved with today as the
+  // last run once the month-end question is answered.
+  add("MissedDayZeros", history, Keys("  YY2"), Keys("\rx"), F(10), [](ProgramCase& program) {
+    program.date = "01-05-2026";
+    program.invariant = ZerosOnce(2, "05");
+  });
   add("PrintScreenImage", history, Join({to_menu, F(4)}), F(12), Join({Keys(" "), F(10)}),
       [](ProgramCase& program) { program.policy = Policy::kPrintScreen; });
   add("PrinterFile", with_verses, Join({to_menu, F(8)}), F(1), Join({F(10), F(10)}),
