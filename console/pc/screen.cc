@@ -126,11 +126,16 @@ void Glyph(Machine& m, std::uint8_t byte) {
            std::to_string(high));
 }
 
-// True when the value is kKeep or within low..high; otherwise reports error 5.
-inline bool InRange(const char* what, int value, int low, int high) {
-  if (value == kKeep || (value >= low && value <= high)) return true;
+// True when the value is within low..high; otherwise reports error 5.
+inline bool Given(const char* what, int value, int low, int high) {
+  if (value >= low && value <= high) return true;
   OutOfRange(what, value, low, high);
   return false;
+}
+
+// The same for a value that may also be kKeep.
+inline bool InRange(const char* what, int value, int low, int high) {
+  return value == kKeep || Given(what, value, low, high);
 }
 
 }  // namespace
@@ -343,6 +348,30 @@ void Locate(int row, int column, Cursor cursor) {
 
 int CursorRow() { return machine().text.row; }
 int CursorColumn() { return machine().text.column; }
+
+ShownCell ScreenCell(int row, int column) {
+  const TextScreen& text = Text();
+  if (!Given("row", row, 1, kRows) || !Given("column", column, 1, text.width)) return {};
+  const Cell& cell = text.at(row, column);
+  return {cell.ch, cell.fg, cell.bg};
+}
+
+void PaintCell(int row, int column, int foreground, int background) {
+  ScreenOp op;
+  Machine& m = machine();
+  if (m.graphics_mode) {
+    Fail(kIllegalFunctionCall, {}, "a cell's colours in graphics mode");
+    return;
+  }
+  if (!Given("row", row, 1, kRows) || !Given("column", column, 1, m.text.width) ||
+      !Given("foreground", foreground, 0, 31) || !Given("background", background, 0, 7)) {
+    return;
+  }
+  Cell cell = m.text.at(row, column);
+  cell.fg = static_cast<std::uint8_t>(foreground);
+  cell.bg = static_cast<std::uint8_t>(background);
+  SetCell(m, row, column, cell);
+}
 
 namespace {
 

@@ -35,6 +35,20 @@ void Locate(int row = kKeep, int column = kKeep, Cursor cursor = Cursor::kKeep);
 int CursorRow();     // CSRLIN
 int CursorColumn();  // POS(0)
 
+// What a cell of the text screen shows (the text grid in graphics mode): its character and its
+// colours, as SCREEN(row, column) and the attribute byte of video memory tell them. A row or
+// column out of range is error 5 (and gives a blank in the power-on colours).
+struct ShownCell {
+  std::uint8_t ch = ' ';
+  int foreground = 7;  // 0-31; 16-31 blink
+  int background = 0;  // 0-7
+};
+ShownCell ScreenCell(int row, int column);
+// New colours for one cell of the text screen, its character and the cursor left as they are, as
+// writing the attribute byte of video memory does. Values out of range, or graphics mode, are
+// error 5 and change nothing.
+void PaintCell(int row, int column, int foreground, int background);
+
 // PRINT: the items by the PC's print rules (see print_formatter.h). Print() alone ends a line.
 void PrintItems(std::initializer_list<PrintItem> items);
 template <class... Items>

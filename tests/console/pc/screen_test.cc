@@ -177,6 +177,50 @@ TEST_F(ScreenTest, ClsNoticesCellsChangedBehindItsBack) {
   EXPECT_EQ(RowText(5), "");
 }
 
+// A cell read back as it shows, and painted in other colours without touching its character or
+// the cursor.
+TEST_F(ScreenTest, ScreenCellReadsAndPaintCellRecoloursOneCell) {
+  console::Color(14, 1);
+  console::Locate(3, 5);
+  Print("Ab", console::kStay);
+  const console::ShownCell a = console::ScreenCell(3, 5);
+  EXPECT_EQ(a.ch, 'A');
+  EXPECT_EQ(a.foreground, 14);
+  EXPECT_EQ(a.background, 1);
+
+  const auto before = machine().text.version;
+  console::PaintCell(3, 6, 16, 7);
+  const console::ShownCell b = console::ScreenCell(3, 6);
+  EXPECT_EQ(b.ch, 'b');
+  EXPECT_EQ(b.foreground, 16);
+  EXPECT_EQ(b.background, 7);
+  EXPECT_EQ(console::ScreenCell(3, 5).foreground, 14);
+  EXPECT_EQ(console::CursorRow(), 3);
+  EXPECT_EQ(console::CursorColumn(), 7);
+  EXPECT_EQ(machine().text.fg, 14);  // the colours in force stay
+  const auto painted = machine().text.version;
+  EXPECT_GT(painted, before);
+  console::PaintCell(3, 6, 16, 7);  // the colours it has: no change
+  EXPECT_EQ(machine().text.version, painted);
+
+  std::vector<int> errors;
+  console::OnError([&](const console::Failure& f) {
+    errors.push_back(f.error);
+    return console::Resume::kNext;
+  });
+  EXPECT_EQ(console::ScreenCell(0, 1).ch, ' ');
+  console::ScreenCell(kKeep, 1);
+  console::PaintCell(1, 81, 7, 0);
+  console::PaintCell(3, 5, 32, 0);
+  console::PaintCell(3, 5, 7, 8);
+  console::PaintCell(3, 5, kKeep, 0);
+  console::Width(40);
+  console::ScreenCell(1, 41);
+  console::GraphicsMode();
+  console::PaintCell(1, 1, 3, 0);
+  EXPECT_EQ(errors, std::vector<int>(8, console::kIllegalFunctionCall));
+}
+
 TEST_F(ScreenTest, LPrintUsesThePrintRulesOn80Columns) {
   console::LPrint("a", console::kZone, "b");
   console::LPrint(std::string(75, 'x'), "toolong");
