@@ -1,6 +1,12 @@
 // The verse block on the screen and on the printer, and the line breaking they share.
 #include "common/verse_display.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "common/locations.h"
 #include "common/program.h"
 #include "common/verse_record.h"
@@ -25,20 +31,20 @@ std::size_t LastSpace(std::string_view text, std::size_t high, std::size_t low) 
 }
 
 // Positions first to first + count - 1 (counted from 1), as far as the text goes.
-std::string Span(std::string_view text, std::size_t first, std::size_t count = kLineWidth) {
-  if (first > text.size()) return {};
-  return std::string(text.substr(first - 1, count));
+VerseLineSpan Span(std::string_view text, std::size_t first, std::size_t count = kLineWidth) {
+  if (first > text.size()) return {text.size(), 0};
+  return {first - 1, std::min(count, text.size() - (first - 1))};
 }
 
 }  // namespace
 
-std::vector<std::string> BreakVerseLines(std::string_view text) {
+std::vector<VerseLineSpan> BreakVerseSpans(std::string_view text) {
   const std::size_t length = text.size();
-  if (length < kLineWidth) return {std::string(text)};
+  if (length < kLineWidth) return {{0, length}};
 
   std::size_t b1 = LastSpace(text, kLineWidth, kFirstBreakLow);
   if (b1 == 0) b1 = kFirstBreakNone;
-  std::vector<std::string> lines{Span(text, 1, b1 - 1)};
+  std::vector<VerseLineSpan> lines{Span(text, 1, b1 - 1)};
   if (length < b1 + kLineWidth) {
     lines.push_back(Span(text, b1 + 1));
     return lines;
@@ -54,6 +60,13 @@ std::vector<std::string> BreakVerseLines(std::string_view text) {
     lines.push_back(Span(text, b1 + 1, b2 - b1 - 1));
     lines.push_back(Span(text, b2 + 1));
   }
+  return lines;
+}
+
+std::vector<std::string> BreakVerseLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (const VerseLineSpan& span : BreakVerseSpans(text))
+    lines.emplace_back(text.substr(span.first, span.count));
   return lines;
 }
 

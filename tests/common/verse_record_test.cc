@@ -62,10 +62,14 @@ TEST(BreakVerseLines, FollowsTheBreakingSteps) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> expected;
+    std::vector<VerseLineSpan> expected_spans;
     for (auto [first, last] : c.lines) {
       expected.push_back(first > last ? "" : Positions(c.text, first, last));
+      expected_spans.push_back(
+          {static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)});
     }
     EXPECT_EQ(BreakVerseLines(c.text), expected) << c.name;
+    EXPECT_EQ(BreakVerseSpans(c.text), expected_spans) << c.name;
   }
 
   // A short verse padded to 224 (as read from a record) takes three lines, the last blank.
