@@ -32,6 +32,8 @@ struct ProgramValues {
   std::string today_day;    // "DD"
   bool month_ends_today = false;
   bool year_ends_today = false;
+  // The drill's grading screen marks the typing against the verse (off: every screen as ever).
+  bool compare = false;
 };
 
 }  // namespace common

@@ -63,7 +63,8 @@ void BackReview(const common::Settings& settings, const common::ProgramValues& p
   records::ReviewResult result{.kind = ReviewKind::kBack};
   for (int slot = 1; slot <= last; ++slot) {
     if (IsBlankRecord(verse_table[slot])) continue;
-    const DrillOutcome grade = DrillVerse(verse_table, miss_lists, slot, ReviewKind::kBack);
+    const DrillOutcome grade =
+        DrillVerse(program, verse_table, miss_lists, slot, ReviewKind::kBack);
     if (grade == DrillOutcome::kStop) break;
     CountGrade(grade, result);
   }

@@ -28,7 +28,8 @@ void CurrentReview(const common::Settings& settings, const common::ProgramValues
   records::ReviewResult result{.kind = ReviewKind::kCurrent};
   for (int slot = 10; slot >= 1; --slot) {
     if (verse_table[slot].reference.empty()) continue;
-    const DrillOutcome grade = DrillVerse(verse_table, miss_lists, slot, ReviewKind::kCurrent);
+    const DrillOutcome grade =
+        DrillVerse(program, verse_table, miss_lists, slot, ReviewKind::kCurrent);
     if (grade == DrillOutcome::kStop) break;
     CountGrade(grade, result);
     // A full review is recorded right after its tenth grade; recording ends the function.

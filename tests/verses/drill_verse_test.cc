@@ -15,6 +15,7 @@
 #include "records/score_records.h"
 #include "tests/support/drill_fixture.h"
 #include "tests/support/headless.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -25,6 +26,7 @@ using records::ReviewKind;
 using verses::DrillOutcome;
 
 using test_support::At;
+using namespace std::string_literals;
 
 struct Position {
   int row, column;
@@ -43,7 +45,7 @@ class DrillTest : public test_support::DrillFixture {
                       "For all have sinned, and come short of the glory of God;"};
   }
   DrillOutcome Drill(ReviewKind kind) {
-    return verses::DrillVerse(verse_table, miss_lists, 4, kind);
+    return verses::DrillVerse(program, verse_table, miss_lists, 4, kind);
   }
 };
 
@@ -239,6 +241,193 @@ TEST_F(DrillTest, GradesAndMissesByKind) {
     }
     EXPECT_TRUE(other_misses.empty());
   }
+}
+
+// The comparison on the grading screen, on: the verse's words the typing missed and the typed
+// words not in the verse are marked by their colours alone, and row 12 says how many were typed.
+class DrillComparisonTest : public DrillTest {
+ protected:
+  static constexpr int kForeground = 14, kBackground = 1;
+
+  struct Grading {
+    std::vector<std::string> rows;
+    std::vector<std::string> verse_marks, typed_marks;  // the runs of marked cells, row by row
+    Position cursor;
+    bool cursor_shown = false;
+  };
+
+  // The marked cells of rows `first` to `last`: each run of them on a row, as its characters.
+  static std::vector<std::string> MarkedRuns(int first, int last) {
+    std::vector<std::string> runs;
+    for (int row = first; row <= last; ++row) {
+      std::string run;
+      for (int column = 1; column <= 81; ++column) {
+        if (column <= 80 && test_support::Bg(row, column) != kBackground) {
+          run += test_support::CharAt(row, column);
+        } else if (!run.empty()) {
+          runs.push_back(run);
+          run.clear();
+        }
+      }
+    }
+    return runs;
+  }
+
+  // Drills slot 4 with `typed` typed, then F10, and keeps the grading screen.
+  Grading Grade(const std::string& typed, bool compare) {
+    program.compare = compare;
+    console::Color(kForeground, kBackground);
+    Grading grading;
+    keys().Type(typed).Press(FKey(10)).Then([&] {
+      grading.rows = console::Rows();
+      grading.verse_marks = MarkedRuns(1, 13);
+      grading.typed_marks = MarkedRuns(15, 25);
+      grading.cursor = CursorAt();
+      grading.cursor_shown = console::machine().text.cursor_visible;
+    });
+    keys().Type("c");
+    EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kCorrect);
+    return grading;
+  }
+};
+
+TEST_F(DrillComparisonTest, MarksWhatTheTypingMissedAndAdded) {
+  struct Case {
+    const char* name;
+    std::string verse, typed;
+    std::vector<std::string> verse_marks, typed_marks;
+    std::string summary;
+  };
+  const std::string kRom = "For all have sinned, and come short of the glory of God;";
+  const std::string kProv =
+      "Trust in the LORD with all thine heart; and lean not unto thine own understanding. In all "
+      "thy ways acknowledge him, and he shall direct thy paths. Be not wise in thine own eyes: "
+      "fear the LORD, and depart from evil, O my son.";
+  ASSERT_EQ(kProv.size(), 224u);
+  // Typed in three rows: "thine" runs from row 16 into row 17.
+  const std::string kProvTyped =
+      "Trust in the LORD with all the heart; and lean not unto thine own understanding. In all "
+      "thy ways acknowlege him, and he shall direct thy paths. Be not wise in thine own eyes: "
+      "fear the LORD, and depart from evil, my son.";
+  ASSERT_EQ(kProvTyped.substr(159, 2), "th");  // column 80 of row 16, column 1 of row 17
+  const std::vector<Case> cases = {
+      {"F10 at once: every word missed",
+       kRom,
+       "",
+       {"For", "all", "have", "sinned,", "and", "come", "short", "of", "the", "glory", "of",
+        "God;"},
+       {},
+       "0 of 12 words"},
+      {"typed perfectly: nothing marked", kRom, kRom, {}, {}, "12 of 12 words"},
+      {"case, punctuation and spacing ignored",
+       kRom,
+       "for all  HAVE sinned and come\tshort of the glory of god",
+       {},
+       {},
+       "12 of 12 words"},
+      {"a word wrong and a word added",
+       kRom,
+       "For all have sined, and come short of the great glory of God;",
+       {"sinned,"},
+       {"sined,", "great"},
+       "11 of 12 words"},
+      {"224 characters on three rows; a word wrapped in the typing area is one word",
+       kProv,
+       kProvTyped,
+       {"thine", "acknowledge", "O"},
+       {"the", "acknowlege"},
+       "41 of 44 words"},
+      {"control glyphs ignored, blank glyphs part words",
+       "Love\x01 one\xff"
+       "another\0\x02\x03 always"s,
+       "love another always",
+       {"one"},
+       {},
+       "3 of 4 words"},
+      {"a tab in the verse: nothing marked from where it moved the line on",
+       "Grace\tand peace be multiplied unto you.",
+       "",
+       {"Grace"},
+       {},
+       "0 of 7 words"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    verse_table[4].text = c.verse;
+    const Grading off = Grade(c.typed, false);
+    const Grading on = Grade(c.typed, true);
+    EXPECT_EQ(on.verse_marks, c.verse_marks);
+    EXPECT_EQ(on.typed_marks, c.typed_marks);
+    EXPECT_EQ(on.rows[11], c.summary);
+    // Off, nothing is marked; on, no character but the summary's differs, and the question
+    // waits with the cursor behind it.
+    EXPECT_TRUE(off.verse_marks.empty() && off.typed_marks.empty());
+    EXPECT_EQ(off.rows[11], "");
+    std::vector<std::string> rows = on.rows;
+    rows[11] = "";
+    EXPECT_EQ(rows, off.rows);
+    EXPECT_EQ(on.cursor, off.cursor);
+    EXPECT_TRUE(on.cursor_shown);
+  }
+}
+
+// Readable in every layout: reverse video in mono (normal video where the screen is in reverse),
+// yellow on black in colour on every background the colour dialog offers.
+TEST_F(DrillComparisonTest, MarksStayReadableOnEveryBackground) {
+  struct Case {
+    int column_count, background, mark_foreground, mark_background;
+  };
+  std::vector<Case> cases = {
+      {80, 1, kForeground, 7}, {80, 0, kForeground, 7}, {80, 7, kForeground, 0}, {40, 0, 0, 7}};
+  for (int background = 1; background <= 7; ++background) cases.push_back({40, background, 14, 0});
+  program.compare = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.column_count << " columns on " << c.background);
+    program.column_count = c.column_count;
+    console::Color(kForeground, c.background);
+    keys().Type("xyz").Press(FKey(10)).Then([&] {
+      for (const Position cell : {Position{3, 1}, Position{15, 3}}) {  // a verse word, a typed one
+        EXPECT_EQ(test_support::Fg(cell.row, cell.column), c.mark_foreground);
+        EXPECT_EQ(test_support::Bg(cell.row, cell.column), c.mark_background);
+      }
+      EXPECT_EQ(test_support::Bg(3, 4), c.background);  // the blank after "For"
+      EXPECT_EQ(test_support::Bg(12, 1), c.background);
+    });
+    keys().Type("i");
+    Drill(ReviewKind::kCurrent);
+  }
+}
+
+TEST_F(DrillComparisonTest, HashComparesNothingAndTheNextVerseStartsClean) {
+  program.compare = true;
+  console::Color(kForeground, kBackground);
+  keys().Type("For all#");
+  EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kStop);
+  EXPECT_TRUE(MarkedRuns(1, 25).empty());
+  EXPECT_EQ(console::RowText(12), "");
+
+  keys().Press(FKey(10)).Type("i");
+  Drill(ReviewKind::kCurrent);
+  ASSERT_EQ(console::RowText(12), "0 of 12 words");
+  keys().Then([&] {
+    EXPECT_TRUE(MarkedRuns(1, 25).empty());
+    EXPECT_EQ(console::RowText(12), "");
+  });
+  keys().Press(FKey(10)).Type("c");
+  Drill(ReviewKind::kCurrent);
+}
+
+// A reference too long for its row pushes the block and the question down: the summary stays off
+// the question's row, and no cell is marked where the verse is not.
+TEST_F(DrillComparisonTest, ABlockPushedDownKeepsTheQuestionAndMarksNothingAmiss) {
+  program.compare = true;
+  verse_table[4].reference = std::string(100, 'R');
+  const Grading grading = Grade("", true);
+  EXPECT_EQ(grading.cursor.row, 12);
+  EXPECT_EQ(grading.rows[11], At(1,
+                                 "Please indicate if you quoted the verse (C)orrectly or "
+                                 "(I)ncorrectly."));
+  EXPECT_TRUE(grading.verse_marks.empty());
 }
 
 }  // namespace
