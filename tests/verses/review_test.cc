@@ -182,6 +182,27 @@ TEST_F(ReviewTest, BackReviewDrillsTodaysSlice) {
   EXPECT_EQ(verse_table[common::kSpareSlot].reference, "REF 42" + std::string(10, ' '));
 }
 
+// Both reviews hand the run's comparison to the drill: each grading screen counts its words.
+TEST_F(ReviewTest, BothReviewsCompareWhenTheRunAsksForIt) {
+  program.compare = true;
+  std::vector<std::string> summaries;
+  const auto summary = [&] { keys().Then([&] { summaries.push_back(console::RowText(12)); }); };
+  WriteCurrentFile({Verse(1), Verse(2)});
+  keys().Type("the words of verse 2").Press(FKey(10));
+  summary();
+  keys().Type("c").Press(FKey(10));
+  summary();
+  keys().Type("i");
+  verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
+
+  WriteBackFile(5);
+  keys().Type("The verse").Press(FKey(10));
+  summary();
+  keys().Type("c#");  // the second verse compares nothing
+  verses::BackReview(settings, program, verse_table, miss_lists, score_summary);
+  EXPECT_EQ(summaries, (std::vector<std::string>{"5 of 5 words", "0 of 5 words", "2 of 5 words"}));
+}
+
 TEST_F(ReviewTest, BackReviewShowsTheReferenceAndTopicAsStored) {
   WriteBackFile(3);
   settings.back_review_count = 2;
