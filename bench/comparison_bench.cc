@@ -14,6 +14,7 @@
 #include "records/score_records.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/xterm_caps.h"
 #include "verses/drill_verse.h"
 #include "verses/word_comparison.h"
 
@@ -46,19 +47,6 @@ void BM_CompareWordsFullTypingArea(benchmark::State& state, const std::string& t
 // The verse typed four times over, and the most words the area holds (440 words of one letter).
 BENCHMARK_CAPTURE(BM_CompareWordsFullTypingArea, verse_four_times, Filled(kTyped));
 BENCHMARK_CAPTURE(BM_CompareWordsFullTypingArea, one_letter_words, Filled("I"));
-
-// An xterm (as TERM=xterm-256color describes it): ECMA-48 forms, erases in the current
-// background, ECH and REP.
-console::terminal::TermCaps Xterm() {
-  console::terminal::TermCaps caps;
-  caps.back_colour_erase = true;
-  caps.erase_characters = true;
-  caps.repeat = true;
-  caps.clear = "\x1b[H\x1b[2J";
-  caps.civis = "\x1b[?25l";
-  caps.cnorm = "\x1b[?12l\x1b[?25h";
-  return caps;
-}
 
 // The frames an 80 x 25 terminal shows at the last key wait of the typing and at the grading
 // question, the drill run on the headless back-end in the colours of the installed settings.
@@ -93,7 +81,7 @@ GradingFrames DrillFrames(bool mono, bool compare, const std::string& typed) {
 void BM_GradingScreenBytes(benchmark::State& state, bool mono, bool compare,
                            const std::string& typed) {
   const GradingFrames frames = DrillFrames(mono, compare, typed);
-  const console::terminal::TermCaps caps = Xterm();
+  const console::terminal::TermCaps caps = test_support::Xterm();
   console::terminal::TermState typing;
   console::terminal::Render(typing, frames.typing, caps);
   std::size_t bytes = 0;

@@ -14,21 +14,12 @@
 #include "console/terminal/screen_frame.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/xterm_caps.h"
 
 namespace console::terminal {
 namespace {
 
-// An xterm: ECMA-48 forms, erases in the current background, ECH and REP.
-TermCaps Xterm() {
-  TermCaps caps;
-  caps.back_colour_erase = true;
-  caps.erase_characters = true;
-  caps.repeat = true;
-  caps.clear = "\x1b[H\x1b[2J";
-  caps.civis = "\x1b[?25l";
-  caps.cnorm = "\x1b[?12l\x1b[?25h";
-  return caps;
-}
+using test_support::Xterm;  // ECMA-48 forms, erases in the current background, ECH and REP
 
 // A screen or tmux description: no bce, no ECH, no REP, eight colours.
 TermCaps Screen() {
