@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/pc/cp437.h"
+#include "console/pc/utf8.h"
 
 namespace datatools {
 namespace {
@@ -14,41 +15,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A blank that begins a field is part of it; quoted, no reader takes it for space around it.
 bool NeedsQuotes(std::string_view field) {
   return field.find_first_of(",\"\r\n") != std::string_view::npos || field.starts_with(' ');
-}
-
-// The next UTF-8 character of `text` from `at` (moved past it), or nothing for bytes that are
-// not UTF-8: a stray or missing continuation byte, an overlong form, a surrogate, or a value
-// beyond U+10FFFF.
-std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  int length;
-  char32_t value;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-    return std::nullopt;
-  at += static_cast<std::size_t>(length);
-  return value;
 }
 
 // The byte whose glyph `character` is among 01-1F and 7F, which typing never gives.
@@ -206,14 +172,15 @@ std::string ToUnicode(std::string_view cp437) { return console::Cp437ToUtf8(cp43
 std::optional<std::string> FromUnicode(std::string_view utf8, std::string* fault) {
   std::string bytes;
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::size_t start = at;
-    const std::optional<char32_t> character = NextCharacter(utf8, at);
-    if (!character) {
+    const console::Utf8Character read = console::DecodeUtf8(utf8.substr(at));
+    if (read.kind != console::Utf8Character::Kind::kWhole) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(utf8[start]));
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(utf8[at]));
       *fault = std::string("holds the byte ") + hex + ", which is not UTF-8";
       return std::nullopt;
     }
+    at += read.length;
+    const std::optional<char32_t> character = read.character;
     std::optional<std::uint8_t> byte = console::TypedToCp437(*character);
     if (!byte) byte = ControlByteOfGlyph(*character);
     if (!byte) {

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <unordered_map>
 
+#include "console/pc/utf8.h"
+
 namespace console {
 namespace {
 
@@ -61,19 +63,7 @@ char Cp437ToAscii(std::uint8_t byte) { return kAscii[byte]; }
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 3);
-  for (char b : bytes) {
-    char32_t c = kGlyphs[static_cast<std::uint8_t>(b)];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char b : bytes) AppendUtf8(out, kGlyphs[static_cast<std::uint8_t>(b)]);
   return out;
 }
 

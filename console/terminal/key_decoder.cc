@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/pc/cp437.h"
+#include "console/pc/utf8.h"
 
 namespace console::terminal {
 namespace {
@@ -218,37 +219,20 @@ std::optional<KeyEvent> KeyDecoder::DecodeText(bool timed_out) {
   if (b < 0x20) return Consume(1, Refused());
   if (b < 0x80) return Consume(1, Byte(static_cast<char>(b)));
 
-  char32_t character = 0;
+  char32_t character = b;
   std::size_t length = 1;
-  if (!utf8_) {
-    character = b;
-  } else {
-    std::uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-      character = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      character = b & 0x0F;
-      if (b == 0xE0) low = 0xA0;   // no overlong forms
-      if (b == 0xED) high = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      character = b & 0x07;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      return Consume(1, Refused());
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-      if (i >= pending_.size()) {
+  if (utf8_) {
+    const Utf8Character read = DecodeUtf8(pending_);
+    switch (read.kind) {
+      case Utf8Character::Kind::kIncomplete:
         if (timed_out) return Consume(pending_.size(), Refused());
         return std::nullopt;
-      }
-      auto c = static_cast<std::uint8_t>(pending_[i]);
-      std::uint8_t lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
-      if (c < lo || c > hi) return Consume(i, Refused());
-      character = (character << 6) | (c & 0x3F);
+      case Utf8Character::Kind::kInvalid:
+        return Consume(read.length, Refused());
+      case Utf8Character::Kind::kWhole:
+        character = read.character;
+        length = read.length;
+        break;
     }
   }
   std::optional<std::uint8_t> byte = TypedToCp437(character);

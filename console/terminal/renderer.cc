@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "console/pc/utf8.h"
+
 namespace console::terminal {
 namespace {
 
@@ -24,22 +26,10 @@ int Digits(int n) {
 }
 
 void AppendGlyph(std::string& out, char32_t ch, bool utf8) {
-  if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && !utf8) || ch > 0x10FFFF) ch = U'?';
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
+  if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && !utf8) || ch > 0x10FFFF ||
+      (ch >= 0xD800 && ch <= 0xDFFF))
+    ch = U'?';
+  AppendUtf8(out, ch);
 }
 
 // CSI n final, with n left out when it is 1.
