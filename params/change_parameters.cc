@@ -1,5 +1,7 @@
 // F7: the working year, the drive of the back review file and the verses per back review, shown,
 // changed and saved in PREVDATA; the way to the colour screen.
+#include "params/change_parameters.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,4 +1,6 @@
 // The colour screen of F7: the four screen colours shown, asked for, checked and saved.
+#include "params/colour_dialog.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 // F8: today's verses on the printer — the current review, today's back review slice, or both —
 // from a small menu with function keys of its own.
+#include "records/print_todays_verses.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,4 +1,6 @@
 // F1: adding a verse to the current review, typed or taken from the seed set with "NEXT".
+#include "verses/add_verse.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>

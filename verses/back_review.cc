@@ -1,4 +1,6 @@
 // F3: the daily drill of today's slice of the back review file.
+#include "verses/back_review.h"
+
 #include <cstdint>
 
 #include "common/locations.h"

@@ -1,4 +1,6 @@
 // F2: the daily drill of the current review, oldest verse (slot 10) first.
+#include "verses/current_review.h"
+
 #include "common/locations.h"
 #include "common/program.h"
 #include "common/screen_routines.h"

@@ -2,6 +2,8 @@
 //
 // The date is read once from the system at start-up (by the launcher) and is then the program's
 // own: setting it never touches the operating system's clock.
+#include "console/pc/clock.h"
+
 #include <chrono>
 #include <string>
 #include <string_view>

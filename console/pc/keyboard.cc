@@ -1,4 +1,6 @@
 // The key poll, the print-screen key, function-key bindings and the beep.
+#include "console/pc/keyboard.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>

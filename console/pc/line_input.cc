@@ -1,4 +1,6 @@
 // LINE INPUT and INPUT: a prompt, then an answer edited on the screen from the cursor.
+#include "console/pc/line_input.h"
+
 #include <cstdint>
 #include <string>
 

@@ -6,6 +6,8 @@
 // that libFuzzer (or ctest, for a replay) sees it as a crash.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -21,6 +23,9 @@
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "shell/start_up.h"
+
+// The target of each fuzz program: libFuzzer (or the replaying main) calls it with each input.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace fuzz {
 
