@@ -97,7 +97,11 @@ void WriteSettings(const Settings& settings, const ProgramValues& program) {
 }
 
 void RotateBackReview(Settings& settings, ProgramValues& program) {
-  if (program.back_review_last - settings.back_review_start <= settings.back_review_count - 3)
+  // A start below 1 (a PREVDATA edited by hand, or moved back by a count below 1) names no
+  // record: it starts again at the first, as a start past the end does, where the back review
+  // and the printout would stop on it at every run, and no screen can change it.
+  if (settings.back_review_start < 1 ||
+      program.back_review_last - settings.back_review_start <= settings.back_review_count - 3)
     settings.back_review_start = 1;
   program.back_review_next_start = settings.back_review_start + settings.back_review_count;
 }

@@ -54,7 +54,8 @@ void ReadSettings(Settings& settings);
 // Replaces PREVDATA with working_year, today_month, today_day, back_review_next_start and the
 // other six fields of `settings`.
 void WriteSettings(const Settings& settings, const ProgramValues& program);
-// Today's back review start (back to 1 near the end of the file) and the start for the next run.
+// Today's back review start (back to 1 near the end of the file, or below its first record) and
+// the start for the next run.
 void RotateBackReview(Settings& settings, ProgramValues& program);
 
 }  // namespace common

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/program.h"
 #include "common/settings.h"
 #include "common/verse_files.h"
+#include "common/verse_table.h"
 #include "console/dos/files.h"
 #include "console/dos/journal.h"
 #include "console/pc/clock.h"
@@ -26,6 +28,8 @@ constexpr std::string_view kAcknowledgementFile = "BV.DTA";
 constexpr std::int64_t kMostLineFindings = 20;
 // The longest line of a history file its reader takes as one: a longer one goes on as the next.
 constexpr std::int64_t kMostHistoryLine = 255;
+// The colour statement's ranges, and what the blinking form of a foreground adds to it.
+constexpr int kMostForeground = 31, kMostBackground = 7, kBlinking = 16;
 
 // Splits a text into lines as the file layer's readers do (CR LF, LF or CR ends one), a block at
 // a time, holding none: `byte` gets each byte of a line, `end` each line's end. A last line
@@ -244,8 +248,9 @@ void Checker::CheckSettings(std::string& back_review_file) {
   if (!HasFinding(name, "item 5")) back_review_file = items.back_review_file;
 }
 
-// What a start refuses, item by item: a finding for each, and none for what it takes. The
-// start's own checks are run, so that the two agree whatever those checks become.
+// What a start refuses, item by item, and what it takes that a later use is certain to refuse:
+// a finding for each, and none for what every use takes. The start's own checks are run, so that
+// the two agree whatever those checks become.
 void Checker::CheckItems(const common::SettingsItems& items) {
   const std::string_view name = common::kSettingsFile;
   // The date dialog sets the date typed with the working year: one the clock cannot hold ends
@@ -290,10 +295,10 @@ void Checker::CheckItems(const common::SettingsItems& items) {
     int most;
   };
   static constexpr Colour kColours[] = {
-      {7, &common::SettingsItems::current_colour, "current review colour", 31},
-      {8, &common::SettingsItems::back_colour, "back review colour", 31},
-      {9, &common::SettingsItems::other_colour, "other colour", 31},
-      {10, &common::SettingsItems::background_colour, "background colour", 7},
+      {7, &common::SettingsItems::current_colour, "current review colour", kMostForeground},
+      {8, &common::SettingsItems::back_colour, "back review colour", kMostForeground},
+      {9, &common::SettingsItems::other_colour, "other colour", kMostForeground},
+      {10, &common::SettingsItems::background_colour, "background colour", kMostBackground},
   };
   for (const Colour& colour : kColours) {
     const std::string where = "item " + std::to_string(colour.number);
@@ -303,6 +308,26 @@ void Checker::CheckItems(const common::SettingsItems& items) {
           std::string(colour.name) + " " + NumberText(value) + " is not from 0 to " +
               std::to_string(colour.most));
     }
+  }
+
+  // Values the start takes that a later use is certain to refuse, as the run holds them.
+  common::Settings settings;
+  std::string month, day;
+  std::int64_t start = 0;
+  common::StoreSettingsItems(items, settings, month, day, start);
+  // The slice and the record after it are read into slots 1 to count + 1 of the verse table.
+  constexpr int kMostCount = common::kSpareSlot - 1;
+  if (!HasFinding(name, "item 6") && settings.back_review_count > kMostCount) {
+    Add(name, "item 6",
+        "count " + NumberText(items.back_review_count) + ": the back review holds at most " +
+            std::to_string(kMostCount) + " (F3 and F8 would stop with error 9)");
+  }
+  if (!HasFinding(name, "item 9") && settings.other_colour + kBlinking > kMostForeground) {
+    Add(name, "item 9",
+        "other colour " + NumberText(items.other_colour) +
+            ": the printing notice shows it blinking, as " +
+            std::to_string(settings.other_colour + kBlinking) +
+            " (F5, F6, F8 and F9 would stop with error 5 when they print a verse)");
   }
 
   // The back review file's name goes through the file layer as the start's would.
@@ -376,7 +401,7 @@ void Checker::CheckRecordFile(std::string_view name, std::string_view when_missi
         if (zeros != 0 && zeros != console::dos::kRecordSize) {
           records.Add(number, [&] {
             return "neither blank nor whole text: " + std::to_string(zeros) +
-                   " of its bytes are zero";
+                   (zeros == 1 ? " of its bytes is zero" : " of its bytes are zero");
           });
         }
         return true;

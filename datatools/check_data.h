@@ -23,10 +23,12 @@ struct Finding {
 std::string FindingLine(const Finding& finding);
 
 // The findings of the current machine's data directory and drives, file by file:
-// - PREVDATA: missing or empty, fewer than ten items, an item a start refuses and no other (the
-//   working year when the date is typed, then the start's own check of each item, the colour
-//   statement's ranges at the main menu), a back review file name that is no DOS name, names one
-//   of the program's own files or a drive without its directory;
+// - PREVDATA: missing or empty, fewer than ten items, an item a start refuses (the working year
+//   when the date is typed, then the start's own check of each item, the colour statement's
+//   ranges at the main menu), a back review file name that is no DOS name, names one of the
+//   program's own files or a drive without its directory; and an item a start takes that a later
+//   use is certain to refuse (a count above 40, an other colour whose blinking form is no
+//   colour), and no other;
 // - CURFILE.DTA: missing, not ten lines, a line that is not three fields in double quotes, a
 //   field longer than the program takes;
 // - the back review file and HVR.DTA: a length that is not a multiple of 256, a record that is

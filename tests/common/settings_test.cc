@@ -84,6 +84,22 @@ TEST(RotationTest, StartGoesBackToOneNearTheEndOfTheFile) {
   }
 }
 
+// Deliberate: a start below 1 names no record, and the back review and the printout would stop
+// on it (error 63) at every run until the rotation climbed back; no screen can change it.
+TEST(RotationTest, AStartBelowOneStartsAtTheFirstRecord) {
+  Settings settings;
+  ProgramValues program;
+  for (const std::int64_t start : {0, -7, -16777216}) {
+    SCOPED_TRACE(start);
+    program.back_review_last = 99;
+    settings.back_review_start = start;
+    settings.back_review_count = 5;
+    RotateBackReview(settings, program);
+    EXPECT_EQ(settings.back_review_start, 1);
+    EXPECT_EQ(program.back_review_next_start, 6);
+  }
+}
+
 TEST_F(SettingsTest, BackReviewLastIsTheLengthInRecordsLessOneRoundedHalfAway) {
   struct Case {
     std::size_t bytes;

@@ -57,7 +57,7 @@ TEST_F(CheckDataTest, EachFinding) {
             {"PREVDATA: holds 7 items, the program needs ten"}},
            // Start-up takes them: what a screen cannot use fails at that screen.
            {"PREVDATA values start-up takes",
-            prevdata("\"2026\",\"01\",\"99999\",0,\"BACKREVW.DTA\",50,14,11,15,1"),
+            prevdata("\"2026\",\"01\",\"99999\",0,\"BACKREVW.DTA\",40,14,11,15,1"),
             {}},
            {"colours the main menu's colour statement refuses",
             prevdata("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,32,-1,31.6,8"),
@@ -212,15 +212,22 @@ TEST_F(CheckDataTest, TemporaryOfAProgramStillRunningIsNoLeftover) {
             "finish; the next start clears it\n");
 }
 
-// Every value of PREVDATA that a start refuses has a finding, and no other value has one. The
-// start types its date, so that the working year is used, and reaches the main menu, which is
-// drawn with all four colours. A missing back review file is a finding of its own, not PREVDATA's.
-TEST_F(CheckDataTest, AFindingForEverySettingTheStartRefusesAndForNoOther) {
+// Every value of PREVDATA that a start refuses has a finding, and so has every value it takes
+// that a later use is certain to refuse (start_up_failures_test.cc runs those uses); no other
+// value has one. The start types its date, so that the working year is used, and reaches the
+// main menu, which is drawn with all four colours. A missing back review file is a finding of its
+// own, not PREVDATA's.
+TEST_F(CheckDataTest, AFindingForEverySettingTheStartOrALaterUseRefusesAndForNoOther) {
   struct Case {
     int item;
     std::string value;
-    std::string finding;  // "" when the start takes the value
+    std::string finding;  // "" when every use takes the value
+    bool later = false;   // the start takes it, a later use refuses it
   };
+  const std::string kCountFinding =
+      ": the back review holds at most 40 (F3 and F8 would stop with error 9)";
+  const std::string kPrinting =
+      " (F5, F6, F8 and F9 would stop with error 5 when they print a verse)";
   const std::vector<Case> cases = {
       {1, "\"1980\"", ""},
       {1, "\"2099\"", ""},
@@ -247,15 +254,24 @@ TEST_F(CheckDataTest, AFindingForEverySettingTheStartRefusesAndForNoOther) {
       {5, "\"MONTHCUR\"",
        "item 5: the back review file \"MONTHCUR\" is one of the program's own files"},
       {6, "40", ""},
+      {6, "40.4", ""},
       {6, "0.5", ""},
       {6, "0", ""},
-      {6, "41", ""},
+      {6, "40.5", "item 6: count 40.5" + kCountFinding, true},
+      {6, "41", "item 6: count 41" + kCountFinding, true},
+      {6, "1E30", "item 6: count 1E+30" + kCountFinding, true},
       {7, "31.4", ""},
       {7, "31.6", "item 7: current review colour 31.6 is not from 0 to 31"},
       {7, "-1", "item 7: current review colour -1 is not from 0 to 31"},
       {8, "32", "item 8: back review colour 32 is not from 0 to 31"},
       {9, "15", ""},
-      {9, "16", ""},
+      {9, "15.4", ""},
+      {9, "15.5",
+       "item 9: other colour 15.5: the printing notice shows it blinking, as 32" + kPrinting, true},
+      {9, "16", "item 9: other colour 16: the printing notice shows it blinking, as 32" + kPrinting,
+       true},
+      {9, "31", "item 9: other colour 31: the printing notice shows it blinking, as 47" + kPrinting,
+       true},
       {9, "32", "item 9: other colour 32 is not from 0 to 31"},
       {10, "7", ""},
       {10, "-0.5", "item 10: background colour -.5 is not from 0 to 7"},
@@ -282,8 +298,9 @@ TEST_F(CheckDataTest, AFindingForEverySettingTheStartRefusesAndForNoOther) {
     // The title screens, N and a date typed, not the month's last day, then F10 at the menu.
     NewRun().Type("  N").Type("01-01\r").Type("x").Press(console::FKey(10));
     const console::ProgramEnd end = RunProgram();
-    EXPECT_EQ(end.status, c.finding.empty() ? 0 : 1) << trace << ": " << end.message;
-    if (!c.finding.empty()) keys().DropUnread();  // a start refused ends before its last keys
+    const bool refused = !c.finding.empty() && !c.later;
+    EXPECT_EQ(end.status, refused ? 1 : 0) << trace << ": " << end.message;
+    if (refused) keys().DropUnread();  // a start refused ends before its last keys
   }
 }
 
@@ -300,7 +317,7 @@ TEST_F(CheckDataTest, ManyDamagedRecordsAreCountedAfterTheFirstTwenty) {
     lines.push_back(run.out.substr(at, end - at));
   ASSERT_EQ(lines.size(), 21u);
   EXPECT_EQ(lines[19],
-            "BACKREVW.DTA: record 20: neither blank nor whole text: 1 of its bytes are zero");
+            "BACKREVW.DTA: record 20: neither blank nor whole text: 1 of its bytes is zero");
   EXPECT_EQ(lines[20], "BACKREVW.DTA: 5 more records neither blank nor whole text");
 }
 

@@ -102,10 +102,11 @@ TEST_F(StartUpFailuresTest, StartUpTakesWhatTheRotationTakes) {
   };
   const std::vector<Case> cases = {
       {"0,\"BACKREVW.DTA\",5,14,11,15,1", "6,\"BACKREVW.DTA\",5,14,11,15,1"},
-      {"-7,\"BACKREVW.DTA\",5,14,11,15,1", "-2,\"BACKREVW.DTA\",5,14,11,15,1"},
+      // A start below 1 starts again at the first record (deliberate: it names no record).
+      {"-7,\"BACKREVW.DTA\",5,14,11,15,1", "6,\"BACKREVW.DTA\",5,14,11,15,1"},
+      {"-1E30,\"BACKREVW.DTA\",5,14,11,15,1", "6,\"BACKREVW.DTA\",5,14,11,15,1"},
       {"1E30,\"BACKREVW.DTA\",5,14,11,15,1", "6,\"BACKREVW.DTA\",5,14,11,15,1"},
       // Whole numbers are held within +-16777216.
-      {"-1E30,\"BACKREVW.DTA\",5,14,11,15,1", "-16777211,\"BACKREVW.DTA\",5,14,11,15,1"},
       {"1,\"BACKREVW.DTA\",0,14,11,15,1", "1,\"BACKREVW.DTA\",0,14,11,15,1"},
       {"1,\"BACKREVW.DTA\",-3,14,11,15,1", "-2,\"BACKREVW.DTA\",-3,14,11,15,1"},
       {"1,\"BACKREVW.DTA\",40.5,14,11,15,1", "42,\"BACKREVW.DTA\",41,14,11,15,1"},
