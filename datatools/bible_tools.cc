@@ -185,6 +185,13 @@ int LookUpReference(const std::string& reference, const std::string& topic, cons
 
 int AddByReference(const std::string& reference, const std::string& topic,
                    const OpenDirectory& open, std::ostream& out, std::ostream& err) {
+  // The topics F1 takes as commands, which it never stores.
+  if (topic == "#" || topic == "NEXT") {
+    console::ReportLine(err, reference + ": the topic \"" + topic + "\" is F1's command to " +
+                                 (topic == "#" ? "leave" : "take the next seed verse") +
+                                 ", which F1 never stores");
+    return 1;
+  }
   const std::optional<common::VerseRecord> verse = VerseOrSay(reference, topic, err);
   if (!verse) return 1;
   if (const std::optional<int> end = open()) return *end;

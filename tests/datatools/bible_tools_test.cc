@@ -248,6 +248,13 @@ TEST_F(BibleToolsTest, ARefusedAddChangesNothingAndOpensNothing) {
            {"John 99:1", "", "kolvandra: John 99:1: names no verse\n"},
            {"Heb 11:1", "a topic of 17 chr",
             "kolvandra: Heb 11:1: the topic has 17 characters, at most 16\n"},
+           // F1's commands: typed as a topic, F1 acts on them and never stores them.
+           {"Heb 11:1", "#",
+            "kolvandra: Heb 11:1: the topic \"#\" is F1's command to leave, which F1 never "
+            "stores\n"},
+           {"Heb 11:1", "NEXT",
+            "kolvandra: Heb 11:1: the topic \"NEXT\" is F1's command to take the next seed "
+            "verse, which F1 never stores\n"},
        }) {
     const ToolRun run = Run(&AddByReference, reference, topic);
     EXPECT_EQ(run.status, 1) << reference;
@@ -259,6 +266,9 @@ TEST_F(BibleToolsTest, ARefusedAddChangesNothingAndOpensNothing) {
   EXPECT_EQ(Run(&AddByReference, "Heb 11:1", "", 1).status, 1);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(Snapshot(data()), before);
+  // Only the commands themselves: F1 stores these as it stores any topic.
+  for (const char* topic : {"next", "Next", "#1"})
+    EXPECT_EQ(Run(&AddByReference, "Heb 11:1", topic).status, 0) << topic;
 }
 
 TEST_F(BibleToolsTest, ImportLooksUpTheLinesWithoutAText) {
