@@ -113,6 +113,8 @@ int ExportVerses(console::env::Env& env, const std::string& file, std::istream& 
     console::ReportLine(err, file + ": " + env.ErrorText(error));
     return 1;
   }
+  // A stream holds the verses alone, as standard output does: it may be standard output.
+  if (output.Streams()) return 0;
   out << console::VisibleText(std::to_string(count) + (count == 1 ? " verse" : " verses") +
                               " written to " + file)
       << '\n';

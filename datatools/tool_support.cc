@@ -100,19 +100,21 @@ HostFileOutput::~HostFileOutput() {
 }
 
 int HostFileOutput::Open() {
+  console::env::FileInfo info;
+  const int state = env_.Stat(path_, info);
+  // A pipe, FIFO, device or terminal is written straight through, by the name given: the
+  // system's links to one (/dev/stdout, /dev/fd/63 of a process substitution) name no file.
+  if (state == 0 && info.kind != console::env::FileKind::kRegular) {
+    if (info.kind == console::env::FileKind::kDirectory) return error_ = EISDIR;
+    if ((error_ = env_.Open(path_, console::env::Env::OpenMode::kAppend, handle_))) return error_;
+    open_ = streams_ = true;
+    return 0;
+  }
+  if (state != 0 && state != ENOENT) return error_ = state;
   // A symbolic link stays: the file it leads to is written, as a data file's is.
   std::string path;
   if ((error_ = console::env::ResolveLink(env_, path_, path))) return error_;
   path_ = std::move(path);
-  console::env::FileInfo info;
-  const int state = env_.Stat(path_, info);
-  if (state == 0 && info.kind != console::env::FileKind::kRegular) {
-    if (info.kind == console::env::FileKind::kDirectory) return error_ = EISDIR;
-    if ((error_ = env_.Open(path_, console::env::Env::OpenMode::kAppend, handle_))) return error_;
-    open_ = true;
-    return 0;
-  }
-  if (state != 0 && state != ENOENT) return error_ = state;
   keep_mode_ = state == 0;
   mode_ = info.mode;
   const std::string directory = console::env::DirectoryOf(path_);

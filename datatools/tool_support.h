@@ -82,6 +82,8 @@ class HostFileOutput {
   int Open();
   int Write(std::string_view bytes);
   int Commit();
+  // Whether Open found a stream (a device, a FIFO, a pipe), which is written as it is.
+  bool Streams() const { return streams_; }
 
  private:
   int Flush();
@@ -89,6 +91,7 @@ class HostFileOutput {
   console::env::Env& env_;
   std::string path_;
   std::string temporary_;  // "" when writing to the file itself (a device, a FIFO)
+  bool streams_ = false;
   console::env::Env::Handle handle_ = -1;
   bool open_ = false;
   std::uint32_t mode_ = 0;

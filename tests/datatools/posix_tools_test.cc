@@ -1,8 +1,9 @@
 // The backups and --export on the real file system: pruning never follows a link out of the data
 // directory, a file unchanged since the newest backup is a hard link to it, an export onto a link
-// writes where it leads and one onto a data file is refused.
+// writes where it leads, one onto a pipe into the pipe, and one onto a data file is refused.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -103,6 +104,25 @@ TEST_F(PosixToolsTest, AnExportOntoALinkWritesWhereItLeadsAndOntoADataFileNothin
                          ": is the program's own file " + (dir_ / "BACKREVW.DTA").string() +
                          ": nothing written\n");
   EXPECT_EQ(Bytes(dir_ / "BACKREVW.DTA"), back_review);
+}
+
+// A process substitution's /dev/fd/N (and /dev/stdout on a pipe) is a link of the system's that
+// names no file: the pipe it stands for is written straight through, and holds the verses alone,
+// as standard output does.
+TEST_F(PosixToolsTest, AnExportOntoAPipeWritesIntoIt) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const std::string target = "/dev/fd/" + std::to_string(pipe_ends[1]);
+  const ToolRun run = RunTool(&ExportVerses, target);
+  close(pipe_ends[1]);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  std::string piped;
+  char bytes[4096];
+  for (ssize_t n; (n = read(pipe_ends[0], bytes, sizeof bytes)) > 0;)
+    piped.append(bytes, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  EXPECT_EQ(piped, "topic\treference\ttext\treview\n");
 }
 
 }  // namespace

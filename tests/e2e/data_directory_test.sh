@@ -115,6 +115,18 @@ kolvandra: nothing imported: 2 lines refused" ] || kv_fail "refusals: $(cat "$KV
   kv_fail "export: $(cat "$KV_WORK/err")"
 [ "$(cat "$KV_WORK/out.csv")" = "$(printf 'topic,reference,text,review\r\nLove,John 3:16 KJV,"For God so loved the world, '"'"'that'"'"'",back\r')" ] ||
   kv_fail "export: $(cat -A "$KV_WORK/out.csv")"
+# Onto a pipe by its name, and onto a process substitution: written straight through, the verses
+# alone, as standard output gets them.
+"$KV_BIN" --dir "$data" --export - >"$KV_WORK/out.tsv" 2>"$KV_WORK/err" ||
+  kv_fail "export -: $(cat "$KV_WORK/err")"
+"$KV_BIN" --dir "$data" --export /dev/stdout 2>"$KV_WORK/err" | cat >"$KV_WORK/piped.tsv"
+[ "${PIPESTATUS[0]}" = 0 ] || kv_fail "export /dev/stdout | cat: $(cat "$KV_WORK/err")"
+cmp -s "$KV_WORK/piped.tsv" "$KV_WORK/out.tsv" || kv_fail "export /dev/stdout: $(cat -A "$KV_WORK/piped.tsv")"
+"$KV_BIN" --dir "$data" --export >(cat >"$KV_WORK/substituted.tsv") >"$KV_WORK/out" 2>"$KV_WORK/err" ||
+  kv_fail "export >(...): $(cat "$KV_WORK/err")"
+kv_wait_until 'cmp -s "$KV_WORK/substituted.tsv" "$KV_WORK/out.tsv"' ||
+  kv_fail "export >(...): $(cat -A "$KV_WORK/substituted.tsv")"
+[ -s "$KV_WORK/out" ] && kv_fail "export >(...) said on standard output: $(cat "$KV_WORK/out")"
 printf 'abc\r\n\032' >"$data/YEARCUR"
 truncate -s 300 "$data/BACKREVW.DTA"
 "$KV_BIN" --dir "$data" --check >"$KV_WORK/out" 2>&1
