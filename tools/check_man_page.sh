@@ -1,6 +1,7 @@
 #!/bin/bash
-# Checks the manual page: groff reads it without a single warning, and every option that
-# --help shows is described in it. Prints what is wrong and exits 1 when something is.
+# Checks the manual page: groff reads it without a single warning, every option that --help
+# shows is described in it, and its footer names the version --version says. Prints what is
+# wrong and exits 1 when something is.
 #
 #   tools/check_man_page.sh MAN_PAGE KOLVANDRA_BINARY
 set -u
@@ -15,5 +16,8 @@ fi
 for option in $("$binary" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
   grep -qF -- "${option//-/\\-}" "$page" || { echo "$page: $option is not described"; faults=1; }
 done
-[ $faults = 0 ] && echo "man page: groff gives no warning and every option is described"
+version=$("$binary" --version)
+footer=$(grep -m 1 '^\.TH ' "$page" | cut -d '"' -f 2)
+[ "$footer" = "$version" ] || { echo "$page: its footer says '$footer', --version '$version'"; faults=1; }
+[ $faults = 0 ] && echo "man page: groff gives no warning, every option is described, the version is $version"
 exit $faults

@@ -1,11 +1,78 @@
 #include "console/launcher/launch_options.h"
 
+#include <getopt.h>
+
 #include <string>
 
 #include "console/pc/cp437.h"
 
 namespace console::launcher {
 namespace {
+
+// The options, as getopt_long reads them: GNU's conventions (--dir DIR and --dir=DIR, a long
+// option abbreviated to any unambiguous start, -- ending the options). The codes of the long
+// options lie beyond those of the characters (-h is 'h').
+enum OptionCode : int {
+  kOptionDir = 256,
+  kOptionPrinter,
+  kOptionMono,
+  kOptionColor,
+  kOptionExport,
+  kOptionImport,
+  kOptionCheck,
+  kOptionBibles,
+  kOptionLookup,
+  kOptionAdd,
+  kOptionTopic,
+  kOptionBible,
+  kOptionHelp,
+  kOptionVersion,
+};
+// "+": the options end at the first word that is none, whatever POSIXLY_CORRECT says; ":": a
+// missing value is told apart.
+constexpr const char* kShortOptions = "+:h";
+constexpr option kLongOptions[] = {
+    {"dir", required_argument, nullptr, kOptionDir},
+    {"printer", required_argument, nullptr, kOptionPrinter},
+    {"mono", no_argument, nullptr, kOptionMono},
+    {"color", no_argument, nullptr, kOptionColor},
+    {"colour", no_argument, nullptr, kOptionColor},
+    {"export", required_argument, nullptr, kOptionExport},
+    {"import", required_argument, nullptr, kOptionImport},
+    {"check", no_argument, nullptr, kOptionCheck},
+    {"bibles", no_argument, nullptr, kOptionBibles},
+    {"lookup", required_argument, nullptr, kOptionLookup},
+    {"add", required_argument, nullptr, kOptionAdd},
+    {"topic", required_argument, nullptr, kOptionTopic},
+    {"bible", required_argument, nullptr, kOptionBible},
+    {"help", no_argument, nullptr, kOptionHelp},
+    {"version", no_argument, nullptr, kOptionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "--dir" for kOptionDir: the option's full name; "-x" for a character.
+std::string FlagOf(int code) {
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+  }
+  return std::string("-") + static_cast<char>(code);
+}
+
+// What getopt_long did not take: `code` is the long option given a value it takes none of, or
+// the character of an unknown short option, or 0 for a long option that is unknown or the start
+// of more than one (`word`, the argument it was in).
+std::string Unrecognised(int code, std::string_view word) {
+  if (code >= kOptionDir) return FlagOf(code) + " takes no value";
+  if (code != 0) return "unknown argument '" + FlagOf(code) + "'";
+  const std::string_view name = word.substr(2, word.find('=') - 2);
+  std::string matches;
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && std::string_view(o.name).starts_with(name))
+      matches += (matches.empty() ? "--" : ", --") + std::string(o.name);
+  }
+  if (!matches.empty()) return "'--" + std::string(name) + "' is ambiguous: " + matches;
+  return "unknown argument '" + std::string(word) + "'";
+}
 
 // "mono", "color" or "colour", in any case.
 std::optional<Display> DisplayNamed(std::string_view name) {
@@ -61,74 +128,92 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
   std::optional<std::string> dir, printer;
   std::optional<Display> display;
   std::optional<std::string> topic, bible;
-  std::string tool_flag;  // the data tool's flag as given, for the messages
+  std::string tool_flag;  // the data tool's flag, for the messages
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    // "--dir DIR" and "--dir=DIR" alike.
-    auto value = [&](std::string_view name) -> std::optional<std::string> {
-      if (arg == name) {
-        if (i + 1 >= args.size()) {
-          options.error = std::string(name) + " needs a value";
-          return std::nullopt;
-        }
-        return std::string(args[++i]);
+  // getopt_long takes the words as C strings, after the program's name: copies.
+  std::vector<std::string> words = {"kolvandra"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  optind = 0;  // a fresh parse
+  opterr = 0;  // the errors are ours to say
+
+  for (int code; options.error.empty() && (code = getopt_long(argc, argv.data(), kShortOptions,
+                                                              kLongOptions, nullptr)) != -1;) {
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (code) {
+      case ':':
+        options.error = FlagOf(optopt) + " needs a value";
+        break;
+      case '?':
+        options.error = Unrecognised(optopt, argv[optind - 1]);
+        break;
+      case kOptionDir:
+        dir = value;
+        if (value.empty()) options.error = "--dir needs a directory";
+        break;
+      case kOptionPrinter:
+        printer = value;
+        if (value.empty() || value == "|") options.error = "--printer needs a path or |COMMAND";
+        break;
+      case kOptionMono:
+      case kOptionColor: {
+        const Display chosen = code == kOptionMono ? Display::kMono : Display::kColor;
+        if (display && *display != chosen) options.error = "--mono and --color are alternatives";
+        display = chosen;
+        break;
       }
-      return std::string(arg.substr(name.size() + 1));
-    };
-    auto is = [&](std::string_view name) {
-      return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-                             arg[name.size()] == '=');
-    };
-    if (is("--dir")) {
-      dir = value("--dir");
-      if (dir && dir->empty()) options.error = "--dir needs a directory";
-    } else if (is("--printer")) {
-      printer = value("--printer");
-      if (printer && (printer->empty() || *printer == "|")) {
-        options.error = "--printer needs a path or |COMMAND";
-      }
-    } else if (arg == "--mono" || arg == "--color" || arg == "--colour") {
-      const Display chosen = arg == "--mono" ? Display::kMono : Display::kColor;
-      if (display && *display != chosen) options.error = "--mono and --color are alternatives";
-      display = chosen;
-    } else if (is("--export") || is("--import") || arg == "--check" || arg == "--bibles" ||
-               is("--lookup") || is("--add")) {
-      const std::string flag(arg.substr(0, arg.find('=')));
-      if (!tool_flag.empty() && tool_flag != flag) {
-        options.error =
-            "--export, --import, --check, --bibles, --lookup and --add are alternatives";
-      } else if (flag == "--check" || flag == "--bibles") {
-        options.tool = flag == "--check" ? DataTool::kCheck : DataTool::kBibles;
-      } else if (flag == "--lookup" || flag == "--add") {
-        if (std::optional<std::string> reference = value(flag)) {
-          if (reference->empty()) options.error = flag + " needs a reference";
-          options.tool = flag == "--lookup" ? DataTool::kLookup : DataTool::kAdd;
-          options.reference = *reference;
-        }
-      } else if (std::optional<std::string> file = value(flag)) {
-        if (file->empty())
+      case kOptionExport:
+      case kOptionImport:
+      case kOptionCheck:
+      case kOptionBibles:
+      case kOptionLookup:
+      case kOptionAdd: {
+        const std::string flag = FlagOf(code);
+        if (!tool_flag.empty() && tool_flag != flag) {
           options.error =
-              flag + " needs a file (- for standard " + (flag == "--export" ? "output)" : "input)");
-        options.tool = flag == "--export" ? DataTool::kExport : DataTool::kImport;
-        options.tool_file = *file;
+              "--export, --import, --check, --bibles, --lookup and --add are alternatives";
+        } else if (code == kOptionCheck || code == kOptionBibles) {
+          options.tool = code == kOptionCheck ? DataTool::kCheck : DataTool::kBibles;
+        } else if (code == kOptionLookup || code == kOptionAdd) {
+          if (value.empty()) options.error = flag + " needs a reference";
+          options.tool = code == kOptionLookup ? DataTool::kLookup : DataTool::kAdd;
+          options.reference = value;
+        } else {
+          if (value.empty())
+            options.error = flag + " needs a file (- for standard " +
+                            (code == kOptionExport ? "output)" : "input)");
+          options.tool = code == kOptionExport ? DataTool::kExport : DataTool::kImport;
+          options.tool_file = value;
+        }
+        tool_flag = flag;
+        break;
       }
-      tool_flag = flag;
-    } else if (is("--topic") || is("--bible")) {
-      const std::string flag(arg.substr(0, arg.find('=')));
-      if (std::optional<std::string> text = value(flag)) {
-        if (text->empty())
-          options.error = flag + (flag == "--topic" ? " needs a topic" : " needs a name");
-        (flag == "--topic" ? topic : bible) = *text;
-      }
-    } else if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else {
-      options.error = "unknown argument '" + std::string(arg) + "'";
+      case kOptionTopic:
+        topic = value;
+        if (value.empty()) options.error = "--topic needs a topic";
+        break;
+      case kOptionBible:
+        bible = value;
+        if (value.empty()) options.error = "--bible needs a name";
+        break;
+      case 'h':
+      case kOptionHelp:
+        options.help = true;
+        break;
+      case kOptionVersion:
+        options.version = true;
+        break;
     }
-    if (!options.error.empty()) return options;
+  }
+  if (!options.error.empty()) return options;
+  // The program takes no operands, after "--" neither.
+  if (optind < argc) {
+    options.error = "unknown argument '" + words[static_cast<std::size_t>(optind)] + "'";
+    return options;
   }
   if (!tool_flag.empty() && (display || printer)) {
     options.error = tool_flag +

@@ -59,14 +59,57 @@ TEST(LaunchOptions, BadCommandLines) {
                                                   {"--color", "--mono"},
                                                   {"--mono", "--colour"},
                                                   {"-x"},
-                                                  {"--directory", "d"},
-                                                  {"--mon"}}) {
+                                                  {"--directory", "d"}}) {
     EXPECT_NE(Parse(args).error, "") << args[0];
   }
   FakeEnvironment env{{{"KOLVANDRA_DISPLAY", "green"}}};
   EXPECT_NE(Parse({}, env).error, "");
   // A flag wins, so a bad variable it overrides does no harm.
   EXPECT_EQ(Parse({"--mono"}, env).error, "");
+}
+
+// GNU's conventions, as getopt_long reads them: a long option abbreviated to any start that names
+// it alone, its value after "=" or as the next word (one beginning with "-" too), "--" ending the
+// options; the program takes no operands.
+TEST(LaunchOptions, TheGnuConventions) {
+  const LaunchOptions short_forms = Parse({"--di", "/d", "--mon", "--pr=|lp", "--he", "--vers"});
+  EXPECT_EQ(short_forms.error, "");
+  EXPECT_EQ(short_forms.dir, "/d");
+  EXPECT_EQ(short_forms.display, Display::kMono);
+  EXPECT_EQ(short_forms.printer, "|lp");
+  EXPECT_TRUE(short_forms.help && short_forms.version);
+  EXPECT_EQ(Parse({"--exp", "-"}).tool_file, "-");
+  EXPECT_EQ(Parse({"--ch"}).tool, DataTool::kCheck);
+  EXPECT_EQ(Parse({"--colo"}).display, Display::kColor);  // --color and --colour are one
+  // An exact name is never ambiguous: --bible is not the start of --bibles.
+  EXPECT_EQ(Parse({"--add", "Ps 1:1", "--bible", "KJV"}).bible, "KJV");
+  EXPECT_EQ(Parse({"--mono", "--"}).error, "");
+  EXPECT_EQ(Parse({"--"}).error, "");
+  EXPECT_TRUE(Parse({"-h"}).help);
+  EXPECT_EQ(Parse({"--add", "--mono"}).reference, "--mono");
+
+  struct Refused {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  for (const Refused& r : std::vector<Refused>{
+           {{"--b"}, "'--b' is ambiguous: --bibles, --bible"},
+           {{"--c"}, "'--c' is ambiguous: --color, --colour, --check"},
+           {{"--directory", "d"}, "unknown argument '--directory'"},
+           {{"--mono=yes"}, "--mono takes no value"},
+           {{"--check=x"}, "--check takes no value"},
+           {{"--help=x"}, "--help takes no value"},
+           {{"--dir"}, "--dir needs a value"},
+           {{"--exp"}, "--export needs a value"},
+           {{"-x"}, "unknown argument '-x'"},
+           {{"--mono", "extra"}, "unknown argument 'extra'"},
+           {{"--", "--mono"}, "unknown argument '--mono'"},
+           {{"-"}, "unknown argument '-'"},
+       }) {
+    EXPECT_EQ(Parse(r.args).error, r.error) << r.args[0];
+  }
+  // Each parse starts afresh.
+  EXPECT_EQ(Parse({"--mono"}).error, "");
 }
 
 TEST(LaunchOptions, VariablesGiveWayToFlags) {
