@@ -52,9 +52,15 @@ kv_through_to_menu
 kv_expect_at 3 30 "* * * MAIN MENU * * *"
 kv_tmux resize-window -t kv -x 70 -y 20
 kv_wait_for "at least 80 x 25"
+# A key typed while the screen cannot be seen is refused as any refused key is, with the bell:
+# F10 would end the program.
+kv_count_bells
+kv_keys F10
+kv_wait_until '[ "$(kv_bells)" -ge 1 ]' || kv_fail "a key on the shrunk screen rang no bell"
 kv_tmux resize-window -t kv -x 80 -y 25
 kv_wait_for "* * * MAIN MENU * * *"
 kv_expect_at 3 30 "* * * MAIN MENU * * *"
+[ -f "$KV_WORK/status" ] && kv_fail "the key typed on the shrunk screen was taken"
 
 echo "SIGTERM at the main menu ends with 143"
 kill -TERM "$(kv_pid)" || kv_fail "no program to signal"
