@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/program.h"
+#include "common/verse_table.h"
 #include "records/score_records.h"
 
 namespace verses {
