@@ -6,7 +6,6 @@
 
 #include "common/locations.h"
 #include "common/screen_routines.h"
-#include "console/dos/locks.h"
 #include "console/pc/console.h"
 #include "params/change_parameters.h"
 #include "params/word_search.h"
@@ -73,7 +72,7 @@ void MainMenu(RunState& run) {
   const common::Settings& settings = run.settings;
   const common::ProgramValues& program = run.program;
   console::SetLocation(common::kLocMainMenu);
-  console::dos::StartedSoundly();
+  run.menu_reached = true;
   BindFunctionKeys(run);
   console::Width(program.column_count);
   common::FunctionKeysOff();

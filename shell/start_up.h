@@ -15,6 +15,8 @@ struct RunState {
   common::VerseTable verse_table;
   common::MissLists miss_lists;
   records::ScoreSummary score_summary;
+  // The main menu was drawn: the run started soundly, and may remove the oldest backups.
+  bool menu_reached = false;
 };
 
 // Runs the start-up steps and then the main menu; ends only through EndProgram. The run's

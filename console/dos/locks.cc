@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 
 #include "console/dos/dos_names.h"
 #include "console/env/env.h"
@@ -74,14 +73,6 @@ std::string LockDriveOf(std::string_view name) {
   const std::string directory = DriveDirectory(drive);
   if (!IsDirectory(directory)) return "";
   return LockDirectory(directory, DriveDirectoryWords(drive));
-}
-
-void StartedSoundly() {
-  Machine& m = machine();
-  if (!m.at_sound_start) return;
-  const std::function<void()> action = std::move(m.at_sound_start);
-  m.at_sound_start = nullptr;
-  action();
 }
 
 }  // namespace console::dos

@@ -35,9 +35,4 @@ bool HoldsLock(const std::string& directory);
 // reports those when the name is used).
 std::string LockDriveOf(std::string_view name);
 
-// The program has started soundly: it reached its main menu, or a tool wrote what it was to.
-// What was to wait for that (machine().at_sound_start: removing the oldest backups) runs now,
-// once.
-void StartedSoundly();
-
 }  // namespace console::dos

@@ -148,9 +148,6 @@ class Machine {
     int handle = -1;
   };
   std::vector<HeldLock> locks;
-  // Runs once when the program has started soundly (see StartedSoundly); null when nothing is
-  // to run then.
-  std::function<void()> at_sound_start;
 
   // Failures.
   ErrorHandler error_handler;

@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/launcher/data_directory.h"
 #include "console/pc/keyboard.h"
 #include "datatools/check_data.h"
 #include "tests/datatools/tool_fixture.h"
@@ -24,22 +22,14 @@ using test_support::TextFileBytes;
 
 class BackupsTest : public test_support::ProgramTest {
  protected:
-  // A start as the launcher makes it: the lock, the backup, the leftovers cleared; then the
-  // program to its main menu and F10.
+  // A start as the launcher makes it (launcher/data_directory.h): the backup; then the program
+  // to its main menu and F10, and the oldest backups removed once the menu was reached.
   void Start(const std::string& backup_name, const std::string& date, int status = 0) {
     console::Headless& run = NewRun();
     SetDate(date);
-    std::ostringstream err;
-    std::optional<std::string> made;
-    ASSERT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &MakeBackup,
-                                                   &DataFileNames, backup_name, err, &made),
-              std::nullopt);
-    EXPECT_EQ(err.str(), "");
-    if (made) {
-      console::machine().at_sound_start = [made = *made] {
-        PruneBackups(console::TestEnv(), made);
-      };
-    }
+    std::string problem;
+    const std::optional<std::string> made = MakeBackup(console::TestEnv(), backup_name, &problem);
+    EXPECT_EQ(problem, "");
     // A start that fails ends on its settings, before the main menu.
     if (status == 0) {
       run.Type(test_support::kKeysToMenu).Press(console::FKey(10));
@@ -47,7 +37,7 @@ class BackupsTest : public test_support::ProgramTest {
       run.Type(test_support::kKeysToSettings);
     }
     EXPECT_EQ(RunProgram().status, status);
-    data().env().Restart();  // the process ends: its lock goes
+    if (this->run.menu_reached && made) PruneBackups(console::TestEnv(), *made);
   }
 
   // A backup as a run that started soundly leaves it: made, then the oldest removed.
@@ -214,12 +204,9 @@ TEST_F(BackupsTest, ADirectoryWithoutDataFilesGetsNone) {
 
 TEST_F(BackupsTest, AStartWhoseBackupFailsSaysSoAndGoesOn) {
   data().env().FailNext("mkdir", EROFS);
-  std::ostringstream err;
-  EXPECT_EQ(console::launcher::OpenDataDirectory(console::TestEnv(), true, &MakeBackup,
-                                                 &DataFileNames, "20260102-030405", err),
-            std::nullopt);
-  EXPECT_EQ(err.str(),
-            "kolvandra: no backup made: backups/20260102-030405: Read-only file system\n");
+  std::string problem;
+  EXPECT_EQ(MakeBackup(console::TestEnv(), "20260102-030405", &problem), std::nullopt);
+  EXPECT_EQ(problem, "backups/20260102-030405: Read-only file system");
   keys().Type(test_support::kKeysToMenu).Press(console::FKey(10));
   EXPECT_EQ(RunProgram().status, 0);
 }

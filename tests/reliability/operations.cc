@@ -12,12 +12,12 @@
 #include "common/verse_record.h"
 #include "console/dos/files.h"
 #include "console/dos/journal.h"
-#include "console/launcher/install.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
 #include "datatools/backups.h"
 #include "datatools/bible_tools.h"
 #include "datatools/import_verses.h"
+#include "launcher/install.h"
 #include "shell/start_up.h"
 #include "tests/datatools/fake_bibles.h"
 #include "tests/support/headless.h"
@@ -483,8 +483,8 @@ std::vector<Operation> MakeOperations() {
                                 const std::function<void()>& end) {
     std::string problem;
     begin();
-    const bool made = console::launcher::InstallDataDirectory(console::TestMemoryEnv(), target,
-                                                              share, 2026, 1, 2, &problem);
+    const bool made = launcher::InstallDataDirectory(console::TestMemoryEnv(), target, share, 2026,
+                                                     1, 2, &problem);
     end();
     Outcome outcome;
     outcome.status = made ? 0 : 1;
@@ -496,7 +496,7 @@ std::vector<Operation> MakeOperations() {
     env.SetProcessId(env.ProcessId() + 1);
     if (!env.Exists(target)) {
       std::string problem;
-      EXPECT_TRUE(console::launcher::InstallDataDirectory(env, target, share, 2026, 1, 2, &problem))
+      EXPECT_TRUE(launcher::InstallDataDirectory(env, target, share, 2026, 1, 2, &problem))
           << problem;
     }
     return NextStart(target, reviews);

@@ -1,4 +1,4 @@
-#include "console/launcher/launcher.h"
+#include "launcher/launcher.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,17 +14,29 @@
 #include "console/env/host.h"
 #include "console/env/posix_env.h"
 #include "console/env/user_home.h"
-#include "console/launcher/data_directory.h"
-#include "console/launcher/install.h"
-#include "console/launcher/launch_options.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
 #include "console/terminal/terminal.h"
+#include "datatools/backups.h"
+#include "datatools/bible_tools.h"
+#include "datatools/check_data.h"
+#include "datatools/export_verses.h"
+#include "datatools/import_verses.h"
+#include "launcher/data_directory.h"
+#include "launcher/install.h"
+#include "launcher/launch_options.h"
+#include "shell/start_up.h"
 
-namespace console::launcher {
+namespace launcher {
 namespace {
+
+namespace env = console::env;
+namespace terminal = console::terminal;
+using console::Machine;
+using console::ProgramEnd;
+using console::ReportLine;
 
 constexpr const char* kHelp =
     "\n"
@@ -120,7 +132,7 @@ bool HoldsSettings(env::Env& env, const std::string& directory) {
   std::vector<std::string> names;
   if (env.List(directory, names) != 0) return true;  // the program's own opening says why
   for (const std::string& name : names) {
-    if (AsciiUpper(name) == "PREVDATA") return true;
+    if (console::AsciiUpper(name) == "PREVDATA") return true;
   }
   return false;
 }
@@ -181,37 +193,69 @@ void PrepareMachine(Machine& m, const LaunchOptions& options, const std::string&
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", today.tm_mon + 1, today.tm_mday,
                 today.tm_year + 1900);
   m.date = date;
-  if (options.tool == DataTool::kNone) m.printer = MakePrinterSink(options.printer);
+  if (options.tool == DataTool::kNone) m.printer = console::MakePrinterSink(options.printer);
 }
 
-// The tool of the Bibles the options name, or none.
-BibleToolFunction BibleTool(const LaunchOptions& options, const DataTools& tools) {
-  switch (options.tool) {
-    case DataTool::kBibles:
-      return tools.bibles;
-    case DataTool::kLookup:
-      return tools.lookup;
-    case DataTool::kAdd:
-      return tools.add;
-    default:
-      return nullptr;
+// The data directory, as a run opens it: settled, locked, and for a run that writes recovered,
+// backed up and cleared (launcher/data_directory.h). The backup made, when one was, goes to
+// `made`, which removes the oldest ones once the run has started soundly.
+struct Opened {
+  std::string hint;  // said after the line of an end through the error handler
+  std::optional<std::string> made;
+};
+Step OpenDataDirectory(Machine& m, const LaunchOptions& options, const std::tm& today,
+                       const char* argv0, Opened& opened) {
+  env::Env& env = m.env;
+  std::string directory;
+  if (Step end = SettleDataDirectory(env, options, today, argv0, directory, opened.hint))
+    return end;
+  PrepareMachine(m, options, directory, today);
+  std::string refused = LockDataDirectory(Writes(options));
+  if (refused.empty() && options.tool == DataTool::kNone) terminal::Terminal::Usable(&refused);
+  if (!refused.empty()) {
+    ReportLine(std::cerr, refused);
+    return 1;
   }
+  if (!Writes(options)) return std::nullopt;
+  return PrepareToWrite(env, BackupName(today), std::cerr, &opened.made);
 }
 
-// Runs a data tool without the screen; what it writes on standard output must reach it. A tool
-// that wrote what it was to has started soundly.
-int RunDataTool(env::Env& env, const LaunchOptions& options, const DataTools& tools,
-                const OpenDirectory& open) {
-  const ToolFunction tool = options.tool == DataTool::kExport   ? tools.export_verses
-                            : options.tool == DataTool::kImport ? tools.import_verses
-                                                                : tools.check;
-  const BibleToolFunction bible_tool = BibleTool(options, tools);
+// A run that wrote what it was to, or reached its main menu, started soundly: only then go the
+// oldest backups, so that failed starts never push good ones out.
+void StartedSoundly(env::Env& env, const Opened& opened) {
+  if (opened.made) datatools::PruneBackups(env, *opened.made);
+}
+
+// Runs a data tool without the screen; what it writes on standard output must reach it.
+int RunDataTool(Machine& m, const LaunchOptions& options, const std::tm& today, const char* argv0) {
+  Opened opened;
+  const datatools::OpenDirectory open = [&]() -> Step {
+    return OpenDataDirectory(m, options, today, argv0, opened);
+  };
   int status = 1;
   try {
-    status = bible_tool != nullptr
-                 ? bible_tool(options.reference, options.topic, open, std::cout, std::cerr)
-                 : tool(env, options.tool_file, std::cin, std::cout, std::cerr);
-    if (status == 0) dos::StartedSoundly();
+    switch (options.tool) {
+      case DataTool::kBibles:
+        status =
+            datatools::ListBibles(options.reference, options.topic, open, std::cout, std::cerr);
+        break;
+      case DataTool::kLookup:
+        status = datatools::LookUpReference(options.reference, options.topic, open, std::cout,
+                                            std::cerr);
+        break;
+      case DataTool::kAdd:
+        status =
+            datatools::AddByReference(options.reference, options.topic, open, std::cout, std::cerr);
+        break;
+      default:
+        if (Step end = open()) return *end;
+        const auto tool = options.tool == DataTool::kExport   ? &datatools::ExportVerses
+                          : options.tool == DataTool::kImport ? &datatools::ImportVerses
+                                                              : &datatools::CheckData;
+        status = tool(m.env, options.tool_file, std::cin, std::cout, std::cerr);
+        break;
+    }
+    if (status == 0) StartedSoundly(m.env, opened);
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
     status = end.status;
@@ -224,15 +268,15 @@ int RunDataTool(env::Env& env, const LaunchOptions& options, const DataTools& to
 
 // Runs the program on the terminal until it ends; the terminal is restored whatever the way out.
 // `hint`, when there is one, is added to the line of an end through the error handler.
-int RunOnTerminal(Machine& m, terminal::Terminal& terminal, void (*program)(),
-                  const std::string& hint) {
+int RunOnTerminal(Machine& m, terminal::Terminal& terminal, const Opened& opened) {
   m.backend = &terminal;
+  shell::RunState run;
   int status = 0;
   try {
-    program();
+    shell::StartUp(run);
   } catch (ProgramEnd& end) {
     terminal.Restore();
-    if (end.status == 1 && !hint.empty()) end.message += "; " + hint;
+    if (end.status == 1 && !opened.hint.empty()) end.message += "; " + opened.hint;
     ReportEnd(end);
     status = end.status;
   } catch (const std::exception& exception) {
@@ -242,6 +286,7 @@ int RunOnTerminal(Machine& m, terminal::Terminal& terminal, void (*program)(),
   }
   terminal.Restore();
   m.backend = nullptr;
+  if (run.menu_reached) StartedSoundly(m.env, opened);
   return status;
 }
 
@@ -266,40 +311,21 @@ int FinishPrinter(Machine& m, int status) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools) {
+int RunProgram(int argc, char** argv) {
   LaunchOptions options;
   if (Step end = ReadCommandLine(argc, argv, options)) return *end;
+  const char* argv0 = argc > 0 ? argv[0] : nullptr;
 
   const std::tm today = env::LocalTimeNow();
 
   env::PosixEnv env;
   Machine m(env);
   m.MakeCurrent();
-  std::string hint;
-  const OpenDirectory open = [&]() -> Step {
-    std::string directory;
-    if (Step end =
-            SettleDataDirectory(env, options, today, argc > 0 ? argv[0] : nullptr, directory, hint))
-      return end;
-    PrepareMachine(m, options, directory, today);
-    std::optional<std::string> backup_made;
-    if (Step end = OpenDataDirectory(
-            env, Writes(options), tools.backup, tools.own_files, BackupName(today), std::cerr,
-            &backup_made, options.tool == DataTool::kNone ? &terminal::Terminal::Usable : nullptr))
-      return end;
-    if (backup_made) {
-      m.at_sound_start = [&env, prune = tools.prune_backups, made = *backup_made] {
-        prune(env, made);
-      };
-    }
-    return std::nullopt;
-  };
-  tools.choose_bible(options.bible);
-  // The tools of the Bibles open the data directory themselves, if at all.
-  if (BibleTool(options, tools) != nullptr) return RunDataTool(env, options, tools, open);
-  if (Step end = open()) return *end;
-  if (options.tool != DataTool::kNone) return RunDataTool(env, options, tools, open);
+  datatools::ChooseBible(options.bible);
+  if (options.tool != DataTool::kNone) return RunDataTool(m, options, today, argv0);
 
+  Opened opened;
+  if (Step end = OpenDataDirectory(m, options, today, argv0, opened)) return *end;
   // Before the terminal opens, so that curses leaves these signals to us.
   terminal::InstallSignalHandlers();
   std::string problem;
@@ -312,7 +338,7 @@ int RunProgram(int argc, char** argv, void (*program)(), const DataTools& tools)
                     (options.display == Display::kAuto &&
                      (env::Variable("NO_COLOR").has_value() || terminal->Colours() < 8));
   m.equipment_byte = mono ? 0x30 : 0x00;
-  return FinishPrinter(m, RunOnTerminal(m, *terminal, program, hint));
+  return FinishPrinter(m, RunOnTerminal(m, *terminal, opened));
 }
 
-}  // namespace console::launcher
+}  // namespace launcher

@@ -1,12 +1,12 @@
-#include "console/launcher/launch_options.h"
-
-#include <getopt.h>
+#include "launcher/launch_options.h"
 
 #include <string>
 
+#include "console/env/command_line.h"
 #include "console/pc/cp437.h"
 
-namespace console::launcher {
+namespace launcher {
+
 namespace {
 
 // The options, as getopt_long reads them: GNU's conventions (--dir DIR and --dir=DIR, a long
@@ -28,32 +28,21 @@ enum OptionCode : int {
   kOptionHelp,
   kOptionVersion,
 };
-// "+": the options end at the first word that is none, whatever POSIXLY_CORRECT says; ":": a
-// missing value is told apart.
-constexpr const char* kShortOptions = "+:h";
-constexpr option kLongOptions[] = {
-    {"dir", required_argument, nullptr, kOptionDir},
-    {"printer", required_argument, nullptr, kOptionPrinter},
-    {"mono", no_argument, nullptr, kOptionMono},
-    {"color", no_argument, nullptr, kOptionColor},
-    {"colour", no_argument, nullptr, kOptionColor},
-    {"export", required_argument, nullptr, kOptionExport},
-    {"import", required_argument, nullptr, kOptionImport},
-    {"check", no_argument, nullptr, kOptionCheck},
-    {"bibles", no_argument, nullptr, kOptionBibles},
-    {"lookup", required_argument, nullptr, kOptionLookup},
-    {"add", required_argument, nullptr, kOptionAdd},
-    {"topic", required_argument, nullptr, kOptionTopic},
-    {"bible", required_argument, nullptr, kOptionBible},
-    {"help", no_argument, nullptr, kOptionHelp},
-    {"version", no_argument, nullptr, kOptionVersion},
-    {nullptr, 0, nullptr, 0},
+constexpr console::env::LongOption kLongOptions[] = {
+    {"dir", true, kOptionDir},          {"printer", true, kOptionPrinter},
+    {"mono", false, kOptionMono},       {"color", false, kOptionColor},
+    {"colour", false, kOptionColor},    {"export", true, kOptionExport},
+    {"import", true, kOptionImport},    {"check", false, kOptionCheck},
+    {"bibles", false, kOptionBibles},   {"lookup", true, kOptionLookup},
+    {"add", true, kOptionAdd},          {"topic", true, kOptionTopic},
+    {"bible", true, kOptionBible},      {"help", false, kOptionHelp},
+    {"version", false, kOptionVersion},
 };
 
 // "--dir" for kOptionDir: the option's full name; "-x" for a character.
 std::string FlagOf(int code) {
-  for (const option& o : kLongOptions) {
-    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+  for (const console::env::LongOption& o : kLongOptions) {
+    if (o.code == code) return std::string("--") + o.name;
   }
   return std::string("-") + static_cast<char>(code);
 }
@@ -66,8 +55,8 @@ std::string Unrecognised(int code, std::string_view word) {
   if (code != 0) return "unknown argument '" + FlagOf(code) + "'";
   const std::string_view name = word.substr(2, word.find('=') - 2);
   std::string matches;
-  for (const option& o : kLongOptions) {
-    if (o.name != nullptr && std::string_view(o.name).starts_with(name))
+  for (const console::env::LongOption& o : kLongOptions) {
+    if (std::string_view(o.name).starts_with(name))
       matches += (matches.empty() ? "--" : ", --") + std::string(o.name);
   }
   if (!matches.empty()) return "'--" + std::string(name) + "' is ambiguous: " + matches;
@@ -76,7 +65,7 @@ std::string Unrecognised(int code, std::string_view word) {
 
 // "mono", "color" or "colour", in any case.
 std::optional<Display> DisplayNamed(std::string_view name) {
-  const std::string lower = AsciiLower(name);
+  const std::string lower = console::AsciiLower(name);
   if (lower == "mono") return Display::kMono;
   if (lower == "color" || lower == "colour") return Display::kColor;
   return std::nullopt;
@@ -130,27 +119,20 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
   std::optional<std::string> topic, bible;
   std::string tool_flag;  // the data tool's flag, for the messages
 
-  // getopt_long takes the words as C strings, after the program's name: copies.
-  std::vector<std::string> words = {"kolvandra"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
-  optind = 0;  // a fresh parse
-  opterr = 0;  // the errors are ours to say
-
-  for (int code; options.error.empty() && (code = getopt_long(argc, argv.data(), kShortOptions,
-                                                              kLongOptions, nullptr)) != -1;) {
-    const std::string value = optarg != nullptr ? optarg : "";
+  const console::env::CommandLine line = console::env::ReadCommandLine(args, kLongOptions, "h");
+  for (const console::env::OptionFound& found : line.found) {
+    if (!options.error.empty()) break;
+    if (found.kind == console::env::OptionFound::Kind::kNeedsValue) {
+      options.error = FlagOf(found.code) + " needs a value";
+      break;
+    }
+    if (found.kind == console::env::OptionFound::Kind::kNotTaken) {
+      options.error = Unrecognised(found.code, found.word);
+      break;
+    }
+    const int code = found.code;
+    const std::string& value = found.value;
     switch (code) {
-      case ':':
-        options.error = FlagOf(optopt) + " needs a value";
-        break;
-      case '?':
-        options.error = Unrecognised(optopt, argv[optind - 1]);
-        break;
       case kOptionDir:
         dir = value;
         if (value.empty()) options.error = "--dir needs a directory";
@@ -211,8 +193,8 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
   }
   if (!options.error.empty()) return options;
   // The program takes no operands, after "--" neither.
-  if (optind < argc) {
-    options.error = "unknown argument '" + words[static_cast<std::size_t>(optind)] + "'";
+  if (!line.operands.empty()) {
+    options.error = "unknown argument '" + line.operands.front() + "'";
     return options;
   }
   if (!tool_flag.empty() && (display || printer)) {
@@ -247,4 +229,4 @@ DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
   return {*base + "/kolvandra", true};
 }
 
-}  // namespace console::launcher
+}  // namespace launcher

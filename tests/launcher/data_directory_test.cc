@@ -1,12 +1,13 @@
 // The data directory as a run opens it: the lock that keeps a second copy off it, the backup
 // before anything is written, the leftovers cleared after it; and the standard-error line that
 // shows every byte read from a file as visible text.
-#include "console/launcher/data_directory.h"
+#include "launcher/data_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@
 #include "tests/support/headless.h"
 #include "tests/support/program_fixture.h"
 
-namespace console::launcher {
+namespace launcher {
 namespace {
+
+using namespace console;  // machine(), env::, dos:: as the console's own tests name them
 
 class DataDirectoryTest : public ::testing::Test {
  protected:
@@ -112,46 +115,41 @@ TEST_F(DataDirectoryTest, AReadingRunTakesASharedLockAndMakesNoFile) {
             "the data directory /data is in use by process 4711");
 }
 
-// The steps the test's backup saw.
-std::vector<std::string> backup_saw;
-
-std::optional<std::string> RecordingBackup(env::Env& /*env*/, const std::string& name,
-                                           std::string* /*problem*/) {
-  env::MemoryEnv& env = TestMemoryEnv();
-  backup_saw.push_back(name);
-  backup_saw.push_back(env.Exists("/data/.kolvandra.lock") ? "locked" : "unlocked");
-  backup_saw.push_back(env.Exists("/data/.kolvandra-tmp-PREVDATA.77.1") ? "leftover there"
-                                                                        : "leftover cleared");
-  return name;
+// A run opening the data directory as the launcher does: the lock, then for a run that writes
+// the recovery, the backup and the leftovers cleared; the exit status when it must end there.
+std::optional<int> Open(bool writes, std::ostream& err) {
+  if (const std::string refused = LockDataDirectory(writes); !refused.empty()) {
+    ReportLine(err, refused);
+    return 1;
+  }
+  if (!writes) return std::nullopt;
+  return PrepareToWrite(TestEnv(), "20260102-030405", err);
 }
 
-std::optional<std::string> FailingBackup(env::Env& /*env*/, const std::string& /*name*/,
-                                         std::string* problem) {
-  *problem = "backups: No space left on device";
-  return std::nullopt;
+// The number of the first call on `path` (or below it) of operation `op`, 0 when there is none.
+std::size_t FirstCall(const std::string& op, const std::string& path) {
+  const auto& calls = TestMemoryEnv().Calls();
+  for (std::size_t n = 0; n < calls.size(); ++n) {
+    if (calls[n].op == op && calls[n].path.starts_with(path)) return n + 1;
+  }
+  return 0;
 }
 
 TEST_F(DataDirectoryTest, TheBackupComesAfterTheLockAndBeforeAnythingIsCleared) {
+  data_.Write("MONTHCUR", ".5\r\n\x1A");
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
-  backup_saw.clear();
+  env().ResetCalls();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, nullptr,
-                              "20260102-030405", err),
-            std::nullopt);
-  EXPECT_EQ(backup_saw, (std::vector<std::string>{"20260102-030405", "locked", "leftover there"}));
+  EXPECT_EQ(Open(true, err), std::nullopt);
+  const std::size_t lock = FirstCall("lock", "/data/.kolvandra.lock");
+  const std::size_t backup = FirstCall("mkdir", "/data/backups");
+  const std::size_t cleared = FirstCall("remove", "/data/.kolvandra-tmp-PREVDATA.77.1");
+  EXPECT_TRUE(lock > 0 && lock < backup && backup < cleared)
+      << lock << " " << backup << " " << cleared;
+  EXPECT_EQ(env().Get("/data/backups/20260102-030405/MONTHCUR"), ".5\r\n\x1A");
   EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
   EXPECT_EQ(err.str(), "");
 }
-
-std::optional<std::string> BackupSeeingTheMonthFile(env::Env& /*env*/, const std::string& name,
-                                                    std::string* /*problem*/) {
-  env::MemoryEnv& env = TestMemoryEnv();
-  backup_saw.push_back(env.Exists("/data/.kolvandra-journal") ? "journal there" : "journal gone");
-  backup_saw.push_back(env.Get("/data/MONTHCUR").value_or("missing"));
-  return name;
-}
-
-std::vector<std::string> MonthFile() { return {"MONTHCUR"}; }
 
 // An append that a power loss left in the journal (it reached the disk; the journal's removal did
 // not) is undone by the next run that writes, once it holds the lock and before its backup.
@@ -174,16 +172,13 @@ TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
   env().Restart();
   ASSERT_TRUE(env().Exists("/data/.kolvandra-journal"));
 
-  backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), false, &BackupSeeingTheMonthFile, &MonthFile,
-                              "20260102-030405", err),
-            std::nullopt);
+  EXPECT_EQ(Open(false, err), std::nullopt);
   EXPECT_TRUE(env().Exists("/data/.kolvandra-journal")) << "a reading tool changes nothing";
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &BackupSeeingTheMonthFile, &MonthFile,
-                              "20260102-030405", err),
-            std::nullopt);
-  EXPECT_EQ(backup_saw, (std::vector<std::string>{"journal gone", ".5\r\n\x1A"}));
+  machine().locks.clear();
+  EXPECT_EQ(Open(true, err), std::nullopt);
+  EXPECT_FALSE(env().Exists("/data/.kolvandra-journal"));
+  EXPECT_EQ(env().Get("/data/backups/20260102-030405/MONTHCUR"), ".5\r\n\x1A");
   EXPECT_EQ(err.str(), "");
 }
 
@@ -193,60 +188,51 @@ TEST_F(DataDirectoryTest, LeftoversAreClearedOnlyInDirectoriesTheRunLocked) {
   machine().drive_directories[2] = "/shared-c";
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, nullptr,
-                              "20260102-030405", err),
-            std::nullopt);
+  EXPECT_EQ(Open(true, err), std::nullopt);
   EXPECT_FALSE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
   EXPECT_TRUE(env().Exists("/shared-c/.kolvandra-tmp-BACKREVW.DTA.77.1"));
 }
 
 TEST_F(DataDirectoryTest, AReadingToolMakesNoBackupAndClearsNothing) {
+  data_.Write("MONTHCUR", ".5\r\n\x1A");
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
-  backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), false, &RecordingBackup, nullptr,
-                              "20260102-030405", err),
-            std::nullopt);
-  EXPECT_TRUE(backup_saw.empty());
+  EXPECT_EQ(Open(false, err), std::nullopt);
+  EXPECT_FALSE(env().Exists("/data/backups"));
   EXPECT_TRUE(env().Exists("/data/.kolvandra-tmp-PREVDATA.77.1"));
   EXPECT_FALSE(env().Exists("/data/.kolvandra.lock"));
 }
 
 TEST_F(DataDirectoryTest, AFailedBackupIsSaidAndTheRunGoesOn) {
+  data_.Write("MONTHCUR", ".5\r\n\x1A");
+  env().FailNext("mkdir", ENOSPC);
   std::ostringstream err;
-  EXPECT_EQ(
-      OpenDataDirectory(console::TestEnv(), true, &FailingBackup, nullptr, "20260102-030405", err),
-      std::nullopt);
-  EXPECT_EQ(err.str(), "kolvandra: no backup made: backups: No space left on device\n");
+  EXPECT_EQ(Open(true, err), std::nullopt);
+  EXPECT_EQ(err.str(),
+            "kolvandra: no backup made: backups/20260102-030405: No space left on device\n");
 }
 
 TEST_F(DataDirectoryTest, ADirectoryInUseEndsTheRunBeforeTheBackup) {
+  data_.Write("MONTHCUR", ".5\r\n\x1A");
   env().HoldLock("/data/.kolvandra.lock", 4711);
-  backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, nullptr,
-                              "20260102-030405", err),
-            1);
+  EXPECT_EQ(Open(true, err), 1);
   EXPECT_EQ(err.str(), "kolvandra: the data directory /data is in use by process 4711\n");
-  EXPECT_TRUE(backup_saw.empty());
+  EXPECT_FALSE(env().Exists("/data/backups"));
 }
 
-std::vector<std::string> BackReviewOnB() { return {"PREVDATA", "b:backrevw.dta"}; }
-
 TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
+  data_.Write("PREVDATA", "\"2026\",\"01\",\"01\",1,\"b:backrevw.dta\",5,14,11,15,1\r\n\x1A");
   // Two data directories share drive B: a copy on the other one holds it.
   env().MakeDirectories("/shared-b");
   machine().drive_directories[1] = "/shared-b";
   env().Put("/shared-b/.kolvandra.lock", "");
   env().HoldLock("/shared-b/.kolvandra.lock", 4711);
-  backup_saw.clear();
   std::ostringstream err;
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, &BackReviewOnB,
-                              "20260102-030405", err),
-            1);
+  EXPECT_EQ(Open(true, err), 1);
   EXPECT_EQ(err.str(),
             "kolvandra: the directory of drive B: /shared-b is in use by process 4711\n");
-  EXPECT_TRUE(backup_saw.empty());
+  EXPECT_FALSE(env().Exists("/data/backups"));
 
   // Free, it is locked with the data directory, each in a lock file of its own.
   env().HoldLock("/shared-b/.kolvandra.lock", 0);
@@ -254,9 +240,7 @@ TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
   machine().data_directory = data_.path();
   machine().drive_directories[1] = "/shared-b";
   std::ostringstream again;
-  EXPECT_EQ(OpenDataDirectory(console::TestEnv(), true, &RecordingBackup, &BackReviewOnB,
-                              "20260102-030405", again),
-            std::nullopt);
+  EXPECT_EQ(Open(true, again), std::nullopt);
   EXPECT_EQ(machine().locks.size(), 2u);
   env().SetProcessId(4711);
   std::string holder;
@@ -299,4 +283,4 @@ TEST(StandardErrorLine, EveryByteFromAFileIsVisibleText) {
 }
 
 }  // namespace
-}  // namespace console::launcher
+}  // namespace launcher

@@ -1,6 +1,6 @@
 // The data files installed with the program: where an installed binary finds them, whatever the
 // prefix, and the first run's data directory made from them.
-#include "console/launcher/install.h"
+#include "launcher/install.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,10 @@
 
 #include "console/env/memory_env.h"
 
-namespace console::launcher {
+namespace launcher {
 namespace {
+
+using namespace console;  // machine(), env::, dos:: as the console's own tests name them
 
 constexpr const char* kPrevdata = "\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a";
 
@@ -209,4 +211,4 @@ TEST(InstalledData, FirstRunFailures) {
 }
 
 }  // namespace
-}  // namespace console::launcher
+}  // namespace launcher

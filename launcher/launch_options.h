@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console::launcher {
+namespace launcher {
 
 inline constexpr const char* kUsage =
     "usage: kolvandra [--dir DIR] [--mono | --color] [--printer PATH | --printer '|COMMAND']\n"
@@ -61,4 +61,4 @@ DataDirectoryChoice ChooseDataDirectory(const std::optional<std::string>& dir,
                                         bool current_has_prevdata, const Environment& environment,
                                         const PasswordHome& password_home);
 
-}  // namespace console::launcher
+}  // namespace launcher

@@ -1,13 +1,15 @@
-#include "console/launcher/install.h"
+#include "launcher/install.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
-#include "console/launcher/data_directory.h"
+#include "console/dos/locks.h"
 
-namespace console::launcher {
+namespace launcher {
+
+namespace env = console::env;
 namespace {
 
 constexpr std::string_view kInstallPrefix = ".kolvandra-new-";
@@ -73,7 +75,7 @@ bool IsNewDataDirectory(env::Env& env, const std::string& directory) {
   std::vector<std::string> names;
   if (env.List(directory, names) != 0) return false;
   for (const std::string& name : names) {
-    if (name != dos::kLockFileName) return false;
+    if (name != console::dos::kLockFileName) return false;
   }
   return true;
 }
@@ -132,7 +134,7 @@ bool InstallDataDirectory(env::Env& env, const std::string& named, const std::st
     const auto replace = [&] { return env.Rename(temporary, target) == 0; };
     if (replace() ||
         (IsNewDataDirectory(env, target) &&
-         env.Remove(target + "/" + std::string(dos::kLockFileName)) == 0 && replace())) {
+         env.Remove(target + "/" + std::string(console::dos::kLockFileName)) == 0 && replace())) {
       env.SyncDirectory(parent);
       return true;
     }
@@ -166,4 +168,4 @@ std::string WithLastRunDate(std::string_view prevdata, int year, int month, int 
   return head + std::string(prevdata.substr(pos));
 }
 
-}  // namespace console::launcher
+}  // namespace launcher

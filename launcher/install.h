@@ -5,17 +5,17 @@
 
 #include "console/env/env.h"
 
-namespace console::launcher {
+namespace launcher {
 
 // Where the data files installed with the program are: <exe dir>/../share/kolvandra, then the
 // configured share directory, then <exe dir>/data (the build tree); the first of them that holds
 // PREVDATA, or "" when none does. `executable` is the program's own path.
-std::string InstalledDataDirectory(env::Env& env, const std::string& executable,
+std::string InstalledDataDirectory(console::env::Env& env, const std::string& executable,
                                    const std::string& configured);
 
 // Whether `directory` is one a first run makes: it does not exist, or it is an empty directory
 // (a lock file left by an earlier run on it aside).
-bool IsNewDataDirectory(env::Env& env, const std::string& directory);
+bool IsNewDataDirectory(console::env::Env& env, const std::string& directory);
 
 // Makes the data directory `named` (where it leads, when it is a symbolic link) on the first run,
 // from the installed files in `source`: filled in a hidden sibling directory that is renamed into
@@ -23,12 +23,13 @@ bool IsNewDataDirectory(env::Env& env, const std::string& directory);
 // leftovers of one are cleared here). Its PREVDATA carries the given date as the last run, so the
 // first start offers no zero scores for missed days. False, with `problem` saying why, when it
 // cannot be made; another first run that made it meanwhile is not a problem.
-bool InstallDataDirectory(env::Env& env, const std::string& named, const std::string& source,
-                          int year, int month, int day, std::string* problem);
+bool InstallDataDirectory(console::env::Env& env, const std::string& named,
+                          const std::string& source, int year, int month, int day,
+                          std::string* problem);
 
 // PREVDATA's bytes with its first three items (year, month, day of the last run) replaced by the
 // given ones, as quoted texts, everything after them kept byte for byte. Unchanged when the
 // file does not start with three items.
 std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day);
 
-}  // namespace console::launcher
+}  // namespace launcher

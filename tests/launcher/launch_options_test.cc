@@ -1,13 +1,15 @@
-#include "console/launcher/launch_options.h"
+#include "launcher/launch_options.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "console/launcher/install.h"
+#include "launcher/install.h"
 
-namespace console::launcher {
+namespace launcher {
 namespace {
+
+using namespace console;  // machine(), env::, dos:: as the console's own tests name them
 
 struct FakeEnvironment {
   std::map<std::string, std::string> vars;
@@ -265,4 +267,4 @@ TEST(LaunchOptions, TheToolsOfTheBibles) {
 }
 
 }  // namespace
-}  // namespace console::launcher
+}  // namespace launcher
