@@ -1,6 +1,7 @@
 #include "common/settings.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "common/locations.h"
 #include "common/program.h"
@@ -104,6 +105,28 @@ void RotateBackReview(Settings& settings, ProgramValues& program) {
       program.back_review_last - settings.back_review_start <= settings.back_review_count - 3)
     settings.back_review_start = 1;
   program.back_review_next_start = settings.back_review_start + settings.back_review_count;
+}
+
+std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day) {
+  // Skip three items: each a quoted text or the bytes up to the next comma.
+  std::size_t pos = 0;
+  for (int item = 0; item < 3; ++item) {
+    if (pos < prevdata.size() && prevdata[pos] == '"') {
+      std::size_t close = prevdata.find('"', pos + 1);
+      if (close == std::string_view::npos) return std::string(prevdata);
+      pos = close + 1;
+    } else {
+      pos = prevdata.find_first_of(",\r\n", pos);
+      if (pos == std::string_view::npos) return std::string(prevdata);
+    }
+    if (item < 2) {
+      if (pos >= prevdata.size() || prevdata[pos] != ',') return std::string(prevdata);
+      ++pos;
+    }
+  }
+  char head[32];
+  std::snprintf(head, sizeof head, "\"%04d\",\"%02d\",\"%02d\"", year, month, day);
+  return head + std::string(prevdata.substr(pos));
 }
 
 }  // namespace common

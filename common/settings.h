@@ -54,6 +54,11 @@ void ReadSettings(Settings& settings);
 // Replaces PREVDATA with working_year, today_month, today_day, back_review_next_start and the
 // other six fields of `settings`.
 void WriteSettings(const Settings& settings, const ProgramValues& program);
+// PREVDATA's bytes with its first three items (year, month, day of the last run) replaced by the
+// given ones, as quoted texts, everything after them kept byte for byte: a first run's PREVDATA.
+// Unchanged when the file does not start with three items.
+std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day);
+
 // Today's back review start (back to 1 near the end of the file, or below its first record) and
 // the start for the next run.
 void RotateBackReview(Settings& settings, ProgramValues& program);

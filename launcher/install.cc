@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/settings.h"
 #include "console/dos/locks.h"
 
 namespace launcher {
@@ -16,7 +17,8 @@ constexpr std::string_view kInstallPrefix = ".kolvandra-new-";
 
 bool HoldsPrevdata(env::Env& env, const std::string& directory) {
   env::FileInfo info;
-  return env.Stat(directory + "/PREVDATA", info) == 0 && info.kind == env::FileKind::kRegular;
+  return env.Stat(directory + "/" + std::string(common::kSettingsFile), info) == 0 &&
+         info.kind == env::FileKind::kRegular;
 }
 
 int WriteWhole(env::Env& env, const std::string& path, std::string_view bytes) {
@@ -94,7 +96,9 @@ bool InstallDataDirectory(env::Env& env, const std::string& named, const std::st
                           int year, int month, int day, std::string* problem) {
   const std::string target = WhereLinkLeads(env, named);
   env::FileInfo prevdata;
-  const int looked = source.empty() ? ENOENT : env.Stat(source + "/PREVDATA", prevdata);
+  const int looked = source.empty()
+                         ? ENOENT
+                         : env.Stat(source + "/" + std::string(common::kSettingsFile), prevdata);
   if (looked != 0 && looked != ENOENT) {
     *problem = "the data files installed with the program cannot be read in " + source + ": " +
                env.ErrorText(looked);
@@ -124,7 +128,8 @@ bool InstallDataDirectory(env::Env& env, const std::string& named, const std::st
     if (!ok || info.kind != env::FileKind::kRegular) continue;
     std::string bytes;
     ok = ReadWholeFile(env, source + "/" + name, bytes) == 0;
-    if (ok && name == "PREVDATA") bytes = WithLastRunDate(bytes, year, month, day);
+    if (ok && name == common::kSettingsFile)
+      bytes = common::WithLastRunDate(bytes, year, month, day);
     ok = ok && WriteWhole(env, temporary + "/" + name, bytes) == 0;
   }
   ok = ok && env.SyncDirectory(temporary) == 0;
@@ -144,28 +149,6 @@ bool InstallDataDirectory(env::Env& env, const std::string& named, const std::st
   RemoveTree(env, parent, temporary.substr(parent.size() + 1));
   if (!ok) *problem = "cannot fill the data directory " + target;
   return ok;
-}
-
-std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day) {
-  // Skip three items: each a quoted text or the bytes up to the next comma.
-  std::size_t pos = 0;
-  for (int item = 0; item < 3; ++item) {
-    if (pos < prevdata.size() && prevdata[pos] == '"') {
-      std::size_t close = prevdata.find('"', pos + 1);
-      if (close == std::string_view::npos) return std::string(prevdata);
-      pos = close + 1;
-    } else {
-      pos = prevdata.find_first_of(",\r\n", pos);
-      if (pos == std::string_view::npos) return std::string(prevdata);
-    }
-    if (item < 2) {
-      if (pos >= prevdata.size() || prevdata[pos] != ',') return std::string(prevdata);
-      ++pos;
-    }
-  }
-  char head[32];
-  std::snprintf(head, sizeof head, "\"%04d\",\"%02d\",\"%02d\"", year, month, day);
-  return head + std::string(prevdata.substr(pos));
 }
 
 }  // namespace launcher

@@ -27,9 +27,4 @@ bool InstallDataDirectory(console::env::Env& env, const std::string& named,
                           const std::string& source, int year, int month, int day,
                           std::string* problem);
 
-// PREVDATA's bytes with its first three items (year, month, day of the last run) replaced by the
-// given ones, as quoted texts, everything after them kept byte for byte. Unchanged when the
-// file does not start with three items.
-std::string WithLastRunDate(std::string_view prevdata, int year, int month, int day);
-
 }  // namespace launcher

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/settings.h"
 #include "console/env/host.h"
 #include "console/env/posix_env.h"
 #include "console/env/user_home.h"
@@ -132,7 +133,7 @@ bool HoldsSettings(env::Env& env, const std::string& directory) {
   std::vector<std::string> names;
   if (env.List(directory, names) != 0) return true;  // the program's own opening says why
   for (const std::string& name : names) {
-    if (console::AsciiUpper(name) == "PREVDATA") return true;
+    if (console::AsciiUpper(name) == common::kSettingsFile) return true;
   }
   return false;
 }
@@ -143,7 +144,8 @@ bool HoldsSettings(env::Env& env, const std::string& directory) {
 Step SettleDataDirectory(env::Env& env, const LaunchOptions& options, const std::tm& today,
                          const char* argv0, std::string& directory, std::string& hint) {
   env::FileInfo info;
-  const bool here = env.Stat("PREVDATA", info) == 0 && info.kind == env::FileKind::kRegular;
+  const bool here = env.Stat(std::string(common::kSettingsFile), info) == 0 &&
+                    info.kind == env::FileKind::kRegular;
   const DataDirectoryChoice choice =
       ChooseDataDirectory(options.dir, here, env::Variable, &env::PasswordHomeDirectory);
   if (choice.path.empty()) {

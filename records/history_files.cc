@@ -75,10 +75,10 @@ float LoadHistory(int location, std::string_view name, int limit) {
 }  // namespace
 
 void LoadScoreSummary(ScoreSummary& score_summary) {
-  score_summary.year_current = LoadHistory(common::kLocLoadYearCur, kYearCurrent, 12);
-  score_summary.year_back = LoadHistory(common::kLocLoadYearBak, kYearBack, 12);
-  score_summary.month_current = LoadHistory(common::kLocLoadMonthCur, kMonthCurrent, 100);
-  score_summary.month_back = LoadHistory(common::kLocLoadMonthBak, kMonthBack, 100);
+  score_summary.year_current = LoadHistory(common::kLocLoadYearCur, kYearCurrent, kYearEntries);
+  score_summary.year_back = LoadHistory(common::kLocLoadYearBak, kYearBack, kYearEntries);
+  score_summary.month_current = LoadHistory(common::kLocLoadMonthCur, kMonthCurrent, kMonthEntries);
+  score_summary.month_back = LoadHistory(common::kLocLoadMonthBak, kMonthBack, kMonthEntries);
 }
 
 }  // namespace records

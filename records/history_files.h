@@ -12,6 +12,10 @@ inline constexpr std::string_view kMonthCurrent = "MONTHCUR";
 inline constexpr std::string_view kMonthBack = "MONTHBAK";
 inline constexpr std::string_view kYearCurrent = "YEARCUR";
 inline constexpr std::string_view kYearBack = "YEARBAK";
+// The entries of a month file and of a year file that its average is taken from: a month's
+// days at most, and a year's months, with room to spare.
+inline constexpr int kMonthEntries = 100;
+inline constexpr int kYearEntries = 12;
 
 // What one line of a history file holds. A score is one number from 0 to 1 with blanks and tabs
 // around it; anything else was never written by the program.

@@ -42,7 +42,7 @@ void RecordReviewResult(const ReviewResult& result, const common::ProgramValues&
   AppendScore(month_file, score);
 
   console::SetLocation(common::kLocReadScoreFile);
-  month_score = ReadScoreFile(month_file, 100);
+  month_score = ReadScoreFile(month_file, kMonthEntries);
 
   // The month's average reaches the year file before the month file goes, so that a failure
   // between the two can never lose the month; with the year file's deletion at the year's end
@@ -59,7 +59,7 @@ void RecordReviewResult(const ReviewResult& result, const common::ProgramValues&
   console::SetLocation(common::kLocCreateYear);
   CreateIfMissing(year_file);
   console::SetLocation(common::kLocReadYearAfterFold);
-  year_score = ReadScoreFile(year_file, 12);
+  year_score = ReadScoreFile(year_file, kYearEntries);
 
   // The averages in memory keep the values read before the deletions: the profile goes on
   // showing the finished month and year for the rest of the run.

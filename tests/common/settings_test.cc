@@ -137,5 +137,17 @@ TEST_F(SettingsTest, BackReviewFileOnADriveIsMeasuredThere) {
   EXPECT_EQ(program.back_review_last, 9);
 }
 
+TEST(WithLastRunDate, AFirstRunsPrevdataCarriesToday) {
+  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a", 2026,
+                            12, 20),
+            "\"2026\",\"12\",\"20\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a");
+  EXPECT_EQ(WithLastRunDate("\"1990\",\"\",\"\",7,\"B:X.DTA\"\r\n", 2027, 3, 5),
+            "\"2027\",\"03\",\"05\",7,\"B:X.DTA\"\r\n");
+  EXPECT_EQ(WithLastRunDate("1990,3,4,1\r\n", 2027, 3, 5), "\"2027\",\"03\",\"05\",1\r\n");
+  // Not three items: left as it is.
+  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\"\r\n", 2026, 12, 20), "\"2026\",\"01\"\r\n");
+  EXPECT_EQ(WithLastRunDate("", 2026, 12, 20), "");
+}
+
 }  // namespace
 }  // namespace common

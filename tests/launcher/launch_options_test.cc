@@ -218,18 +218,6 @@ TEST(LaunchOptions, DataTools) {
   }
 }
 
-TEST(LaunchOptions, FirstRunPrevdataCarriesToday) {
-  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a", 2026,
-                            12, 20),
-            "\"2026\",\"12\",\"20\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a");
-  EXPECT_EQ(WithLastRunDate("\"1990\",\"\",\"\",7,\"B:X.DTA\"\r\n", 2027, 3, 5),
-            "\"2027\",\"03\",\"05\",7,\"B:X.DTA\"\r\n");
-  EXPECT_EQ(WithLastRunDate("1990,3,4,1\r\n", 2027, 3, 5), "\"2027\",\"03\",\"05\",1\r\n");
-  // Not three items: left as it is.
-  EXPECT_EQ(WithLastRunDate("\"2026\",\"01\"\r\n", 2026, 12, 20), "\"2026\",\"01\"\r\n");
-  EXPECT_EQ(WithLastRunDate("", 2026, 12, 20), "");
-}
-
 TEST(LaunchOptions, TheToolsOfTheBibles) {
   LaunchOptions added =
       Parse({"--dir", "/d", "--add", "Heb 11:1", "--topic=FAITH", "--bible", "kjv"});
