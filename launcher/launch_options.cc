@@ -27,6 +27,7 @@ enum OptionCode : int {
   kOptionBible,
   kOptionHelp,
   kOptionVersion,
+  kOptionCompare,
 };
 constexpr console::env::LongOption kLongOptions[] = {
     {"dir", true, kOptionDir},          {"printer", true, kOptionPrinter},
@@ -36,7 +37,7 @@ constexpr console::env::LongOption kLongOptions[] = {
     {"bibles", false, kOptionBibles},   {"lookup", true, kOptionLookup},
     {"add", true, kOptionAdd},          {"topic", true, kOptionTopic},
     {"bible", true, kOptionBible},      {"help", false, kOptionHelp},
-    {"version", false, kOptionVersion},
+    {"version", false, kOptionVersion}, {"compare", false, kOptionCompare},
 };
 
 // "--dir" for kOptionDir: the option's full name; "-x" for a character.
@@ -86,10 +87,12 @@ std::optional<std::string> BibleOptionsProblem(DataTool tool, const std::string&
 }
 
 // The settings not given on the command line, from the environment: KOLVANDRA_BIBLE,
-// KOLVANDRA_DIR, KOLVANDRA_DISPLAY, KOLVANDRA_PRINTER and KOLVANDRA_DRIVE_A to _D.
+// KOLVANDRA_DIR, KOLVANDRA_DISPLAY, KOLVANDRA_PRINTER, KOLVANDRA_COMPARE and KOLVANDRA_DRIVE_A to
+// _D.
 void TakeEnvironment(LaunchOptions& options, const Environment& environment,
                      const std::optional<std::string>& bible, const std::optional<std::string>& dir,
-                     std::optional<Display> display, const std::optional<std::string>& printer) {
+                     std::optional<Display> display, const std::optional<std::string>& printer,
+                     bool compare) {
   options.bible = bible ? *bible : environment("KOLVANDRA_BIBLE").value_or("");
   options.dir = dir ? dir : environment("KOLVANDRA_DIR");
   if (!display) {
@@ -102,6 +105,14 @@ void TakeEnvironment(LaunchOptions& options, const Environment& environment,
     }
   }
   options.display = display.value_or(Display::kAuto);
+  options.compare = compare;
+  if (std::optional<std::string> value = environment("KOLVANDRA_COMPARE"); value && !compare) {
+    if (*value != "0" && *value != "1") {
+      options.error = "KOLVANDRA_COMPARE must be 1 or 0, not '" + *value + "'";
+      return;
+    }
+    options.compare = *value == "1";
+  }
   options.printer = printer ? *printer : environment("KOLVANDRA_PRINTER").value_or("");
   for (char drive = 'A'; drive <= 'D'; ++drive) {
     const std::string variable = std::string("KOLVANDRA_DRIVE_") + drive;
@@ -116,6 +127,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
   LaunchOptions options;
   std::optional<std::string> dir, printer;
   std::optional<Display> display;
+  bool compare = false;
   std::optional<std::string> topic, bible;
   std::string tool_flag;  // the data tool's flag, for the messages
 
@@ -186,6 +198,9 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
       case kOptionHelp:
         options.help = true;
         break;
+      case kOptionCompare:
+        compare = true;
+        break;
       case kOptionVersion:
         options.version = true;
         break;
@@ -197,9 +212,9 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
     options.error = "unknown argument '" + line.operands.front() + "'";
     return options;
   }
-  if (!tool_flag.empty() && (display || printer)) {
+  if (!tool_flag.empty() && (display || printer || compare)) {
     options.error = tool_flag +
-                    " runs without the screen: --mono, --color and --printer are not "
+                    " runs without the screen: --mono, --color, --printer and --compare are not "
                     "for it";
     return options;
   }
@@ -209,7 +224,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string_view>& args,
     return options;
   }
   options.topic = topic.value_or("");
-  TakeEnvironment(options, environment, bible, dir, display, printer);
+  TakeEnvironment(options, environment, bible, dir, display, printer, compare);
   return options;
 }
 

@@ -12,7 +12,8 @@
 namespace launcher {
 
 inline constexpr const char* kUsage =
-    "usage: kolvandra [--dir DIR] [--mono | --color] [--printer PATH | --printer '|COMMAND']\n"
+    "usage: kolvandra [--dir DIR] [--mono | --color] [--compare]\n"
+    "                 [--printer PATH | --printer '|COMMAND']\n"
     "       kolvandra [--dir DIR] --export FILE | --import FILE [--bible NAME] | --check\n"
     "       kolvandra [--dir DIR] --add REFERENCE [--topic TOPIC] [--bible NAME]\n"
     "       kolvandra --lookup REFERENCE [--bible NAME] | --bibles\n"
@@ -27,7 +28,8 @@ enum class DataTool { kNone, kExport, kImport, kCheck, kBibles, kLookup, kAdd };
 struct LaunchOptions {
   std::optional<std::string> dir;  // --dir or KOLVANDRA_DIR
   Display display = Display::kAuto;
-  std::string printer;  // --printer or KOLVANDRA_PRINTER; "" is PRINTER.TXT in the data directory
+  bool compare = false;  // --compare or KOLVANDRA_COMPARE=1: the grading screen marks the typing
+  std::string printer;   // --printer or KOLVANDRA_PRINTER; "" is PRINTER.TXT in the data directory
   std::array<std::string, 4> drives;  // KOLVANDRA_DRIVE_A to _D ("": the folder in the data dir)
   DataTool tool = DataTool::kNone;
   std::string tool_file;  // the FILE of --export and --import ("-": standard output or input)

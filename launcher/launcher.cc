@@ -46,6 +46,8 @@ constexpr const char* kHelp =
     "  --dir DIR           the data directory (default: the current directory if it holds\n"
     "                      PREVDATA, else $XDG_DATA_HOME/kolvandra, made on the first run)\n"
     "  --mono, --color     the monochrome (80 columns) or the colour display\n"
+    "  --compare           mark, when a drilled verse is shown, the words the typing missed\n"
+    "                      and the words typed that are not in the verse\n"
     "  --printer PATH      append printed lines to PATH (default: PRINTER.TXT in DIR)\n"
     "  --printer '|CMD'    pipe printed lines to CMD, one job a page (for example '|lp')\n"
     "  --export FILE       write every verse to FILE as UTF-8 text: CSV when FILE ends in\n"
@@ -65,11 +67,11 @@ constexpr const char* kHelp =
     "An option may be shortened to any start that names it alone (--exp for --export), its\n"
     "value may follow it after = (--dir=DIR), and -- ends the options.\n"
     "\n"
-    "The variables KOLVANDRA_DIR, KOLVANDRA_DISPLAY (mono or color), KOLVANDRA_PRINTER and\n"
-    "KOLVANDRA_BIBLE do the same; a flag wins over its variable. KOLVANDRA_DRIVE_A to _D name\n"
-    "the drives. One program at a time uses a data directory. Each start (and --import and\n"
-    "--add) first copies the data files into DIR/backups/YYYYMMDD-HHMMSS/ and keeps the\n"
-    "last seven.\n"
+    "The variables KOLVANDRA_DIR, KOLVANDRA_DISPLAY (mono or color), KOLVANDRA_COMPARE (1 or\n"
+    "0), KOLVANDRA_PRINTER and KOLVANDRA_BIBLE do the same; a flag wins over its variable.\n"
+    "KOLVANDRA_DRIVE_A to _D name the drives. One program at a time uses a data directory.\n"
+    "Each start (and --import and --add) first copies the data files into\n"
+    "DIR/backups/YYYYMMDD-HHMMSS/ and keeps the last seven.\n"
     "\n"
     "Exit status: 0 done, 1 an error (said on standard error) or findings of --check,\n"
     "2 a bad command line. See kolvandra(1).\n";
@@ -270,12 +272,12 @@ int RunDataTool(Machine& m, const LaunchOptions& options, const std::tm& today, 
 
 // Runs the program on the terminal until it ends; the terminal is restored whatever the way out.
 // `hint`, when there is one, is added to the line of an end through the error handler.
-int RunOnTerminal(Machine& m, terminal::Terminal& terminal, const Opened& opened) {
+int RunOnTerminal(Machine& m, terminal::Terminal& terminal, const Opened& opened, bool compare) {
   m.backend = &terminal;
   shell::RunState run;
   int status = 0;
   try {
-    shell::StartUp(run);
+    shell::StartUp(run, {.compare = compare});
   } catch (ProgramEnd& end) {
     terminal.Restore();
     if (end.status == 1 && !opened.hint.empty()) end.message += "; " + opened.hint;
@@ -340,7 +342,7 @@ int RunProgram(int argc, char** argv) {
                     (options.display == Display::kAuto &&
                      (env::Variable("NO_COLOR").has_value() || terminal->Colours() < 8));
   m.equipment_byte = mono ? 0x30 : 0x00;
-  return FinishPrinter(m, RunOnTerminal(m, *terminal, opened));
+  return FinishPrinter(m, RunOnTerminal(m, *terminal, opened, options.compare));
 }
 
 }  // namespace launcher

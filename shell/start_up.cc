@@ -56,12 +56,13 @@ void StartUp() {
   StartUp(run);
 }
 
-void StartUp(RunState& run) {
+void StartUp(RunState& run, const StartOptions& options) {
   console::SetLocation(common::kLocStartUp);
   common::FunctionKeysOff();
   run = RunState{};
   common::Settings& settings = run.settings;
   common::ProgramValues& program = run.program;
+  program.compare = options.compare;
   console::Cls();
 
   if ((console::EquipmentByte() & 0x30) == 0x30) {

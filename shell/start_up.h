@@ -19,10 +19,15 @@ struct RunState {
   bool menu_reached = false;
 };
 
+// What the command line chose for the run beside the PC's own settings.
+struct StartOptions {
+  bool compare = false;  // the drill's grading screen marks the typing against the verse
+};
+
 // Runs the start-up steps and then the main menu; ends only through EndProgram. The run's
 // records live in `run`, set as at power-on first, so that nothing a run set can leak into the
 // next.
-void StartUp(RunState& run);
+void StartUp(RunState& run, const StartOptions& options = {});
 // The same with records of its own.
 void StartUp();
 

@@ -96,7 +96,7 @@ TEST(LaunchOptions, TheGnuConventions) {
   };
   for (const Refused& r : std::vector<Refused>{
            {{"--b"}, "'--b' is ambiguous: --bibles, --bible"},
-           {{"--c"}, "'--c' is ambiguous: --color, --colour, --check"},
+           {{"--c"}, "'--c' is ambiguous: --color, --colour, --check, --compare"},
            {{"--directory", "d"}, "unknown argument '--directory'"},
            {{"--mono=yes"}, "--mono takes no value"},
            {{"--check=x"}, "--check takes no value"},
@@ -132,6 +132,39 @@ TEST(LaunchOptions, VariablesGiveWayToFlags) {
   for (const char* name : {"color", "COLOR", "colour", "Colour"})
     EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DISPLAY", name}}}).display, Display::kColor) << name;
   EXPECT_EQ(Parse({}, {{{"KOLVANDRA_DIR", ""}}}).dir, std::nullopt);  // empty is unset
+}
+
+// Off unless asked for; the flag wins over the variable, which takes 1 or 0 alone.
+TEST(LaunchOptions, TheComparisonIsOptIn) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::optional<std::string> variable;
+    bool compare;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, std::nullopt, false, ""},
+           {{"--compare"}, std::nullopt, true, ""},
+           {{"--comp"}, std::nullopt, true, ""},
+           {{}, "1", true, ""},
+           {{}, "0", false, ""},
+           {{"--compare"}, "0", true, ""},
+           {{}, "yes", false, "KOLVANDRA_COMPARE must be 1 or 0, not 'yes'"},
+           {{"--compare=1"}, std::nullopt, false, "--compare takes no value"},
+           {{"--check", "--compare"},
+            std::nullopt,
+            false,
+            "--check runs without the screen: --mono, --color, --printer and --compare are not "
+            "for it"},
+       }) {
+    FakeEnvironment env;
+    if (c.variable) env = FakeEnvironment{{{"KOLVANDRA_COMPARE", *c.variable}}};
+    const LaunchOptions options = Parse(c.args, env);
+    EXPECT_EQ(options.error, c.error) << c.variable.value_or("(unset)");
+    if (c.error.empty()) {
+      EXPECT_EQ(options.compare, c.compare) << c.variable.value_or("(unset)");
+    }
+  }
 }
 
 TEST(LaunchOptions, DataDirectoryChoice) {

@@ -90,4 +90,26 @@ TEST_F(StartUpOrderTest, BackReviewFileIsOpenedBeforeTheHistoryFiles) {
   EXPECT_FALSE(AnyHistoryFile());
 }
 
+// The comparison the command line asked for reaches the drill's grading screen; without it the
+// screen is as ever.
+TEST_F(StartUpOrderTest, TheComparisonChosenReachesTheDrill) {
+  data().Write("CURFILE.DTA",
+               test_support::CurrentFileBytes({{"LOVE", "1 John 4:8", "God is love."}}));
+  for (const bool compare : {false, true}) {
+    SCOPED_TRACE(compare ? "on" : "off");
+    NewRun()
+        .Type(test_support::kKeysToMenu)
+        .Press(console::FKey(2))
+        .Type("God is")
+        .Press(console::FKey(10))
+        .Then([&] {
+          EXPECT_EQ(console::RowText(12), compare ? "2 of 3 words" : "");
+          EXPECT_EQ(program.compare, compare);
+        })
+        .Type("c#\r")
+        .Press(console::FKey(10));
+    RunProgram({.compare = compare});
+  }
+}
+
 }  // namespace

@@ -93,8 +93,8 @@ void ProgramTest::UseMono() { console::machine().equipment_byte = kMonoEquipment
 
 void ProgramTest::SetDate(std::string_view date) { console::machine().date = std::string(date); }
 
-console::ProgramEnd ProgramTest::RunProgram() {
-  return RunToEnd([this] { shell::StartUp(run); });
+console::ProgramEnd ProgramTest::RunProgram(const shell::StartOptions& options) {
+  return RunToEnd([this, &options] { shell::StartUp(run, options); });
 }
 
 console::ProgramEnd ProgramTest::RunWithPrevdataBytes(std::string_view prevdata_bytes) {

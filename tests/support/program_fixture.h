@@ -101,7 +101,7 @@ class ProgramTest : public HeadlessTest, protected RunRecords {
   void SetDate(std::string_view date);
   // Runs shell::StartUp with the script given to keys() and returns how the run ended. The run's
   // records are the fixture's (RunRecords), for the test to look at while and after it runs.
-  console::ProgramEnd RunProgram();
+  console::ProgramEnd RunProgram(const shell::StartOptions& options = {});
   // A fresh run with PREVDATA holding `prevdata_bytes` (or the one line `prevdata_line`) and the
   // keys to the menu and then F10; returns how the run ended.
   console::ProgramEnd RunWithPrevdataBytes(std::string_view prevdata_bytes);
