@@ -111,6 +111,29 @@ FileInfo InfoOf(const Node& node) {
   return info;
 }
 
+// The errno of a walk (a MemoryEnv::Walk) that failed or found nothing at its end, else 0.
+template <typename Walk>
+int WalkError(const Walk& walk) {
+  if (walk.error) return walk.error;
+  return walk.node ? 0 : ENOENT;
+}
+
+// Whether `inner` is `directory` or lies below it.
+bool Holds(const Node& directory, const Node& inner) {
+  if (&directory == &inner) return true;
+  for (const auto& [name, child] : directory.entries) {
+    if (child->kind == FileKind::kDirectory && Holds(*child, inner)) return true;
+  }
+  return false;
+}
+
+// Whether the last component of a path inside a root is one that names no entry of its own:
+// nothing (a final slash), "." or "..".
+bool NamesNoEntry(std::string_view relative) {
+  const std::string_view last = relative.substr(relative.rfind('/') + 1);
+  return last.empty() || last == "." || last == "..";
+}
+
 }  // namespace
 
 // One call: counted, failed when a fault is due, and the moment of a crash when one is due.
@@ -190,21 +213,26 @@ std::shared_ptr<Node> MemoryEnv::Snapshot() const {
 MemoryEnv::Walk MemoryEnv::WalkPath(const std::string& path, bool follow_last) const {
   Walk walk;
   std::vector<std::shared_ptr<Node>> directories = {root_};  // the ones walked into
-  std::vector<std::string> left = Components(path);          // what is left, last first
+  // What is left, last first. ".." is taken where the walk has got to, after the links before it,
+  // as the system takes it.
+  std::vector<std::string> left = Pieces(path);
   std::reverse(left.begin(), left.end());
+  // A path that ends in "/" or "/." names a directory: its last link is followed.
+  const bool directory_only = !left.empty() && (path.ends_with('/') || path.ends_with("/."));
+  follow_last = follow_last || directory_only;
   int links = 0;
   while (!left.empty()) {
     const std::string part = std::move(left.back());
     left.pop_back();
+    if (directories.back()->kind != FileKind::kDirectory) {
+      walk.error = ENOTDIR;
+      return walk;
+    }
     if (part == "..") {
       if (directories.size() > 1) directories.pop_back();
       continue;
     }
     const std::shared_ptr<Node> directory = directories.back();
-    if (directory->kind != FileKind::kDirectory) {
-      walk.error = ENOTDIR;
-      return walk;
-    }
     auto it = directory->entries.find(part);
     const bool last = left.empty();
     std::shared_ptr<Node> node = it == directory->entries.end() ? nullptr : it->second;
@@ -220,6 +248,10 @@ MemoryEnv::Walk MemoryEnv::WalkPath(const std::string& path, bool follow_last) c
       continue;
     }
     if (last) {
+      if (directory_only && node && node->kind != FileKind::kDirectory) {
+        walk.error = ENOTDIR;
+        return walk;
+      }
       walk.parent = directory;
       walk.name = part;
       walk.node = node;
@@ -249,9 +281,10 @@ std::shared_ptr<Node> MemoryEnv::Parent(const std::string& path, std::string& na
 
 int MemoryEnv::Inside(const std::string& root, const std::string& relative,
                       std::shared_ptr<Node>& parent, std::string& name) const {
-  parent = Find(root);
   name.clear();
-  if (!parent) return ENOENT;
+  const Walk walk = WalkPath(root, true);
+  if (const int error = WalkError(walk)) return error;
+  parent = walk.node;
   std::vector<std::string> parts = Pieces(relative);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (parts[i] == "..") return EINVAL;
@@ -296,6 +329,12 @@ int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle, File
   handle = -1;
   CallScope call(*this, "open", path);
   if (call.error) return call.error;
+  // A name with a final slash is a directory's: no open that may make a file takes one.
+  const bool makes = mode != OpenMode::kRead && mode != OpenMode::kUpdate;
+  if (makes && path.ends_with('/')) {
+    const Walk walk = WalkPath(path.substr(0, path.find_last_not_of('/') + 1), false);
+    return walk.error ? walk.error : EISDIR;
+  }
   // A new file is never made through a link (O_EXCL); any other open follows one, and a
   // dangling link's target is made.
   const Walk walk = WalkPath(path, !CreatesNew(mode));
@@ -310,10 +349,10 @@ int MemoryEnv::OpenInside(const std::string& root, const std::string& relative, 
   const std::string path = root + "/" + relative;
   CallScope call(*this, "open", path);
   if (call.error) return call.error;
+  if (NamesNoEntry(relative)) return EINVAL;
   std::shared_ptr<Node> parent;
   std::string name;
   if (const int error = Inside(root, relative, parent, name)) return error;
-  if (name.empty()) return EINVAL;
   auto it = parent->entries.find(name);
   std::shared_ptr<Node> node = it == parent->entries.end() ? nullptr : it->second;
   if (node && node->kind == FileKind::kLink) return CreatesNew(mode) ? EEXIST : ELOOP;
@@ -348,7 +387,8 @@ int MemoryEnv::ReadAt(Handle handle, std::int64_t offset, std::size_t size, std:
   // A file opened for writing only cannot be read, as on the system (O_WRONLY).
   const bool write_only =
       file && (file->mode == OpenMode::kCreateNew || file->mode == OpenMode::kAppend);
-  if (!file || write_only || offset < 0) return EBADF;
+  if (offset < 0) return EINVAL;
+  if (!file || write_only) return EBADF;
   const Node& node = *file->node;
   if (node.kind == FileKind::kDirectory) return EISDIR;
   if (node.kind == FileKind::kOther) return EIO;
@@ -365,7 +405,9 @@ int MemoryEnv::WriteAt(Handle handle, std::int64_t offset, std::string_view data
       WriteInto(file->node->data, offset, data.substr(0, std::min(call.partial, data.size())));
     return call.error;
   }
-  if (!file || file->mode == OpenMode::kRead || offset < 0) return EBADF;
+  if (offset < 0) return EINVAL;
+  if (!file || file->mode == OpenMode::kRead) return EBADF;
+  if (data.empty()) return 0;  // the file does not grow
   WriteInto(file->node->data, offset, data);
   Touch(*file->node);
   return 0;
@@ -400,7 +442,8 @@ int MemoryEnv::Truncate(Handle handle, std::int64_t size) {
   OpenFile* file = Opened(handle);
   CallScope call(*this, "truncate", file ? file->path : "");
   if (call.error) return call.error;
-  if (!file || file->mode == OpenMode::kRead || size < 0) return EBADF;
+  if (!file) return EBADF;
+  if (file->mode == OpenMode::kRead || size < 0) return EINVAL;  // as ftruncate says both
   file->node->data.resize(static_cast<std::size_t>(size), '\0');
   Touch(*file->node);
   return 0;
@@ -439,50 +482,48 @@ int MemoryEnv::SetModified(Handle handle, std::int64_t modified) {
 int MemoryEnv::SyncDirectory(const std::string& directory) {
   CallScope call(*this, "syncdir", directory);
   if (call.error) return call.error;
-  std::shared_ptr<Node> node = Find(directory);
-  if (!node) return ENOENT;
-  if (node->kind != FileKind::kDirectory) return ENOTDIR;
-  node->durable_entries = node->entries;
+  const Walk walk = WalkPath(directory, true);
+  if (const int error = WalkError(walk)) return error;
+  if (walk.node->kind != FileKind::kDirectory) return ENOTDIR;
+  walk.node->durable_entries = walk.node->entries;
   return 0;
 }
 
 int MemoryEnv::Rename(const std::string& from, const std::string& to) {
   CallScope call(*this, "rename", from);
   if (call.error) return call.error;
-  std::string from_name, to_name;
-  std::shared_ptr<Node> from_parent = Parent(from, from_name);
-  std::shared_ptr<Node> to_parent = Parent(to, to_name);
-  if (!from_parent || !to_parent) return ENOENT;
-  auto it = from_parent->entries.find(from_name);
-  if (it == from_parent->entries.end()) return ENOENT;
-  std::shared_ptr<Node> node = it->second;
-  if (auto existing = to_parent->entries.find(to_name); existing != to_parent->entries.end()) {
-    const Node& target = *existing->second;
-    if (target.kind == FileKind::kDirectory) {
+  const Walk source = WalkPath(from, false);
+  if (const int error = WalkError(source)) return error;
+  const Walk target = WalkPath(to, false);
+  if (target.error) return target.error;
+  if (!source.parent || !target.parent) return EBUSY;  // the root
+  const std::shared_ptr<Node>& node = source.node;
+  // Two names of one file (or one name twice): nothing to do.
+  if (target.node == node) return 0;
+  if (node->kind == FileKind::kDirectory && Holds(*node, *target.parent)) return EINVAL;
+  if (target.node) {
+    if (target.node->kind == FileKind::kDirectory) {
       if (node->kind != FileKind::kDirectory) return EISDIR;
-      if (!target.entries.empty()) return ENOTEMPTY;
+      if (!target.node->entries.empty()) return ENOTEMPTY;
     } else if (node->kind == FileKind::kDirectory) {
       return ENOTDIR;
     }
   }
-  from_parent->entries.erase(from_name);
-  to_parent->entries[to_name] = node;
-  Touch(*from_parent);
-  Touch(*to_parent);
+  source.parent->entries.erase(source.name);
+  target.parent->entries[target.name] = node;
+  Touch(*source.parent);
+  Touch(*target.parent);
   return 0;
 }
 
 int MemoryEnv::Remove(const std::string& path) {
   CallScope call(*this, "remove", path);
   if (call.error) return call.error;
-  std::string name;
-  std::shared_ptr<Node> parent = Parent(path, name);
-  if (!parent) return ENOENT;
-  auto it = parent->entries.find(name);
-  if (it == parent->entries.end()) return ENOENT;
-  if (it->second->kind == FileKind::kDirectory) return EISDIR;
-  parent->entries.erase(it);
-  Touch(*parent);
+  const Walk walk = WalkPath(path, false);
+  if (const int error = WalkError(walk)) return error;
+  if (walk.node->kind == FileKind::kDirectory) return EISDIR;
+  walk.parent->entries.erase(walk.name);
+  Touch(*walk.parent);
   return 0;
 }
 
@@ -491,8 +532,7 @@ int MemoryEnv::Stat(const std::string& path, FileInfo& info) {
   CallScope call(*this, "stat", path);
   if (call.error) return call.error;
   const Walk walk = WalkPath(path, true);
-  if (walk.error) return walk.error;
-  if (!walk.node) return ENOENT;
+  if (const int error = WalkError(walk)) return error;
   info = InfoOf(*walk.node);
   return 0;
 }
@@ -502,8 +542,7 @@ int MemoryEnv::LinkStat(const std::string& path, FileInfo& info) {
   CallScope call(*this, "lstat", path);
   if (call.error) return call.error;
   const Walk walk = WalkPath(path, false);
-  if (walk.error) return walk.error;
-  if (!walk.node) return ENOENT;
+  if (const int error = WalkError(walk)) return error;
   info = InfoOf(*walk.node);
   return 0;
 }
@@ -511,14 +550,14 @@ int MemoryEnv::LinkStat(const std::string& path, FileInfo& info) {
 int MemoryEnv::Link(const std::string& from, const std::string& to) {
   CallScope call(*this, "link", to);
   if (call.error) return call.error;
-  std::shared_ptr<Node> node = Find(from, false);
-  std::string name;
-  std::shared_ptr<Node> parent = Parent(to, name);
-  if (!node || !parent) return ENOENT;
-  if (node->kind == FileKind::kDirectory) return EPERM;
-  if (parent->entries.count(name)) return EEXIST;
-  parent->entries[name] = node;
-  Touch(*parent);
+  const Walk source = WalkPath(from, false);
+  if (const int error = WalkError(source)) return error;
+  const Walk target = WalkPath(to, false);
+  if (target.error) return target.error;
+  if (target.node) return EEXIST;
+  if (source.node->kind == FileKind::kDirectory) return EPERM;
+  target.parent->entries[target.name] = source.node;
+  Touch(*target.parent);
   return 0;
 }
 
@@ -526,10 +565,10 @@ int MemoryEnv::ReadLink(const std::string& path, std::string& target) {
   target.clear();
   CallScope call(*this, "readlink", path);
   if (call.error) return call.error;
-  std::shared_ptr<Node> node = Find(path, false);
-  if (!node) return ENOENT;
-  if (node->kind != FileKind::kLink) return EINVAL;
-  target = node->data;
+  const Walk walk = WalkPath(path, false);
+  if (const int error = WalkError(walk)) return error;
+  if (walk.node->kind != FileKind::kLink) return EINVAL;
+  target = walk.node->data;
   return 0;
 }
 
@@ -537,37 +576,34 @@ int MemoryEnv::List(const std::string& directory, std::vector<std::string>& name
   names.clear();
   CallScope call(*this, "list", directory);
   if (call.error) return call.error;
-  std::shared_ptr<Node> node = Find(directory);
-  if (!node) return ENOENT;
-  if (node->kind != FileKind::kDirectory) return ENOTDIR;
-  for (const auto& entry : node->entries) names.push_back(entry.first);
+  const Walk walk = WalkPath(directory, true);
+  if (const int error = WalkError(walk)) return error;
+  if (walk.node->kind != FileKind::kDirectory) return ENOTDIR;
+  for (const auto& entry : walk.node->entries) names.push_back(entry.first);
   return 0;
 }
 
 int MemoryEnv::MakeDirectory(const std::string& path) {
   CallScope call(*this, "mkdir", path);
   if (call.error) return call.error;
-  std::string name;
-  std::shared_ptr<Node> parent = Parent(path, name);
-  if (!parent) return ENOENT;
-  if (parent->entries.count(name)) return EEXIST;
-  parent->entries[name] = NewFile(FileKind::kDirectory, kNewDirectoryMode);
-  Touch(*parent);
+  const Walk walk = WalkPath(path, false);
+  if (walk.error) return walk.error;
+  if (walk.node) return EEXIST;
+  walk.parent->entries[walk.name] = NewFile(FileKind::kDirectory, kNewDirectoryMode);
+  Touch(*walk.parent);
   return 0;
 }
 
 int MemoryEnv::RemoveDirectory(const std::string& path) {
   CallScope call(*this, "rmdir", path);
   if (call.error) return call.error;
-  std::string name;
-  std::shared_ptr<Node> parent = Parent(path, name);
-  if (!parent) return ENOENT;
-  auto it = parent->entries.find(name);
-  if (it == parent->entries.end()) return ENOENT;
-  if (it->second->kind != FileKind::kDirectory) return ENOTDIR;
-  if (!it->second->entries.empty()) return ENOTEMPTY;
-  parent->entries.erase(it);
-  Touch(*parent);
+  const Walk walk = WalkPath(path, false);
+  if (const int error = WalkError(walk)) return error;
+  if (!walk.parent) return EBUSY;  // the root
+  if (walk.node->kind != FileKind::kDirectory) return ENOTDIR;
+  if (!walk.node->entries.empty()) return ENOTEMPTY;
+  walk.parent->entries.erase(walk.name);
+  Touch(*walk.parent);
   return 0;
 }
 
@@ -593,10 +629,10 @@ int MemoryEnv::ListInside(const std::string& root, const std::string& relative,
 int MemoryEnv::RemoveInside(const std::string& root, const std::string& relative) {
   CallScope call(*this, "remove", root + "/" + relative);
   if (call.error) return call.error;
+  if (NamesNoEntry(relative)) return EINVAL;
   std::shared_ptr<Node> parent;
   std::string name;
   if (const int error = Inside(root, relative, parent, name)) return error;
-  if (name.empty()) return EINVAL;
   auto it = parent->entries.find(name);
   if (it == parent->entries.end()) return ENOENT;
   if (it->second->kind == FileKind::kDirectory && !it->second->entries.empty()) return ENOTEMPTY;
@@ -625,6 +661,8 @@ int MemoryEnv::Lock(const std::string& path, LockMode mode, Handle& handle, std:
   if (!walk.parent) return ENOENT;
   std::shared_ptr<Node> node = walk.node;
   if (node && node->kind == FileKind::kLink) return ELOOP;
+  // An exclusive lock opens its file for writing, which a directory refuses, as on the system.
+  if (node && node->kind == FileKind::kDirectory && !shared) return EISDIR;
   if (node && node->kind != FileKind::kRegular) return EINVAL;
   if (!node) {
     if (shared) return ENOENT;
@@ -717,7 +755,7 @@ void MemoryEnv::HoldLock(const std::string& path, int pid, LockMode mode) {
 }
 
 void MemoryEnv::PutLink(const std::string& path, const std::string& target) {
-  Put(path, target);
+  Put(path, target, 0777);  // a link's bits are all set; the file it leads to decides
   Find(path, false)->kind = FileKind::kLink;
 }
 

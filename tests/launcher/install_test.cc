@@ -66,6 +66,8 @@ TEST(InstalledData, FoundBesideTheExecutableWhateverThePrefix) {
        }) {
     env::MemoryEnv env;
     for (const std::string& directory : c.installed) PutInstalledFiles(env, directory);
+    // The executable is there: "bin/.." is looked up as the system does, through bin.
+    if (!c.executable.empty()) env.Put(c.executable, "");
     EXPECT_EQ(InstalledDataDirectory(env, c.executable, c.configured), c.found) << c.name;
   }
 }
