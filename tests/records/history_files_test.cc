@@ -75,6 +75,39 @@ TEST_F(HistoryFilesTest, StartUpLoadsTheMonthAndYearAverages) {
   RunProgram();
 }
 
+// A start averages the first 100 scores of a month file and the first 12 of a year file: the last
+// of exactly that many counts, and one more does not.
+TEST_F(HistoryFilesTest, StartUpAveragesTheFirstHundredMonthScoresAndTwelveYearScores) {
+  struct History {
+    const char* name;
+    int cap;
+    float records::ScoreSummary::*average;
+  };
+  const History histories[] = {{"MONTHCUR", 100, &records::ScoreSummary::month_current},
+                               {"MONTHBAK", 100, &records::ScoreSummary::month_back},
+                               {"YEARCUR", 12, &records::ScoreSummary::year_current},
+                               {"YEARBAK", 12, &records::ScoreSummary::year_back}};
+  for (const int past_the_cap : {0, 1}) {
+    SCOPED_TRACE(past_the_cap ? "one score more" : "exactly as many scores");
+    for (const History& h : histories) {
+      // Ones, and a zero last: the cap-th score, or the one after it.
+      std::vector<std::string> lines(h.cap - 1 + past_the_cap, "1");
+      lines.push_back("0");
+      data().Write(h.name, TextFileBytes(lines));
+    }
+    keys()
+        .Type(kKeysToMenu)
+        .Then([&] {
+          for (const History& h : histories) {
+            const float expected = past_the_cap ? 1.0f : (h.cap - 1.0f) / h.cap;
+            EXPECT_FLOAT_EQ(score_summary.*h.average, expected) << h.name;
+          }
+        })
+        .Press(console::FKey(10));
+    EXPECT_EQ(RunProgram().status, 0);
+  }
+}
+
 TEST_F(HistoryFilesTest, FirstStartCreatesTheFourFilesEmptyAndAllScoresAreZero) {
   score_summary = {.5f, .5f, .5f, .5f, .5f, .5f};  // left from an earlier run
   keys().Type(kKeysToMenu).Then([&] {

@@ -61,17 +61,32 @@ TEST_F(RecordTest, MonthAverageIsReadAfreshWithTheNewEntry) {
 }
 
 TEST_F(RecordTest, OnlyTheFirstHundredMonthEntriesAndTwelveYearEntriesCount) {
-  std::vector<std::string> month(100, "1");
-  month.resize(150, "0");
-  WriteHistory("MONTHCUR", month);
-  std::vector<std::string> year(12, ".5");
-  year.push_back("0");
-  WriteHistory("YEARCUR", year);
-  Record(ReviewKind::kCurrent, 0, 4);
-  EXPECT_FLOAT_EQ(score_summary.month_current, 1.0f);
-  EXPECT_FLOAT_EQ(score_summary.year_current, 0.5f);
-  month.push_back("0");
-  EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes(month));  // the file keeps every entry
+  struct Case {
+    std::vector<std::string> month, year;  // before the drill's score, 0, is added to the month
+    float month_average, year_average;
+  };
+  std::vector<std::string> hundred_and_fifty(100, "1");
+  hundred_and_fifty.resize(150, "0");
+  std::vector<std::string> thirteen(12, ".5");
+  thirteen.push_back("0");
+  std::vector<std::string> twelve(11, "1");
+  twelve.push_back("0");
+  const Case cases[] = {
+      {hundred_and_fifty, thirteen, 1.0f, 0.5f},
+      // The drill's score is the hundredth month entry, the year's zero its twelfth: both count.
+      {std::vector<std::string>(99, "1"), twelve, 0.99f, 11.0f / 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.month.size()) + " month entries");
+    WriteHistory("MONTHCUR", c.month);
+    WriteHistory("YEARCUR", c.year);
+    Record(ReviewKind::kCurrent, 0, 4);
+    EXPECT_FLOAT_EQ(score_summary.month_current, c.month_average);
+    EXPECT_FLOAT_EQ(score_summary.year_current, c.year_average);
+    std::vector<std::string> month = c.month;
+    month.push_back("0");
+    EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes(month));  // the file keeps every entry
+  }
 }
 
 TEST_F(RecordTest, MonthEndFoldsTheMonthIntoTheYear) {
