@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/env/env.h"
 #include "console/env/memory_env.h"
 
 namespace launcher {
@@ -82,21 +83,38 @@ TEST(InstalledData, ADirectoryWithoutPrevdataIsPassedOver) {
             "/usr/share/kolvandra");
 }
 
-TEST(InstalledData, FirstRunFillsTheDirectoryWithTodayAsTheLastRun) {
-  env::MemoryEnv env;
-  PutInstalledFiles(env, "/usr/share/kolvandra");
-  std::string problem;
-  ASSERT_TRUE(InstallDataDirectory(env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra",
-                                   2026, 12, 20, &problem))
-      << problem;
-  EXPECT_EQ(
-      env.Names("/home/u/.local/share/kolvandra"),
-      (std::vector<std::string>{"BACKREVW.DTA", "BV.DTA", "CURFILE.DTA", "HVR.DTA", "PREVDATA"}));
-  EXPECT_EQ(env.Get("/home/u/.local/share/kolvandra/PREVDATA"),
-            "\"2026\",\"12\",\"20\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a");
-  EXPECT_EQ(env.Get("/home/u/.local/share/kolvandra/HVR.DTA"), std::string(512, 'h'));
-  // Nothing half-made beside it.
-  EXPECT_EQ(env.Names("/home/u/.local/share"), std::vector<std::string>{"kolvandra"});
+TEST(InstalledData, FirstRunFillsAMissingOrEmptyDirectoryWithTodayAsTheLastRun) {
+  struct Case {
+    const char* what;
+    std::string directory;
+    bool made;       // there, empty, before
+    bool lock_file;  // and with the lock file of a data tool run on it
+  };
+  const Case cases[] = {
+      {"a first run", "/home/u/.local/share/kolvandra", false, false},
+      {"an empty directory", "/home/u/verses", true, false},
+      {"an empty directory with a lock file", "/home/u/verses", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    env::MemoryEnv env;
+    PutInstalledFiles(env, "/usr/share/kolvandra");
+    if (c.made) env.MakeDirectories(c.directory);
+    if (c.lock_file) env.Put(c.directory + "/.kolvandra.lock", "");
+    std::string problem;
+    ASSERT_TRUE(
+        InstallDataDirectory(env, c.directory, "/usr/share/kolvandra", 2026, 12, 20, &problem))
+        << problem;
+    EXPECT_EQ(
+        env.Names(c.directory),
+        (std::vector<std::string>{"BACKREVW.DTA", "BV.DTA", "CURFILE.DTA", "HVR.DTA", "PREVDATA"}));
+    EXPECT_EQ(env.Get(c.directory + "/PREVDATA"),
+              "\"2026\",\"12\",\"20\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a");
+    EXPECT_EQ(env.Get(c.directory + "/HVR.DTA"), std::string(512, 'h'));
+    // Nothing half-made beside it.
+    const std::string parent = env::DirectoryOf(c.directory);
+    EXPECT_EQ(env.Names(parent), std::vector<std::string>{c.directory.substr(parent.size() + 1)});
+  }
 }
 
 TEST(InstalledData, ANewDataDirectoryIsMissingOrEmpty) {
@@ -117,98 +135,91 @@ TEST(InstalledData, ANewDataDirectoryIsMissingOrEmpty) {
   }
 }
 
-TEST(InstalledData, AnEmptyDirectoryIsFilledAsOnTheFirstRun) {
-  for (const bool locked : {false, true}) {
-    SCOPED_TRACE(locked ? "with a lock file" : "empty");
+// A first run clears what an interrupted one left half-made beside the directory, unless the
+// process that made it is still running.
+TEST(InstalledData, FirstRunClearsTheLeftoversOfAnInterruptedOne) {
+  constexpr int kOwnProcess = 99;
+  struct Case {
+    std::vector<int> makers;  // of a leftover each
+    std::vector<int> running;
+    std::vector<std::string> names;  // in the parent directory then
+  };
+  const Case cases[] = {
+      {{77, 88}, {88}, {".kolvandra-new-88-1", "kolvandra"}},
+      // A process number comes again (a container's first process has the same one at every
+      // start): a leftover that bears this process's number was left by an earlier one.
+      {{kOwnProcess}, {}, {"kolvandra"}},
+  };
+  for (const Case& c : cases) {
     env::MemoryEnv env;
+    env.SetProcessId(kOwnProcess);
     PutInstalledFiles(env, "/usr/share/kolvandra");
-    env.MakeDirectories("/home/u/verses");
-    if (locked) env.Put("/home/u/verses/.kolvandra.lock", "");
+    for (const int maker : c.makers)
+      env.Put("/home/u/.local/share/.kolvandra-new-" + std::to_string(maker) + "-1/PREVDATA",
+              "torn");
+    for (const int pid : c.running) env.SetProcessAlive(pid, true);
     std::string problem;
-    ASSERT_TRUE(
-        InstallDataDirectory(env, "/home/u/verses", "/usr/share/kolvandra", 2026, 12, 21, &problem))
+    ASSERT_TRUE(InstallDataDirectory(env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra",
+                                     2026, 1, 2, &problem))
         << problem;
-    EXPECT_EQ(
-        env.Names("/home/u/verses"),
-        (std::vector<std::string>{"BACKREVW.DTA", "BV.DTA", "CURFILE.DTA", "HVR.DTA", "PREVDATA"}));
-    EXPECT_EQ(env.Get("/home/u/verses/PREVDATA"),
-              "\"2026\",\"12\",\"21\",1,\"BACKREVW.DTA\",5,14,11,15,1\r\n\x1a");
-    EXPECT_EQ(env.Names("/home/u"), std::vector<std::string>{"verses"});
+    EXPECT_EQ(env.Names("/home/u/.local/share"), c.names) << c.makers[0];
   }
 }
 
-TEST(InstalledData, FirstRunClearsTheLeftoversOfAnInterruptedOne) {
+TEST(InstalledData, FirstRunWithoutTheInstalledFilesMakesNothing) {
   env::MemoryEnv env;
-  PutInstalledFiles(env, "/usr/share/kolvandra");
-  env.Put("/home/u/.local/share/.kolvandra-new-77-1/PREVDATA", "torn");
-  env.Put("/home/u/.local/share/.kolvandra-new-88-1/PREVDATA", "being made");
-  env.SetProcessAlive(88, true);
   std::string problem;
-  ASSERT_TRUE(InstallDataDirectory(env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra",
-                                   2026, 1, 2, &problem));
-  EXPECT_EQ(env.Names("/home/u/.local/share"),
-            (std::vector<std::string>{".kolvandra-new-88-1", "kolvandra"}));
-}
-
-// A process number comes again (a container's first process has the same one at every start):
-// a first run's leftover that bears this process's number was left by an earlier one.
-TEST(InstalledData, FirstRunClearsALeftoverNamedAfterItsOwnProcessNumber) {
-  env::MemoryEnv env;
-  PutInstalledFiles(env, "/usr/share/kolvandra");
-  env.Put("/home/u/.local/share/.kolvandra-new-" + std::to_string(env.ProcessId()) + "-1/PREVDATA",
-          "torn");
-  std::string problem;
-  ASSERT_TRUE(InstallDataDirectory(env, "/home/u/.local/share/kolvandra", "/usr/share/kolvandra",
-                                   2026, 1, 2, &problem))
-      << problem;
-  EXPECT_EQ(env.Names("/home/u/.local/share"), std::vector<std::string>{"kolvandra"});
+  EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "", 2026, 1, 2, &problem));
+  EXPECT_EQ(problem, "the data files installed with the program are missing");
+  EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
+  EXPECT_EQ(problem,
+            "the data files installed with the program are missing from /usr/share/kolvandra");
+  EXPECT_FALSE(env.Exists("/h/k"));
 }
 
 TEST(InstalledData, FirstRunFailures) {
-  {
-    env::MemoryEnv env;
-    std::string problem;
-    EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "", 2026, 1, 2, &problem));
-    EXPECT_EQ(problem, "the data files installed with the program are missing");
-    EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
-    EXPECT_EQ(problem,
-              "the data files installed with the program are missing from /usr/share/kolvandra");
-    EXPECT_FALSE(env.Exists("/h/k"));
-  }
-  {
-    // A copy that fails leaves no directory, full or half-made.
-    env::MemoryEnv env;
-    PutInstalledFiles(env, "/usr/share/kolvandra");
-    env.MakeDirectories("/h");
-    env.FailNext("write", ENOSPC, 1);
-    std::string problem;
-    EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
-    EXPECT_EQ(problem, "cannot fill the data directory /h/k");
-    EXPECT_TRUE(env.Names("/h").empty());
-  }
-  {
-    // Another first run that made it meanwhile is no problem: its directory is used.
-    env::MemoryEnv env;
-    PutInstalledFiles(env, "/usr/share/kolvandra");
-    env.MakeDirectories("/h");
-    env.FailNext("rename", EEXIST, 1);
-    env.Put("/h/k/PREVDATA", "theirs");
-    std::string problem;
-    EXPECT_TRUE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
-    EXPECT_EQ(env.Names("/h"), std::vector<std::string>{"k"});
-    EXPECT_EQ(env.Get("/h/k/PREVDATA"), "theirs");
-  }
-  {
-    // An empty directory that cannot be replaced (a mount point) stays as it was.
+  struct Case {
+    const char* what;
+    const char* made;  // before: the parent /h, or /h/k itself, empty
+    const char* call;  // the call that fails, with `error`, `times` times
+    int error, times;
+    const char* theirs;      // PREVDATA of the /h/k another first run made meanwhile
+    std::string problem;     // "" when the run goes on
+    const char* names;       // in /h then, space-separated
+    const char* names_in_k;  // and in /h/k
+  };
+  const Case cases[] = {
+      // A copy that fails leaves no directory, full or half-made.
+      {"a copy that fails", "/h", "write", ENOSPC, 1, nullptr,
+       "cannot fill the data directory /h/k", "", ""},
+      // Another first run that made it meanwhile is no problem: its directory is used.
+      {"another first run made it meanwhile", "/h", "rename", EEXIST, 1, "theirs", "", "k",
+       "PREVDATA"},
+      // An empty directory that cannot be replaced (a mount point) stays as it was.
+      {"an empty directory that cannot be replaced", "/h/k", "rename", EBUSY, 2, nullptr,
+       "cannot fill the data directory /h/k", "k", ""},
+  };
+  auto names = [](const std::vector<std::string>& list) {
+    std::string joined;
+    for (const std::string& name : list) joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     env::MemoryEnv env;
     PutInstalledFiles(env, "/usr/share/kolvandra");
-    env.MakeDirectories("/h/k");
-    env.FailNext("rename", EBUSY, 2);
+    env.MakeDirectories(c.made);
+    env.FailNext(c.call, c.error, c.times);
+    if (c.theirs != nullptr) env.Put("/h/k/PREVDATA", c.theirs);
     std::string problem;
-    EXPECT_FALSE(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem));
-    EXPECT_EQ(problem, "cannot fill the data directory /h/k");
-    EXPECT_EQ(env.Names("/h"), std::vector<std::string>{"k"});
-    EXPECT_TRUE(env.Names("/h/k").empty());
+    EXPECT_EQ(InstallDataDirectory(env, "/h/k", "/usr/share/kolvandra", 2026, 1, 2, &problem),
+              c.problem.empty());
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(names(env.Names("/h")), c.names);
+    EXPECT_EQ(names(env.Names("/h/k")), c.names_in_k);
+    if (c.theirs != nullptr) {
+      EXPECT_EQ(env.Get("/h/k/PREVDATA"), c.theirs);
+    }
   }
 }
 
