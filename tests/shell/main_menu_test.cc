@@ -64,27 +64,37 @@ class MainMenuTest : public test_support::ProgramTest {
   }
 };
 
-TEST_F(MainMenuTest, ColourAdapterShowsTheFortyColumnMenu) {
+// The menu as each display adapter shows it: the colour one on 40 columns, the monochrome one
+// shifted on 80.
+struct Layout {
+  const char* name;
+  bool mono;
+  int width, title_column, heading_column, line_column;
+};
+
+class MenuLayoutTest : public MainMenuTest, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(MenuLayoutTest, TheAdapterShowsTheMenuInItsColumns) {
+  const Layout& layout = GetParam();
+  if (layout.mono) UseMono();
   keys().Type(kKeysToMenu).Then([&] {
-    EXPECT_EQ(console::machine().text.width, 40);
-    EXPECT_EQ(console::Rows(), ExpectedMenu(5, 10, 8));
-    ExpectMenuColours(8);
+    EXPECT_EQ(console::machine().text.width, layout.width);
+    EXPECT_EQ(console::Rows(),
+              ExpectedMenu(layout.title_column, layout.heading_column, layout.line_column));
+    ExpectMenuColours(layout.line_column);
+    EXPECT_EQ(CharAt(4, 40), '\xCD');  // the rule is 40 columns wide on either
+    if (layout.width > 40) {
+      EXPECT_EQ(CharAt(4, 41), ' ');
+    }
     EXPECT_FALSE(console::machine().text.cursor_visible);
   });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
 }
 
-TEST_F(MainMenuTest, MonochromeAdapterShowsTheMenuShiftedOnEightyColumns) {
-  UseMono();
-  keys().Type(kKeysToMenu).Then([&] {
-    EXPECT_EQ(console::machine().text.width, 80);
-    EXPECT_EQ(console::Rows(), ExpectedMenu(24, 29, 27));
-    ExpectMenuColours(27);
-    EXPECT_EQ(CharAt(4, 40), '\xCD');
-    EXPECT_EQ(CharAt(4, 41), ' ');
-  });
-  EXPECT_EQ(RunProgram().status, console::kScriptEnded);
-}
+INSTANTIATE_TEST_SUITE_P(Adapters, MenuLayoutTest,
+                         ::testing::Values(Layout{"Colour", false, 40, 5, 10, 8},
+                                           Layout{"Monochrome", true, 80, 24, 29, 27}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, MenuLinesTakeTheColoursOfTheSettings) {
   data().Write("PREVDATA",
@@ -150,44 +160,48 @@ TEST_F(MainMenuTest, F10LeavesAnEmptyGreyOnBlackEightyColumnScreen) {
   for (int n = 1; n <= 10; ++n) EXPECT_FALSE(console::machine().bindings[n].enabled);
 }
 
-TEST_F(MainMenuTest, StartUpRewritesPrevdataWithTodayAndTheNextStart) {
-  keys().Type(kKeysToMenu).Press(console::FKey(10));
-  RunProgram();
-  EXPECT_EQ(data().Read("PREVDATA"),
-            TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"}));
+// PREVDATA as a start rewrites it: today as the last run, the start of the next back review, and
+// every other item in the form it was read in.
+struct Rewrite {
+  const char* name;
+  std::string before;  // PREVDATA's line
+  std::string date;
+  int back_records;  // in BACKREVW.DTA (0: the installed file)
+  int runs;
+  std::string after;
+};
+
+class PrevdataRewriteTest : public MainMenuTest, public ::testing::WithParamInterface<Rewrite> {};
+
+TEST_P(PrevdataRewriteTest, EachStartWritesTodayAndTheNextStart) {
+  const Rewrite& c = GetParam();
+  data().Write("PREVDATA", TextFileBytes({c.before}));
+  SetDate(c.date);
+  if (c.back_records > 0) data().Write("BACKREVW.DTA", std::string(c.back_records * 256, ' '));
+  for (int run = 0; run < c.runs; ++run) {
+    keys().Type(kKeysToMenu).Press(console::FKey(10));
+    RunProgram();
+  }
+  EXPECT_EQ(data().Read("PREVDATA"), TextFileBytes({c.after}));
 }
 
-TEST_F(MainMenuTest, PrevdataKeepsTheFormOfEveryItem) {
-  data().Write("PREVDATA", TextFileBytes({"\"1987\",\"05\",\"08\",1,\"BACKREVW.DTA\",20,14,11,"
-                                          "15,1"}));
-  SetDate("05-09-1987");
-  // 100 records: the start 1 stays and 21 is written for the next run.
-  data().Write("BACKREVW.DTA", std::string(100 * 256, ' '));
-  keys().Type(kKeysToMenu).Press(console::FKey(10));
-  RunProgram();
-  EXPECT_EQ(data().Read("PREVDATA"),
-            TextFileBytes({"\"1987\",\"05\",\"09\",21,\"BACKREVW.DTA\",20,14,11,15,1"}));
-}
-
-TEST_F(MainMenuTest, ColoursWithFractionsAreWrittenBackUnchanged) {
-  data().Write("PREVDATA",
-               TextFileBytes({"\"2026\",\"01\",\"01\",3,\"BACKREVW.DTA\",5,2.5,.25,6,4.5"}));
-  keys().Type(kKeysToMenu).Press(console::FKey(10));
-  RunProgram();
-  EXPECT_EQ(data().Read("PREVDATA"),
-            TextFileBytes({"\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,2.5,.25,6,4.5"}));
-}
-
-TEST_F(MainMenuTest, RunningTheProgramTwiceAdvancesTheStartTwice) {
-  data().Write("PREVDATA",
-               TextFileBytes({"\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",20,14,11,15,1"}));
-  data().Write("BACKREVW.DTA", std::string(100 * 256, ' '));
-  keys().Type(kKeysToMenu).Press(console::FKey(10));
-  RunProgram();
-  keys().Type(kKeysToMenu).Press(console::FKey(10));
-  RunProgram();
-  EXPECT_EQ(data().Read("PREVDATA"),
-            TextFileBytes({"\"2026\",\"01\",\"02\",41,\"BACKREVW.DTA\",20,14,11,15,1"}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Starts, PrevdataRewriteTest,
+    ::testing::Values(
+        Rewrite{"TodayAndTheNextStart", std::string(test_support::kDefaultPrevdataLine),
+                std::string(test_support::kDefaultDate), 0, 1,
+                "\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,14,11,15,1"},
+        // 100 records: the start 1 stays and 21 is written for the next run.
+        Rewrite{"EveryItemKeepsItsForm", "\"1987\",\"05\",\"08\",1,\"BACKREVW.DTA\",20,14,11,15,1",
+                "05-09-1987", 100, 1, "\"1987\",\"05\",\"09\",21,\"BACKREVW.DTA\",20,14,11,15,1"},
+        Rewrite{"ColoursWithFractionsUnchanged",
+                "\"2026\",\"01\",\"01\",3,\"BACKREVW.DTA\",5,2.5,.25,6,4.5",
+                std::string(test_support::kDefaultDate), 0, 1,
+                "\"2026\",\"01\",\"02\",6,\"BACKREVW.DTA\",5,2.5,.25,6,4.5"},
+        Rewrite{"TwoRunsAdvanceTheStartTwice",
+                "\"2026\",\"01\",\"01\",1,\"BACKREVW.DTA\",20,14,11,15,1",
+                std::string(test_support::kDefaultDate), 100, 2,
+                "\"2026\",\"01\",\"02\",41,\"BACKREVW.DTA\",20,14,11,15,1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
