@@ -114,7 +114,8 @@ class Env {
   // A lock on a lock file, held until Unlock or the end of the process however it ends; `info`,
   // when given, gets which file it is. kExclusive makes the file when missing; kShared takes
   // an existing one only (ENOENT when there is none) and makes nothing. The lock file is never
-  // followed through a symbolic link (ELOOP) and must be a regular file (EINVAL). EAGAIN when
+  // followed through a symbolic link (ELOOP) and must be a regular file (EINVAL, or EISDIR for a
+  // directory where an exclusive lock would make its file). EAGAIN when
   // another process holds a lock that excludes this one; `holder` then names that process
   // where the system says, else it stays empty.
   enum class LockMode { kExclusive, kShared };

@@ -71,6 +71,12 @@ PosixEnv::~PosixEnv() {
   for (const auto& [fd, path] : paths_) ::close(fd);
 }
 
+const std::string& PosixEnv::PathOf(Handle handle) const {
+  static const std::string kNone;
+  const auto it = paths_.find(handle);
+  return it == paths_.end() ? kNone : it->second;
+}
+
 int PosixEnv::Traced(std::string_view call, const std::string& path, int result) {
   if (trace) trace(call, path);
   return result;
@@ -185,7 +191,7 @@ int PosixEnv::ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::
 }
 
 int PosixEnv::WriteAt(Handle handle, std::int64_t offset, std::string_view data) {
-  Traced("write", paths_[handle], 0);
+  Traced("write", PathOf(handle), 0);
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n =
@@ -202,7 +208,7 @@ int PosixEnv::WriteAt(Handle handle, std::int64_t offset, std::string_view data)
 
 int PosixEnv::Append(Handle handle, std::string_view data) {
   using Clock = std::chrono::steady_clock;
-  Traced("write", paths_[handle], 0);
+  Traced("write", PathOf(handle), 0);
   std::size_t done = 0;
   Clock::time_point deadline = Clock::now() + device_timeout;
   while (done < data.size()) {
@@ -234,21 +240,21 @@ int PosixEnv::Size(Handle handle, std::int64_t& size) {
 }
 
 int PosixEnv::Truncate(Handle handle, std::int64_t size) {
-  return Traced("ftruncate", paths_[handle], ::ftruncate(handle, size) == 0 ? 0 : errno);
+  return Traced("ftruncate", PathOf(handle), ::ftruncate(handle, size) == 0 ? 0 : errno);
 }
 
 int PosixEnv::Sync(Handle handle) {
-  return Traced("fsync", paths_[handle], ::fsync(handle) == 0 ? 0 : errno);
+  return Traced("fsync", PathOf(handle), ::fsync(handle) == 0 ? 0 : errno);
 }
 
 int PosixEnv::SetMode(Handle handle, std::uint32_t mode) {
-  return Traced("fchmod", paths_[handle], ::fchmod(handle, mode & 07777) == 0 ? 0 : errno);
+  return Traced("fchmod", PathOf(handle), ::fchmod(handle, mode & 07777) == 0 ? 0 : errno);
 }
 
 int PosixEnv::SetModified(Handle handle, std::int64_t modified) {
   const timespec times[2] = {{0, UTIME_OMIT},
                              {static_cast<time_t>(modified / 1000000000), modified % 1000000000}};
-  return Traced("futimens", paths_[handle], ::futimens(handle, times) == 0 ? 0 : errno);
+  return Traced("futimens", PathOf(handle), ::futimens(handle, times) == 0 ? 0 : errno);
 }
 
 int PosixEnv::SyncDirectory(const std::string& directory) {
