@@ -78,22 +78,25 @@ bool ResolveName(std::string_view name, DiskPath& where) {
     Fail(kBadFileName, name);
     return false;
   }
-  for (;;) {
-    where.directory = drive ? DriveDirectory(drive) : machine().data_directory;
-    if (!drive || IsDirectory(where.directory)) break;
-    if (Fail(kDiskNotReady, name, "no directory " + where.directory) != Resume::kRetry)
+  where.directory = drive ? DriveDirectory(drive) : machine().data_directory;
+  if (drive) {
+    if (!IsDirectory(where.directory)) {
+      Fail(kDiskNotReady, name, "no directory " + where.directory);
       return false;
-  }
-  while (drive) {
+    }
     const std::string refused = LockDirectory(where.directory, DriveDirectoryWords(drive));
-    if (refused.empty()) break;
-    if (Fail(kDeviceUnavailable, name, refused) != Resume::kRetry) return false;
+    if (!refused.empty()) {
+      Fail(kDeviceUnavailable, name, refused);
+      return false;
+    }
   }
   where.base = std::string(base);
   where.path = where.directory + "/" + where.base;
   // A look that fails here fails again as the name is used, and is reported then.
-  for (std::string foreign; ForeignLink(TheEnv(), where.path, foreign) == 0 && !foreign.empty();) {
-    if (Fail(kBadFileName, name, foreign) != Resume::kRetry) return false;
+  std::string foreign;
+  if (ForeignLink(TheEnv(), where.path, foreign) == 0 && !foreign.empty()) {
+    Fail(kBadFileName, name, foreign);
+    return false;
   }
   NoteOwnFile(where.directory, where.base);
   return true;

@@ -43,7 +43,7 @@ std::string DriveDirectoryWords(char drive);
 // Checks the name and finds its directory, with `where.path` at the name as written. A bad name is
 // error 64, a drive whose directory is missing 71, a drive directory another run holds (it is
 // locked before its first use, see locks.h) 68, a data file that is another user's link
-// (ForeignLink) 64; false when the handler gave up.
+// (ForeignLink) 64; false after such a failure.
 bool ResolveName(std::string_view name, DiskPath& where);
 
 // Looks for the name in another case once its exact spelling was found missing (it lists the

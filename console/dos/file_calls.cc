@@ -31,13 +31,15 @@ int ErrorNumber(int system_error, bool writing) {
 
 env::Env& TheEnv() { return machine().env; }
 
-bool Retry(int system_error, bool writing, std::string_view name) {
-  if (system_error == kForeignLinkError)
-    return Fail(kBadFileName, name, "a symbolic link of another user") == Resume::kRetry;
+void ReportFailure(int system_error, bool writing, std::string_view name) {
+  if (system_error == kForeignLinkError) {
+    Fail(kBadFileName, name, "a symbolic link of another user");
+    return;
+  }
   const int error = ErrorNumber(system_error, writing);
   std::string detail;
   if (error == kDeviceIoError && system_error != EIO) detail = TheEnv().ErrorText(system_error);
-  return Fail(error, name, std::move(detail)) == Resume::kRetry;
+  Fail(error, name, std::move(detail));
 }
 
 void FlushDirectoryOf(std::string_view name, const std::string& path) {

@@ -1,6 +1,6 @@
 // The file layer's calls to the host's file system: each failure reported to the handler with the
-// PC's number and run again when it asks, a name found in any case, and a data file checked to be
-// a regular file. Only the file layer includes this header.
+// PC's number, a name found in any case, and a data file checked to be a regular file. Only the
+// file layer includes this header.
 #pragma once
 
 #include <string>
@@ -14,18 +14,17 @@ namespace console::dos {
 // The host file system of the current machine.
 env::Env& TheEnv();
 
-// Reports a failed call on the file `name`; true when the handler wants it run again. A system
-// error that has no PC number of its own keeps the system's words in the detail.
-bool Retry(int system_error, bool writing, std::string_view name);
+// Reports a failed call on the file `name` with the PC's number. A system error that has no PC
+// number of its own keeps the system's words in the detail.
+void ReportFailure(int system_error, bool writing, std::string_view name);
 
-// Runs `call` (0 or an errno) until it succeeds or the handler gives up; true when it succeeded.
+// Runs `call` (0 or an errno) once and reports its failure; true when it succeeded.
 template <class Call>
 bool Attempt(std::string_view name, bool writing, Call&& call) {
-  for (;;) {
-    const int error = call();
-    if (error == 0) return true;
-    if (!Retry(error, writing, name)) return false;
-  }
+  const int error = call();
+  if (error == 0) return true;
+  ReportFailure(error, writing, name);
+  return false;
 }
 
 // A file just made, or a name just removed, is on the disk once its directory is flushed: until

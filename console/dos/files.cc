@@ -1,9 +1,7 @@
 // The PC's disk files on the host's file system: deleting, looking for a file, the drives, and the
 // leftovers of a crash.
 //
-// Every failure goes to the handler through Fail(); when it asks for a retry the failed call
-// runs again. Failures that a retry cannot change (a bad name, a bad record number, input past
-// the end, a file that is not open) are reported once and then given up.
+// Every failure goes to the handler through Fail(), once, and the failed call is given up.
 #include "console/dos/files.h"
 
 #include <algorithm>

@@ -5,9 +5,8 @@
 // one spelled so in other ASCII letter cases; a new file is made as written. A file that is a
 // symbolic link is read, written and deleted where its links lead, and the link stays; a data file
 // that is not a regular file (a FIFO, a device, a directory) is refused, never waited on. Every
-// failure is reported through Fail() with the PC's error number; when the handler asks for a retry
-// the operation runs again, when it says kNext the operation returns an empty result (and a file
-// that could not be opened stays closed).
+// failure is reported through Fail() with the PC's error number; when the handler lets the program
+// go on, the operation returns an empty result (and a file that could not be opened stays closed).
 #pragma once
 
 #include <string>

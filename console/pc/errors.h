@@ -1,9 +1,9 @@
 // Failures of the PC: error numbers, the one installed handler, and ending the program.
 //
 // Every console operation that fails reports the PC's error number to the installed handler
-// (`OnError`). The handler either asks for the failed operation to be tried again, lets the
-// program go on with the step after it, or ends the program with `EndProgram`, which unwinds to
-// the launcher as a `ProgramEnd`.
+// (`OnError`). The handler either lets the program go on with the step after the failed
+// operation, or ends the program with `EndProgram`, which unwinds to the launcher as a
+// `ProgramEnd`.
 #pragma once
 
 #include <functional>
@@ -43,8 +43,7 @@ struct Failure {
 
 // What the handler wants done after a failure it did not end the program for.
 enum class Resume {
-  kRetry,  // run the failed operation again (a missing file was created meanwhile)
-  kNext,   // go on with the step after the failed one; its output is lost
+  kNext,  // go on with the step after the failed one; its output is lost
 };
 
 using ErrorHandler = std::function<Resume(const Failure&)>;

@@ -101,7 +101,7 @@ std::string UsingForm(std::string_view mask, double value) {
     decimals = 1;
   } else {
     Fail(kIllegalFunctionCall, {}, "PRINT USING mask \"" + std::string(mask) + "\"");
-    return {};  // a retry could only fail again
+    return {};
   }
   // The value as the PC held it, in single precision, rounded once to the mask's decimals,
   // halves away from zero. A single times 10 is exact in double precision, and so is rounding

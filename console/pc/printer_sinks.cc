@@ -49,34 +49,30 @@ class FileSink : public PrinterSink {
     const std::string line = Encode(bytes);
     const std::string path = path_.empty() ? machine().data_directory + "/PRINTER.TXT" : path_;
     const std::string name = path_.empty() ? "PRN" : path_;
-    for (;;) {
-      env::Env::Handle file;
-      env::FileInfo info;
-      if (const int error = env.Open(path, env::Env::OpenMode::kAppend, file, &info)) {
-        if (Skipped(name, path + ": " + env.ErrorText(error))) return;
-        continue;
-      }
-      const int error = env.Append(file, line);
-      // A line that a full disk cut short is taken off a file again: no cut line stays.
-      if (error != 0 && info.kind == env::FileKind::kRegular) env.Truncate(file, info.size);
-      env.Close(file);
-      if (error == 0) return;
-      if (error == EINTR) EndForSignal();
-      if (error == ETIMEDOUT) {
-        if (Skipped(name, path + ": takes nothing")) return;
-        continue;
-      }
-      if (Fail(WriteError(error), name, path + ": " + env.ErrorText(error)) == Resume::kNext)
-        return;
+    env::Env::Handle file;
+    env::FileInfo info;
+    if (const int error = env.Open(path, env::Env::OpenMode::kAppend, file, &info)) {
+      Skip(name, path + ": " + env.ErrorText(error));
+      return;
     }
+    const int error = env.Append(file, line);
+    // A line that a full disk cut short is taken off a file again: no cut line stays.
+    if (error != 0 && info.kind == env::FileKind::kRegular) env.Truncate(file, info.size);
+    env.Close(file);
+    if (error == 0) return;
+    if (error == EINTR) EndForSignal();
+    if (error == ETIMEDOUT) {
+      Skip(name, path + ": takes nothing");
+      return;
+    }
+    Fail(WriteError(error), name, path + ": " + env.ErrorText(error));
   }
 
  private:
-  // A printer that does not answer (24): true when the program goes on without the line.
-  bool Skipped(const std::string& name, const std::string& detail) {
-    if (Fail(kDeviceTimeout, name, detail) != Resume::kNext) return false;
+  // A printer that does not answer (24): the program goes on without the line.
+  void Skip(const std::string& name, const std::string& detail) {
+    Fail(kDeviceTimeout, name, detail);
     Lost(1, detail);
-    return true;
   }
 
   std::string path_;
@@ -97,26 +93,21 @@ class PipeSink : public PrinterSink {
 
   void Line(std::string_view bytes) override {
     const std::string encoded = Encode(bytes);
-    for (;;) {
-      if (!pipe_.Running()) {
-        if (const int error = pipe_.Start(command_)) {
-          const std::string detail =
-              command_ + ": cannot be started (" + machine().env.ErrorText(error) + ")";
-          if (Fail(kDeviceTimeout, target_, detail) == Resume::kNext) {
-            Lost(1, detail);
-            return;
-          }
-          continue;
-        }
-        job_lines_ = 0;
+    if (!pipe_.Running()) {
+      if (const int error = pipe_.Start(command_)) {
+        const std::string detail =
+            command_ + ": cannot be started (" + machine().env.ErrorText(error) + ")";
+        Fail(kDeviceTimeout, target_, detail);
+        Lost(1, detail);
+        return;
       }
-      // On a fault the command is stopped: the line is tried again, or the next line, with the
-      // command started afresh.
-      const std::optional<Fault> fault = Write(encoded);
-      if (!fault) break;
-      const bool next = Fail(fault->error, target_, fault->detail) == Resume::kNext;
-      LoseJob(*fault, next ? 1 : 0);
-      if (next) return;
+      job_lines_ = 0;
+    }
+    // On a fault the command is stopped: the next line starts it afresh.
+    if (const std::optional<Fault> fault = Write(encoded)) {
+      Fail(fault->error, target_, fault->detail);
+      LoseJob(*fault, 1);
+      return;
     }
     ++job_lines_;
     if (IsFormFeed(bytes)) EndJob();
@@ -167,7 +158,7 @@ class PipeSink : public PrinterSink {
   }
 
   // The end of a print job: the command sees the end of its input and is judged. The job's
-  // lines are gone either way, so the handler's answer changes nothing here.
+  // lines are gone either way.
   void EndJob() {
     if (!pipe_.Running()) return;
     const env::CommandPipe::End end = pipe_.Stop();

@@ -4,7 +4,7 @@
 //   class MyTest : public test_support::RealDataDirTest {};
 //   TEST_F(MyTest, Something) {
 //     std::ofstream(dir_ / "PREVDATA") << "...";
-//     decide_ = [](const console::Failure&) { return console::Resume::kRetry; };  // optional
+//     decide_ = [](const console::Failure&) -> console::Resume { console::EndProgram(1); };
 //     ...
 //     EXPECT_EQ(Errors(), std::vector<int>{console::kFileNotFound});
 //   }

@@ -228,20 +228,6 @@ TEST_F(FilesTest, MissingInputFile) {
   EXPECT_EQ(failures_[0].detail, "");
 }
 
-TEST_F(FilesTest, RetryAfterTheHandlerMadeTheFile) {
-  decide_ = [this](const Failure& f) {
-    if (f.error != kFileNotFound) return Resume::kNext;
-    TextFile make(f.file, TextFile::Mode::kOutput);
-    make.Close();
-    return Resume::kRetry;
-  };
-  TextFile file("MONTHBAK", TextFile::Mode::kInput);
-  EXPECT_TRUE(file.IsOpen());
-  EXPECT_TRUE(file.Eof());
-  EXPECT_EQ(Errors(), std::vector<int>{kFileNotFound});
-  EXPECT_EQ(Bytes("MONTHBAK"), "\x1A");
-}
-
 TEST_F(FilesTest, FailedReplacementKeepsTheOldFile) {
   struct Case {
     std::string op;
@@ -275,16 +261,6 @@ TEST_F(FilesTest, FailedReplacementKeepsTheOldFile) {
     EXPECT_EQ(data_.Names(), std::vector<std::string>{"PREVDATA"}) << c.errno_value;
     env().ClearFaults();
   }
-}
-
-TEST_F(FilesTest, RetriedWriteCompletesTheFile) {
-  decide_ = [](const Failure&) { return Resume::kRetry; };
-  env().FailNext("write", ENOSPC, 2);
-  TextFile file("PREVDATA", TextFile::Mode::kOutput);
-  file.Write(1, 2);
-  file.Close();
-  EXPECT_EQ(Errors(), (std::vector<int>{kDiskFull, kDiskFull}));
-  EXPECT_EQ(Bytes("PREVDATA"), "1,2\r\n\x1A");
 }
 
 TEST_F(FilesTest, ProgramEndingMidWriteKeepsTheOldFile) {

@@ -199,19 +199,6 @@ TEST_F(PrinterSinkTest, PrinterThatCannotBeOpenedTimesOutAndTheLineIsLost) {
   EXPECT_EQ(Errors(), (std::vector<int>{kDeviceTimeout, kDeviceTimeout, kDeviceTimeout}));
 }
 
-TEST_F(PrinterSinkTest, RetryAfterTheCauseIsMendedWritesTheLine) {
-  const fs::path path = dir_ / "later" / "out.txt";
-  auto sink = MakePrinterSink(path.string());
-  OnError([&](const Failure& failure) {
-    failures_.push_back(failure);
-    fs::create_directories(path.parent_path());
-    return Resume::kRetry;
-  });
-  sink->Line("kept");
-  EXPECT_EQ(Errors(), std::vector<int>{kDeviceTimeout});
-  EXPECT_EQ(Contents(path), "kept\n");
-}
-
 TEST_F(PrinterSinkTest, FullDeviceIsOutOfPaper) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   MakePrinterSink("/dev/full")->Line("nowhere to go");
