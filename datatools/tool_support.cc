@@ -30,9 +30,8 @@ std::string Excerpt(std::string_view item, bool cut) {
 }
 
 void EndOnFailure() {
-  console::OnError([](const console::Failure& failure) -> console::Resume {
-    console::EndProgram(1, FailureWords(failure));
-  });
+  console::OnError(
+      [](const console::Failure& failure) { console::EndProgram(1, FailureWords(failure)); });
 }
 
 common::SettingsItems SettingsOrEnd() {

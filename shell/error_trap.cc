@@ -22,14 +22,14 @@ namespace {
 
 }  // namespace
 
-console::Resume ErrorTrap(const console::Failure& failure) {
+void ErrorTrap(const console::Failure& failure) {
   switch (failure.error) {
     case console::kFileNotFound:
       AbortWith(kOverlayMissing, failure);
     case console::kWriteProtected:
       AbortWith(kDiskWriteProtected, failure);
     case console::kDeviceTimeout:
-      return console::Resume::kNext;
+      return;
     case console::kDiskFull:
       AbortWith(kDiskFull, failure);
     default:

@@ -15,6 +15,6 @@ inline constexpr const char* kDiskFull = "Disk full.  Program aborted.";
 // Installed at start-up for every failure of the run. Skips printer output that timed out, and
 // ends the program otherwise: with a message for a missing file, a write-protected or a full
 // disk, or with the location and error numbers.
-console::Resume ErrorTrap(const console::Failure& failure);
+void ErrorTrap(const console::Failure& failure);
 
 }  // namespace shell

@@ -81,12 +81,12 @@ FailureLog::FailureLog() : machine_(machine()), outer_(machine_.failure_log) {
 
 FailureLog::~FailureLog() { machine_.failure_log = outer_; }
 
-Resume Fail(int error, std::string_view file, std::string detail) {
+void Fail(int error, std::string_view file, std::string detail) {
   Machine& m = machine();
   Failure failure{error, m.location, std::string(file), std::move(detail)};
   if (m.failure_log) {
     m.failure_log->failures_.push_back(std::move(failure));
-    return Resume::kNext;
+    return;
   }
   // A failure inside the handler cannot be handled by it again: that way lies a loop. One that
   // the handler installed to see its own steps' failures is called.
@@ -102,7 +102,7 @@ Resume Fail(int error, std::string_view file, std::string detail) {
   } running(m);
   // Call a copy: the handler may install another one while it runs.
   ErrorHandler handler = m.error_handler;
-  return handler(failure);
+  handler(failure);
 }
 
 void EndProgram(int status, std::string message) { throw ProgramEnd{status, std::move(message)}; }

@@ -41,12 +41,9 @@ struct Failure {
                        // refused or the system's own words
 };
 
-// What the handler wants done after a failure it did not end the program for.
-enum class Resume {
-  kNext,  // go on with the step after the failed one; its output is lost
-};
-
-using ErrorHandler = std::function<Resume(const Failure&)>;
+// Sees a failure; when it returns rather than ending the program, the program goes on with the
+// step after the failed operation, whose output is lost.
+using ErrorHandler = std::function<void(const Failure&)>;
 
 // Installs the program-wide handler (replacing any earlier one).
 void OnError(ErrorHandler handler);
@@ -55,16 +52,16 @@ void OnError(ErrorHandler handler);
 void SetLocation(int location);
 int Location();
 
-// Reports a failure to the installed handler and returns its decision. Without a handler, or
-// when a failure happens while the handler itself runs, the program ends at once (status 1,
+// Reports a failure to the installed handler; returns when the handler returns. Without a handler,
+// or when a failure happens while the handler itself runs, the program ends at once (status 1,
 // the numbers as the message). Console operations call this; program code normally does not,
 // except to refuse a value read from a file (error 5 with the item in `detail`).
-Resume Fail(int error, std::string_view file = {}, std::string detail = {});
+void Fail(int error, std::string_view file = {}, std::string detail = {});
 
 // Collects the failures reported while it lives, in place of the handler, which stays installed
-// and is not called: each failed operation goes on with the step after it (as for Resume::kNext)
-// and the caller reads what failed afterwards. For work beside the program (a data tool) that
-// says failures its own way. While several live, the newest collects.
+// and is not called: each failed operation goes on with the step after it and the caller reads
+// what failed afterwards. For work beside the program (a data tool) that says failures its own
+// way. While several live, the newest collects.
 class FailureLog {
  public:
   FailureLog();
@@ -75,7 +72,7 @@ class FailureLog {
   const std::vector<Failure>& failures() const { return failures_; }
 
  private:
-  friend Resume Fail(int error, std::string_view file, std::string detail);
+  friend void Fail(int error, std::string_view file, std::string detail);
 
   Machine& machine_;  // the current machine as it was made
   FailureLog* outer_;

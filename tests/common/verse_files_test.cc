@@ -77,7 +77,7 @@ TEST_F(VerseFiles, SaveFromSlotZeroWritesSlotsZeroToNine) {
 TEST_F(VerseFiles, MissingCurrentFileFailsAtTheLoadingStep) {
   RemoveFile("CURFILE.DTA");
   console::Failure seen;
-  console::OnError([&](const console::Failure& failure) -> console::Resume {
+  console::OnError([&](const console::Failure& failure) {
     seen = failure;
     console::EndProgram(1);
   });

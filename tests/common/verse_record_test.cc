@@ -136,10 +136,7 @@ TEST(VerseTable, SlotsOutsideZeroToFortyOneAreSubscriptsOutOfRange) {
   table.Clear();
   EXPECT_EQ(table[0], VerseRecord{});
   std::vector<console::Failure> failures;
-  console::OnError([&](const console::Failure& failure) {
-    failures.push_back(failure);
-    return console::Resume::kNext;
-  });
+  console::OnError([&](const console::Failure& failure) { failures.push_back(failure); });
   table[kSpareSlot + 1].topic = "lost";
   table[-1].topic = "lost";
   console::OnError(nullptr);

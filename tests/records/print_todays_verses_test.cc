@@ -244,10 +244,7 @@ TEST_F(PrintTodaysTest, MeasuringTheBackReviewHasALocationOfItsOwn) {
   // printer line of the listing.
   settings.back_review_file = "B:BACKREVW.DTA";
   std::vector<console::Failure> failures;
-  console::OnError([&](const console::Failure& failure) {
-    failures.push_back(failure);
-    return console::Resume::kNext;
-  });
+  console::OnError([&](const console::Failure& failure) { failures.push_back(failure); });
   RunMenu({console::FKey(2)});
   ASSERT_FALSE(failures.empty());
   EXPECT_EQ(failures[0].error, console::kDiskNotReady);

@@ -139,8 +139,7 @@ TEST_F(RecordTest, FailedFoldNeverLosesTheMonth) {
   program.month_ends_today = true;
   WriteHistory("MONTHCUR", {".5"});
   data().MakeDirectory("YEARCUR");  // cannot be opened as a file
-  console::OnError(
-      [](const console::Failure&) -> console::Resume { console::EndProgram(1, "fold failed"); });
+  console::OnError([](const console::Failure&) { console::EndProgram(1, "fold failed"); });
   EXPECT_THROW(Record(ReviewKind::kCurrent, 1, 1), console::ProgramEnd);
   console::OnError(nullptr);
   EXPECT_EQ(ReadFile("MONTHCUR"), TextFileBytes({".5", "1"}));

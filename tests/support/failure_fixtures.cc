@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 void FailureLogTest::RecordFailures() {
   console::OnError([this](const console::Failure& failure) {
     failures_.push_back(failure);
-    return decide_ ? decide_(failure) : console::Resume::kNext;
+    if (decide_) decide_(failure);
   });
 }
 

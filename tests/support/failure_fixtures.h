@@ -4,7 +4,7 @@
 //   class MyTest : public test_support::RealDataDirTest {};
 //   TEST_F(MyTest, Something) {
 //     std::ofstream(dir_ / "PREVDATA") << "...";
-//     decide_ = [](const console::Failure&) -> console::Resume { console::EndProgram(1); };
+//     decide_ = [](const console::Failure&) { console::EndProgram(1); };  // optional
 //     ...
 //     EXPECT_EQ(Errors(), std::vector<int>{console::kFileNotFound});
 //   }
@@ -21,8 +21,8 @@
 
 namespace test_support {
 
-// A test whose machine's error handler records every failure in failures_ and goes on as decide_
-// says (with the next statement while decide_ is unset).
+// A test whose machine's error handler records every failure in failures_, then runs decide_ when
+// it is set (which may end the program), and otherwise goes on with the next statement.
 class FailureLogTest : public ::testing::Test {
  protected:
   void SetUp() override { RecordFailures(); }
@@ -33,7 +33,7 @@ class FailureLogTest : public ::testing::Test {
   std::vector<int> Errors() const;
 
   std::vector<console::Failure> failures_;
-  std::function<console::Resume(const console::Failure&)> decide_;
+  std::function<void(const console::Failure&)> decide_;
 };
 
 // A failure log over the real file system: the test's Env is a PosixEnv (env_), its fresh headless

@@ -254,7 +254,7 @@ TEST_F(AddVerseTest, PushedVerseIsAppendedBeforeTheCurrentFileIsRewritten) {
   // CURFILE.DTA still holds the oldest verse.
   settings.back_review_file = "C:BACKREVW.DTA";
   console::Failure seen;
-  console::OnError([&](const console::Failure& failure) -> console::Resume {
+  console::OnError([&](const console::Failure& failure) {
     seen = failure;
     console::EndProgram(1);
   });

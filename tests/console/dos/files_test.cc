@@ -266,7 +266,7 @@ TEST_F(FilesTest, FailedReplacementKeepsTheOldFile) {
 TEST_F(FilesTest, ProgramEndingMidWriteKeepsTheOldFile) {
   data_.Write("PREVDATA", "old\r\n\x1A");
   data_.Write("MONTHCUR", ".5\r\n\x1A");
-  decide_ = [](const Failure&) -> Resume { EndProgram(1, "stop"); };
+  decide_ = [](const Failure&) { EndProgram(1, "stop"); };
   try {
     TextFile history("MONTHCUR", TextFile::Mode::kAppend);
     history.Write(.25f);
@@ -319,10 +319,7 @@ TEST_F(FilesTest, AnAppendCutShortByAFullDiskIsUndoneBeforeTheHandlerHearsOfIt) 
     for (std::size_t written : {std::size_t{1}, size / 2, size - 1}) {
       data_.Write(name, old);
       std::string seen_by_handler;
-      decide_ = [&, name = name](const Failure&) {
-        seen_by_handler = Bytes(name);
-        return Resume::kNext;
-      };
+      decide_ = [&, name = name](const Failure&) { seen_by_handler = Bytes(name); };
       env().ResetCalls();
       env().ClearFaults();
       env().ShortWriteAt(write, written);

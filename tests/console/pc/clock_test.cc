@@ -23,10 +23,7 @@ TEST(ClockTest, SetDateTakesOnlyRealDatesOfThePcClock) {
       {"+1-01-2026", false},
   };
   std::vector<Failure> failures;
-  OnError([&](const Failure& failure) {
-    failures.push_back(failure);
-    return Resume::kNext;
-  });
+  OnError([&](const Failure& failure) { failures.push_back(failure); });
   for (const Case& c : cases) {
     machine().date = "06-15-2025";
     failures.clear();

@@ -32,10 +32,7 @@ class GraphicsTest : public test_support::HeadlessTest {
     machine().data_directory = data_.path();
     machine().graphics_mode = false;
     machine().text.width = 80;
-    OnError([this](const Failure& failure) {
-      failures_.push_back(failure.error);
-      return Resume::kNext;
-    });
+    OnError([this](const Failure& failure) { failures_.push_back(failure.error); });
     GraphicsMode();
   }
 

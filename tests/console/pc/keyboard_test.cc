@@ -53,10 +53,8 @@ TEST_F(KeyboardTest, DisabledOrUnboundKeyArrivesAsItsCode) {
 
 TEST_F(KeyboardTest, BindingArgumentsOutOfRangeAreError5) {
   int errors = 0;
-  console::OnError([&](const console::Failure& f) {
-    errors += f.error == console::kIllegalFunctionCall;
-    return console::Resume::kNext;
-  });
+  console::OnError(
+      [&](const console::Failure& f) { errors += f.error == console::kIllegalFunctionCall; });
   console::KeyBind(0, [] {});
   console::KeyOn(11);
   console::KeyOff(-1);

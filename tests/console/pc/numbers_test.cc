@@ -133,10 +133,7 @@ TEST(UsingForm, Masks) {
 
 TEST(UsingForm, OtherMaskIsIllegalFunctionCall) {
   std::vector<int> errors;
-  OnError([&](const Failure& f) {
-    errors.push_back(f.error);
-    return Resume::kNext;
-  });
+  OnError([&](const Failure& f) { errors.push_back(f.error); });
   EXPECT_EQ(UsingForm("##.##", 1), "");
   EXPECT_EQ(errors, std::vector<int>{kIllegalFunctionCall});
   OnError(nullptr);

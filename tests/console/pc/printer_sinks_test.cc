@@ -411,7 +411,7 @@ TEST_F(PrinterSinkTest, FailingCommandIsADeviceFaultWhenItsPipeIsClosed) {
 }
 
 TEST_F(PrinterSinkTest, FailureWhenThePipeIsClosedCanEndTheProgram) {
-  OnError([](const Failure& failure) -> Resume { EndProgram(1, FailureLine(failure)); });
+  OnError([](const Failure& failure) { EndProgram(1, FailureLine(failure)); });
   auto sink = MakePrinterSink("|cat >/dev/null; exit 3");
   sink->Line("a line");
   try {

@@ -20,10 +20,7 @@ class ScreenTest : public test_support::HeadlessTest {};
 
 TEST_F(ScreenTest, OutOfRangeArgumentsAreError5AndChangeNothing) {
   std::vector<int> errors;
-  console::OnError([&](const console::Failure& f) {
-    errors.push_back(f.error);
-    return console::Resume::kNext;
-  });
+  console::OnError([&](const console::Failure& f) { errors.push_back(f.error); });
   console::Color(3, 2, 1);
   console::Locate(5, 6);
   console::Color(32);
@@ -63,7 +60,6 @@ TEST_F(ScreenTest, FailureInsideTheHandlerEndsTheProgram) {
     ++calls;
     EXPECT_EQ(f.detail, "foreground 40 is not 0 to 31");
     console::Width(33);  // fails again while the handler runs
-    return console::Resume::kNext;
   });
   console::SetLocation(77);
   const console::ProgramEnd end = test_support::RunToEnd([] { console::Color(40); });
@@ -72,20 +68,14 @@ TEST_F(ScreenTest, FailureInsideTheHandlerEndsTheProgram) {
   EXPECT_EQ(end.message,
             "illegal function call; width 33 is not 40 or 80 (error 5 at location 77)");
   // The handler is usable again afterwards.
-  console::OnError([&](const console::Failure&) {
-    ++calls;
-    return console::Resume::kNext;
-  });
+  console::OnError([&](const console::Failure&) { ++calls; });
   console::Width(33);
   EXPECT_EQ(calls, 2);
 }
 
 TEST_F(ScreenTest, AFailureLogCollectsInPlaceOfTheHandlerWhichStays) {
   int calls = 0;
-  console::OnError([&](const console::Failure&) {
-    ++calls;
-    return console::Resume::kNext;
-  });
+  console::OnError([&](const console::Failure&) { ++calls; });
   console::SetLocation(12);
   {
     console::FailureLog outer;
@@ -204,10 +194,7 @@ TEST_F(ScreenTest, ScreenCellReadsAndPaintCellRecoloursOneCell) {
   EXPECT_EQ(machine().text.version, painted);
 
   std::vector<int> errors;
-  console::OnError([&](const console::Failure& f) {
-    errors.push_back(f.error);
-    return console::Resume::kNext;
-  });
+  console::OnError([&](const console::Failure& f) { errors.push_back(f.error); });
   EXPECT_EQ(console::ScreenCell(0, 1).ch, ' ');
   console::ScreenCell(kKeep, 1);
   console::PaintCell(1, 81, 7, 0);
