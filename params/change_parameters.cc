@@ -192,7 +192,6 @@ void ChangeParameters(common::Settings& settings, common::ProgramValues& program
     console::Color(settings.other_colour, common::Rounded(settings.background_colour));
     console::Cls();
     ReadParameters(settings, program);
-    common::FunctionKeysOff();
     console::Locate(console::kKeep, console::kKeep, console::Cursor::kHide);
     DrawCurrentValues(settings);
     if (!AnswerChange()) return ColourDialog(settings, program);

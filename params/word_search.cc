@@ -195,7 +195,6 @@ void FoldToCapitals(std::string& text) {
 void WordSearch(const common::Settings& settings, const common::ProgramValues& program,
                 common::VerseTable& verse_table) {
   const int margin = program.left_margin;
-  common::FunctionKeysOff();
   console::SetLocation(common::kLocWordSearch);
   OtherColours(settings);
   console::Cls();

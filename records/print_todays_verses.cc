@@ -3,7 +3,6 @@
 #include "records/print_todays_verses.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -81,23 +80,19 @@ void DrawMenu(const common::Settings& settings, const common::ProgramValues& pro
 
 void PrintTodaysVerses(common::Settings& settings, const common::ProgramValues& program,
                        common::VerseTable& verse_table) {
-  common::FunctionKeysOff();
-  // F10 sets it. Shared with the binding, which stays bound, disabled, after the menu ends
-  // (until the main menu binds its own).
-  const auto leave = std::make_shared<bool>(false);
-  while (!*leave) {
+  // The menu's four keys, bound while it runs; on leaving, the keys are off and bound to the
+  // main menu's functions again.
+  bool leave = false;
+  const console::ScopedKeyBinding current(
+      1, [&settings, &verse_table] { PrintCurrentReview(settings, verse_table, /*both=*/false); });
+  const console::ScopedKeyBinding back(
+      2, [&settings, &verse_table] { PrintBackReview(settings, verse_table); });
+  const console::ScopedKeyBinding both(
+      3, [&settings, &verse_table] { PrintCurrentReview(settings, verse_table, /*both=*/true); });
+  const console::ScopedKeyBinding back_to_menu(10, [&leave] { leave = true; });
+  while (!leave) {
     console::SetLocation(common::kLocPrintTodaysVerses);
     DrawMenu(settings, program);
-    console::KeyBind(1, [&settings, &verse_table] {
-      PrintCurrentReview(settings, verse_table, /*both=*/false);
-    });
-    console::KeyBind(2, [&settings, &verse_table] { PrintBackReview(settings, verse_table); });
-    console::KeyBind(
-        3, [&settings, &verse_table] { PrintCurrentReview(settings, verse_table, /*both=*/true); });
-    console::KeyBind(10, [leave] {
-      for (int n : {1, 2, 3, 10}) console::KeyOff(n);
-      *leave = true;
-    });
     for (int n : {1, 2, 3, 10}) console::KeyOn(n);
     // Every key read here is dropped; F4 to F9 are off and arrive as keys too.
     do {

@@ -8,7 +8,6 @@
 
 #include "common/locations.h"
 #include "common/program.h"
-#include "common/screen_routines.h"
 #include "console/pc/console.h"
 #include "records/history_files.h"
 #include "records/score_records.h"
@@ -119,7 +118,8 @@ void ShowTable(const ScoreSummary& summary) {
 }
 
 // Polls until the space bar; an extended key counts by its second character, and any other key
-// beeps. Function keys are off, so they arrive here as keys and cannot start a menu function.
+// beeps. The main menu runs it with the function keys off, so they arrive here as keys and
+// cannot start a menu function.
 void WaitForSpaceBar() {
   for (;;) {
     console::Key key = console::Inkey();
@@ -153,7 +153,6 @@ int ProfileBarTop(double percentage) {
 void ShowProfile(const common::ProgramValues& program, const ScoreSummary& score_summary) {
   console::SetLocation(common::kLocShowProfile);
   console::Cls();
-  common::FunctionKeysOff();
   if (program.column_count == 80) {
     ShowTable(score_summary);
     WaitForSpaceBar();

@@ -60,10 +60,17 @@ constexpr std::array<MenuEntry, 10> kFunctionKeyTable = {{
     {"F10) QUIT", [](RunState&) { Quit(); }},
 }};
 
+// Runs menu function n with the function keys off, so that F1 to F10 reach it as keys, and turns
+// them on again when it returns: the binding leaves them as the waiting loop had them.
+void RunMenuFunction(RunState& run, int n) {
+  common::FunctionKeysOff();
+  kFunctionKeyTable[n - 1].function(run);
+  common::FunctionKeysOn();
+}
+
 // Binds F1 to F10 to the ten menu functions, each handed its parts of `run`.
 void BindFunctionKeys(RunState& run) {
-  for (int n = 1; n <= 10; ++n)
-    console::KeyBind(n, [&run, n] { kFunctionKeyTable[n - 1].function(run); });
+  for (int n = 1; n <= 10; ++n) console::KeyBind(n, [&run, n] { RunMenuFunction(run, n); });
 }
 
 }  // namespace
@@ -95,8 +102,8 @@ void MainMenu(RunState& run) {
     console::Print(kFunctionKeyTable[n - 1].line, console::kStay);
   }
 
-  // Keys are discarded until a binding fires; its function runs inside RunFiredBinding, and
-  // the caller draws the menu again when it returns.
+  // Keys are discarded until a binding fires; its function runs inside RunFiredBinding
+  // (RunMenuFunction), and the caller draws the menu again when it returns.
   do {
     console::Inkey();
   } while (!console::RunFiredBinding());

@@ -1,7 +1,6 @@
 #include "shell/quit.h"
 
 #include "common/locations.h"
-#include "common/screen_routines.h"
 #include "console/pc/console.h"
 
 namespace shell {
@@ -11,7 +10,6 @@ void Quit() {
   console::Color(7, 0);
   console::TextMode(false);
   console::Width(80);
-  common::FunctionKeysOff();
   console::Cls();
   // A printer command judged as its pipe closes fails here, at Quit, on this screen.
   console::ClosePrinter();

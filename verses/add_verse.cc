@@ -152,7 +152,6 @@ void AddVerse(const common::Settings& settings, common::ProgramValues& program,
     console::SetLocation(common::kLocAddVerse);
     console::Width(80);
     console::Color(settings.other_colour, common::Rounded(settings.background_colour));
-    common::FunctionKeysOff();
     LoadCurrentReview(verse_table);
     if (EnterVerse(settings, program, verse_table) == Entry::kLeave) return;
     PushNewVerse(settings, verse_table);

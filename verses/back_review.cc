@@ -41,7 +41,6 @@ void BackReview(const common::Settings& settings, const common::ProgramValues& p
                 records::ScoreSummary& score_summary) {
   using records::ReviewKind;
   console::Width(80);
-  common::FunctionKeysOff();
   const int count = settings.back_review_count;
   if (count - 1 > program.back_review_last) {
     NotEnoughVerses(program);

@@ -23,7 +23,6 @@ void CurrentReview(const common::Settings& settings, const common::ProgramValues
   console::Color(common::Rounded(settings.current_colour),
                  common::Rounded(settings.background_colour));
   console::Cls();
-  common::FunctionKeysOff();
   console::SetLocation(common::kLocCurrentReview);
   LoadCurrentReview(verse_table);
 

@@ -72,7 +72,6 @@ void ReviewMisses(const common::Settings& settings, const common::ProgramValues&
                   common::VerseTable& verse_table, common::MissLists& miss_lists,
                   records::ReviewKind miss_kind) {
   const bool current = miss_kind == records::ReviewKind::kCurrent;
-  common::FunctionKeysOff();
   console::Width(80);
   console::Color(common::Rounded(current ? settings.current_colour : settings.back_colour),
                  common::Rounded(settings.background_colour));

@@ -91,6 +91,18 @@ bool RunFiredBinding() {
   return true;
 }
 
+ScopedKeyBinding::ScopedKeyBinding(int n, std::function<void()> function)
+    : n_(ValidBinding(n) ? n : 0) {
+  if (n_ != 0) earlier_ = std::exchange(machine().bindings[n_].function, std::move(function));
+}
+
+ScopedKeyBinding::~ScopedKeyBinding() {
+  if (n_ == 0) return;
+  Binding& binding = machine().bindings[n_];
+  binding.enabled = false;
+  binding.function = std::move(earlier_);
+}
+
 void Beep() {
   if (machine().backend) machine().backend->Beep();
 }

@@ -29,6 +29,21 @@ void KeyOff(int n);
 // ran. Waiting loops call it between two polls: do { Inkey(); } while (!RunFiredBinding());
 bool RunFiredBinding();
 
+// A binding of F1-F10 for the life of a scope: binds the key to `function` (disabled or enabled
+// as it was), and at the end of the scope disables the key and binds it again to the function it
+// had before. Whoever enabled that earlier binding enables it again.
+class ScopedKeyBinding {
+ public:
+  ScopedKeyBinding(int n, std::function<void()> function);
+  ~ScopedKeyBinding();
+  ScopedKeyBinding(const ScopedKeyBinding&) = delete;
+  ScopedKeyBinding& operator=(const ScopedKeyBinding&) = delete;
+
+ private:
+  int n_;  // 0 for a key out of range, refused
+  std::function<void()> earlier_;
+};
+
 // BEEP.
 void Beep();
 

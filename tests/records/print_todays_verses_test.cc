@@ -86,10 +86,9 @@ TEST_F(PrintTodaysTest, MenuScreenAndItsFourKeys) {
     const int margin = program.left_margin;
     settings.other_colour = 14;
     settings.background_colour = 2.5f;  // used as 3
-    for (int n = 1; n <= 10; ++n) {
-      console::KeyBind(n, [&] { ADD_FAILURE() << "a main menu function started"; });
-      console::KeyOn(n);
-    }
+    // The main menu's bindings, off, as the menu hands them to the function it runs.
+    int started = 0;
+    for (int n = 1; n <= 10; ++n) console::KeyBind(n, [&started, n] { started = n; });
     keys().beeps = 0;
     keys().Then([margin, columns] {
       EXPECT_EQ(console::Columns(), columns);
@@ -113,8 +112,13 @@ TEST_F(PrintTodaysTest, MenuScreenAndItsFourKeys) {
              console::Extended(console::kScanDown)});
     EXPECT_EQ(keys().beeps, 0);
     EXPECT_TRUE(keys().printer_lines.empty());
-    // F10 leaves its own keys off; the main menu binds and enables its ten again.
-    for (int n = 1; n <= 10; ++n) EXPECT_FALSE(console::machine().bindings[n].enabled) << n;
+    EXPECT_EQ(started, 0);
+    // No binding of the menu outlives it: its keys are off and bound as before.
+    for (int n = 1; n <= 10; ++n) {
+      EXPECT_FALSE(console::machine().bindings[n].enabled) << n;
+      console::machine().bindings[n].function();
+      EXPECT_EQ(started, n);
+    }
   }
 }
 

@@ -145,6 +145,39 @@ TEST_F(MainMenuTest, MenuIsRedrawnInTheCurrentColoursAfterAFunctionReturns) {
   EXPECT_EQ(RunProgram().status, 0);
 }
 
+// The menu runs each function with the ten keys off: at its first key wait only the keys it binds
+// itself (F8's four) are on.
+TEST_F(MainMenuTest, EveryFunctionWaitsForItsFirstKeyWithTheFunctionKeysOff) {
+  data().Write("CURFILE.DTA", test_support::CurrentFileBytes({test_support::Verse(1)}));  // F2
+  for (int n = 1; n <= 9; ++n) {
+    SCOPED_TRACE("F" + std::to_string(n));
+    NewRun().Type(kKeysToMenu).Press(console::FKey(n)).Then([n] {
+      for (int key = 1; key <= 10; ++key) {
+        const bool own = n == 8 && (key <= 3 || key == 10);
+        EXPECT_EQ(console::machine().bindings[key].enabled, own) << "F" << key;
+      }
+    });
+    EXPECT_EQ(RunProgram().status, console::kScriptEnded);
+  }
+}
+
+TEST_F(MainMenuTest, FunctionKeysInAFunctionAreKeysThere) {
+  std::vector<std::string> menu;
+  keys()
+      .Type(kKeysToMenu)
+      .Then([&] { menu = console::Rows(); })
+      .Press(console::FKey(4))   // the profile: every key but the space bar beeps
+      .Press(console::FKey(10))  // a key here, not Quit
+      .Press(console::FKey(2))
+      .Type(" ")
+      .Then([&] {
+        EXPECT_EQ(keys().beeps, 2);
+        EXPECT_EQ(console::Rows(), menu);
+      })
+      .Press(console::FKey(10));
+  EXPECT_EQ(RunProgram().status, 0);
+}
+
 TEST_F(MainMenuTest, F10LeavesAnEmptyGreyOnBlackEightyColumnScreen) {
   keys().Type(kKeysToMenu).Press(console::FKey(10));
   console::ProgramEnd end = RunProgram();

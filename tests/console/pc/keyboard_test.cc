@@ -58,7 +58,28 @@ TEST_F(KeyboardTest, BindingArgumentsOutOfRangeAreError5) {
   console::KeyBind(0, [] {});
   console::KeyOn(11);
   console::KeyOff(-1);
-  EXPECT_EQ(errors, 3);
+  {
+    const console::ScopedKeyBinding refused(11, [] {});
+  }
+  EXPECT_EQ(errors, 4);
+}
+
+TEST_F(KeyboardTest, ScopedBindingLeavesTheKeyOffAndBoundAsBefore) {
+  std::vector<std::string> runs;
+  console::KeyBind(3, [&] { runs.push_back("outer"); });
+  {
+    const console::ScopedKeyBinding inner(3, [&] { runs.push_back("inner"); });
+    console::KeyOn(3);
+    keys().Press(FKey(3));
+    EXPECT_EQ(Inkey(), "");
+    EXPECT_TRUE(console::RunFiredBinding());
+  }
+  EXPECT_FALSE(machine().bindings[3].enabled);
+  console::KeyOn(3);
+  keys().Press(FKey(3));
+  EXPECT_EQ(Inkey(), "");
+  EXPECT_TRUE(console::RunFiredBinding());
+  EXPECT_EQ(runs, (std::vector<std::string>{"inner", "outer"}));
 }
 
 TEST_F(KeyboardTest, F12PrintsTheScreenAndIsNotSeen) {
