@@ -55,8 +55,8 @@ struct GradingFrames {
 };
 GradingFrames DrillFrames(bool mono, bool compare, const std::string& typed) {
   console::Headless& keys = console::UseHeadless();
-  console::machine().equipment_byte =
-      mono ? test_support::kMonoEquipment : test_support::kColourEquipment;
+  console::machine().SetEquipmentByte(mono ? test_support::kMonoEquipment
+                                           : test_support::kColourEquipment);
   console::Width(80);
   console::Color(14, 1);
   common::ProgramValues program;

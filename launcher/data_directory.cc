@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/dos/files.h"
 #include "console/dos/journal.h"
 #include "console/dos/locks.h"
@@ -22,9 +23,10 @@ std::string BackupName(const std::tm& time) {
 
 std::string LockDataDirectory(bool writes) {
   console::Machine& m = console::machine();
-  m.locking = writes ? console::Machine::Locking::kExclusive : console::Machine::Locking::kShared;
+  console::dos::disk().locking =
+      writes ? console::dos::Disk::Locking::kExclusive : console::dos::Disk::Locking::kShared;
   std::string refused =
-      console::dos::LockDirectory(m.data_directory, "the data directory " + m.data_directory);
+      console::dos::LockDirectory(m.data_directory(), "the data directory " + m.data_directory());
   if (refused.empty()) refused = console::dos::LockDriveOf(datatools::BackReviewFile());
   return refused;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "console/dos/disk.h"
 #include "console/env/host.h"
 #include "console/env/posix_env.h"
 #include "console/env/user_home.h"
@@ -188,16 +189,16 @@ Step SettleDataDirectory(env::Env& env, const LaunchOptions& options, const std:
 // The machine as the run starts it: its directories, the date, the printer.
 void PrepareMachine(Machine& m, const LaunchOptions& options, const std::string& directory,
                     const std::tm& today) {
-  m.data_directory = directory;
+  m.SetDataDirectory(directory);
   for (std::size_t drive = 0; drive < options.drives.size(); ++drive) {
     if (!options.drives[drive].empty())
-      m.drive_directories[drive] = env::AbsolutePath(options.drives[drive]);
+      console::dos::disk().drive_directories[drive] = env::AbsolutePath(options.drives[drive]);
   }
   char date[48];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", today.tm_mon + 1, today.tm_mday,
                 today.tm_year + 1900);
-  m.date = date;
-  if (options.tool == DataTool::kNone) m.printer = console::MakePrinterSink(options.printer);
+  m.SetDate(date);
+  if (options.tool == DataTool::kNone) m.printer().sink = console::MakePrinterSink(options.printer);
 }
 
 // The data directory, as a run opens it: settled, locked, and for a run that writes recovered,
@@ -209,7 +210,7 @@ struct Opened {
 };
 Step OpenDataDirectory(Machine& m, const LaunchOptions& options, const std::tm& today,
                        const char* argv0, Opened& opened) {
-  env::Env& env = m.env;
+  env::Env& env = m.env();
   std::string directory;
   if (Step end = SettleDataDirectory(env, options, today, argv0, directory, opened.hint))
     return end;
@@ -256,10 +257,10 @@ int RunDataTool(Machine& m, const LaunchOptions& options, const std::tm& today, 
         const auto tool = options.tool == DataTool::kExport   ? &datatools::ExportVerses
                           : options.tool == DataTool::kImport ? &datatools::ImportVerses
                                                               : &datatools::CheckData;
-        status = tool(m.env, options.tool_file, std::cin, std::cout, std::cerr);
+        status = tool(m.env(), options.tool_file, std::cin, std::cout, std::cerr);
         break;
     }
-    if (status == 0) StartedSoundly(m.env, opened);
+    if (status == 0) StartedSoundly(m.env(), opened);
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
     status = end.status;
@@ -273,7 +274,7 @@ int RunDataTool(Machine& m, const LaunchOptions& options, const std::tm& today, 
 // Runs the program on the terminal until it ends; the terminal is restored whatever the way out.
 // `hint`, when there is one, is added to the line of an end through the error handler.
 int RunOnTerminal(Machine& m, terminal::Terminal& terminal, const Opened& opened, bool compare) {
-  m.backend = &terminal;
+  m.SetBackend(&terminal);
   shell::RunState run;
   int status = 0;
   try {
@@ -289,8 +290,8 @@ int RunOnTerminal(Machine& m, terminal::Terminal& terminal, const Opened& opened
     status = 1;
   }
   terminal.Restore();
-  m.backend = nullptr;
-  if (run.menu_reached) StartedSoundly(m.env, opened);
+  m.SetBackend(nullptr);
+  if (run.menu_reached) StartedSoundly(m.env(), opened);
   return status;
 }
 
@@ -298,17 +299,17 @@ int RunOnTerminal(Machine& m, terminal::Terminal& terminal, const Opened& opened
 // still ends the run with its message. Lines lost to a printer that could not be started are
 // counted on standard error last.
 int FinishPrinter(Machine& m, int status) {
-  if (!m.printer) return status;
+  if (!m.printer().sink) return status;
   try {
-    m.printer->Finish();
+    m.printer().sink->Finish();
   } catch (const ProgramEnd& end) {
     ReportEnd(end);
     if (status == 0) status = end.status;
   }
-  if (const int lost = m.printer->lost_lines(); lost > 0) {
+  if (const int lost = m.printer().sink->lost_lines(); lost > 0) {
     ReportLine(std::cerr, std::to_string(lost) +
                               (lost == 1 ? " printed line was" : " printed lines were") +
-                              " lost: " + m.printer->lost_reason());
+                              " lost: " + m.printer().sink->lost_reason());
   }
   return status;
 }
@@ -324,7 +325,9 @@ int RunProgram(int argc, char** argv) {
 
   env::PosixEnv env;
   Machine m(env);
-  m.MakeCurrent();
+  console::MachineScope use_machine(m);
+  console::dos::Disk disk;
+  console::dos::DiskScope use_disk(disk);
   datatools::ChooseBible(options.bible);
   if (options.tool != DataTool::kNone) return RunDataTool(m, options, today, argv0);
 
@@ -341,7 +344,7 @@ int RunProgram(int argc, char** argv) {
   const bool mono = options.display == Display::kMono ||
                     (options.display == Display::kAuto &&
                      (env::Variable("NO_COLOR").has_value() || terminal->Colours() < 8));
-  m.equipment_byte = mono ? 0x30 : 0x00;
+  m.SetEquipmentByte(mono ? 0x30 : 0x00);
   return FinishPrinter(m, RunOnTerminal(m, *terminal, opened, options.compare));
 }
 

@@ -67,7 +67,7 @@ for folder in "${!beside[@]}"; do allowed[$folder]=${beside[$folder]}; done
 # The headers through which code touches the host: POSIX, curses and terminfo, the GNU option
 # parser, and the C and C++ library's clock, signals, time and file system.
 system_headers='^((unistd|fcntl|dirent|poll|spawn|termios|pwd|signal|time|curses|ncurses|term|langinfo|getopt|dlfcn|sys/[a-z_]+)\.h|ctime|csignal|filesystem)$'
-machine_headers='console/(pc/(machine|backend)|dos/(file_calls|dos_names))\.h'
+machine_headers='console/(pc/(machine|backend)|dos/(file_calls|dos_names|disk))\.h'
 
 faults=0
 fault() {

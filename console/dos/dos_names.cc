@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/dos/file_calls.h"
 #include "console/dos/locks.h"
 #include "console/pc/cp437.h"
@@ -62,9 +63,9 @@ bool IsDirectory(const std::string& path) {
 
 std::string DriveDirectory(char drive) {
   const Machine& m = machine();
-  const std::string& directory = m.drive_directories[static_cast<std::size_t>(drive - 'A')];
+  const std::string& directory = disk().drive_directories[static_cast<std::size_t>(drive - 'A')];
   if (!directory.empty()) return directory;
-  return m.data_directory + "/" + drive;
+  return m.data_directory() + "/" + drive;
 }
 
 std::string DriveDirectoryWords(char drive) {
@@ -78,7 +79,7 @@ bool ResolveName(std::string_view name, DiskPath& where) {
     Fail(kBadFileName, name);
     return false;
   }
-  where.directory = drive ? DriveDirectory(drive) : machine().data_directory;
+  where.directory = drive ? DriveDirectory(drive) : machine().data_directory();
   if (drive) {
     if (!IsDirectory(where.directory)) {
       Fail(kDiskNotReady, name, "no directory " + where.directory);

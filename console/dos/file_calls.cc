@@ -29,7 +29,7 @@ int ErrorNumber(int system_error, bool writing) {
 
 }  // namespace
 
-env::Env& TheEnv() { return machine().env; }
+env::Env& TheEnv() { return machine().env(); }
 
 void ReportFailure(int system_error, bool writing, std::string_view name) {
   if (system_error == kForeignLinkError) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
 #include "console/dos/journal.h"
@@ -30,11 +31,11 @@ std::string_view ProcessOfTemporary(std::string_view name) {
 
 }  // namespace
 
-const std::string& DataDirectory() { return machine().data_directory; }
+const std::string& DataDirectory() { return machine().data_directory(); }
 
 std::string NewTemporaryPath(std::string_view name) {
   Machine& m = machine();
-  return TemporaryPath(m.env, m.data_directory, name, ++m.temporary_counter);
+  return TemporaryPath(m.env(), m.data_directory(), name, ++disk().temporary_counter);
 }
 
 std::vector<LeftoverTemporary> LeftoverTemporaries() {
@@ -43,7 +44,7 @@ std::vector<LeftoverTemporary> LeftoverTemporaries() {
     std::string directory;
     std::string shown;  // what a name there is shown after
   };
-  std::vector<Place> places = {{machine().data_directory, ""}};
+  std::vector<Place> places = {{machine().data_directory(), ""}};
   for (char drive = 'A'; drive <= 'D'; ++drive)
     places.push_back({DriveDirectory(drive), std::string(1, drive) + ":"});
   std::vector<LeftoverTemporary> leftovers;
@@ -68,7 +69,7 @@ std::vector<LeftoverTemporary> LeftoverTemporaries() {
 void ClearLeftoverTemporaries() {
   for (const LeftoverTemporary& leftover : LeftoverTemporaries()) {
     // A drive directory this run has not locked may be another copy's to clear.
-    if (machine().locking == Machine::Locking::kNone || HoldsLock(env::DirectoryOf(leftover.path)))
+    if (disk().locking == dos::Disk::Locking::kNone || HoldsLock(env::DirectoryOf(leftover.path)))
       TheEnv().Remove(leftover.path);
   }
 }
@@ -92,7 +93,7 @@ void Kill(std::string_view name) {
     if (!read || !NoteChange(std::move(undo))) return;
   }
   const bool removed = Attempt(name, true, [&] {
-    ++machine().write_generation;
+    ++disk().write_generation;
     return env.Remove(target);
   });
   if (removed) FlushDirectoryOf(name, target);

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
 #include "console/dos/locks.h"
@@ -51,7 +52,7 @@ struct JournalState {
 
 namespace {
 
-std::string JournalPath() { return machine().data_directory + "/" + std::string(kJournalName); }
+std::string JournalPath() { return machine().data_directory() + "/" + std::string(kJournalName); }
 
 std::uint64_t Checksum(std::string_view head, std::string_view name, std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
@@ -85,7 +86,7 @@ Place PlaceOf(std::string_view name) {
   char drive = 0;
   std::string_view base;
   if (!ParseDosName(name, drive, base) || drive == 0) return Place::kInside;
-  return machine().drive_directories[static_cast<std::size_t>(drive - 'A')].empty()
+  return disk().drive_directories[static_cast<std::size_t>(drive - 'A')].empty()
              ? Place::kInside
              : Place::kElsewhere;
 }
@@ -232,7 +233,7 @@ int Restore(env::Env& env, const Found& file, std::string_view bytes) {
   env::Env::Handle handle = -1;
   int error;
   do {
-    temporary = TemporaryPath(env, file.directory, file.name, ++machine().temporary_counter);
+    temporary = TemporaryPath(env, file.directory, file.name, ++disk().temporary_counter);
     error = env.Open(temporary, env::Env::OpenMode::kCreateNew, handle);
   } while (error == EEXIST);
   if (error) return error;
@@ -303,9 +304,9 @@ int UndoAll(env::Env& env, const std::vector<std::pair<Undo, std::string>>& chan
 }
 
 int RemoveJournal(env::Env& env) {
-  const int error = env.RemoveInside(machine().data_directory, std::string(kJournalName));
+  const int error = env.RemoveInside(machine().data_directory(), std::string(kJournalName));
   if (error && error != ENOENT) return error;
-  return env.SyncDirectory(machine().data_directory);
+  return env.SyncDirectory(machine().data_directory());
 }
 
 // --- Reading a journal found at start
@@ -325,9 +326,9 @@ std::string DirectoryOfRecord(env::Env& env, const Record& record, std::string& 
   std::string_view base;
   ParseDosName(record.undo.name, drive, base);
   const Machine& m = machine();
-  if (drive == 0) return m.data_directory;
-  if (record.place == Place::kInside) return m.data_directory + "/" + drive;
-  const std::string& directory = m.drive_directories[static_cast<std::size_t>(drive - 'A')];
+  if (drive == 0) return m.data_directory();
+  if (record.place == Place::kInside) return m.data_directory() + "/" + drive;
+  const std::string& directory = disk().drive_directories[static_cast<std::size_t>(drive - 'A')];
   env::FileInfo info;
   if (!directory.empty() && env.Stat(directory, info) == 0 &&
       info.kind == env::FileKind::kDirectory && info.device == record.device &&
@@ -358,7 +359,7 @@ Reading ReadJournal(const std::vector<std::string>& own_names) {
   Reading reading;
   env::Env::Handle handle = -1;
   env::FileInfo info;
-  const int opened = env.OpenInside(machine().data_directory, std::string(kJournalName),
+  const int opened = env.OpenInside(machine().data_directory(), std::string(kJournalName),
                                     env::Env::OpenMode::kRead, handle, &info);
   if (opened == ENOENT) return reading;
   reading.present = true;
@@ -475,10 +476,10 @@ std::string Refusal(const std::string& why) {
 }  // namespace
 
 Journal::Journal() {
-  Machine& m = machine();
-  if (m.journal != nullptr) return;
+  Disk& d = disk();
+  if (d.journal != nullptr) return;
   state_ = std::make_unique<JournalState>();
-  m.journal = state_.get();
+  d.journal = state_.get();
 }
 
 Journal::~Journal() {
@@ -487,7 +488,7 @@ Journal::~Journal() {
   if (state_->handle >= 0) env.Close(state_->handle);
   std::string failed;
   if (state_->made && UndoAll(env, state_->changes, failed) == 0) RemoveJournal(env);
-  machine().journal = nullptr;
+  disk().journal = nullptr;
 }
 
 void Journal::Commit() {
@@ -496,7 +497,7 @@ void Journal::Commit() {
   env.Close(state_->handle);
   state_->handle = -1;
   const bool removed = Attempt(kJournalName, true, [&] {
-    const int error = env.RemoveInside(machine().data_directory, std::string(kJournalName));
+    const int error = env.RemoveInside(machine().data_directory(), std::string(kJournalName));
     return error == ENOENT ? 0 : error;
   });
   if (!removed) return;
@@ -505,12 +506,12 @@ void Journal::Commit() {
   FlushDirectoryOf(kJournalName, JournalPath());
 }
 
-bool InJournal() { return machine().journal != nullptr; }
+bool InJournal() { return disk().journal != nullptr; }
 
 bool NoteChange(Undo undo) {
-  JournalState& state = *machine().journal;
+  JournalState& state = *disk().journal;
   env::Env& env = TheEnv();
-  const std::string& data_directory = machine().data_directory;
+  const std::string& data_directory = machine().data_directory();
   char drive = 0;
   std::string_view base;
   ParseDosName(undo.name, drive, base);
@@ -566,7 +567,7 @@ Recovery RecoverJournal(const std::vector<std::string>& own_names) {
   if (!reading.problem.empty()) return {true, Refusal(reading.problem)};
   // Every directory it changes is this run's, however it is named.
   for (const auto& [undo, directory] : reading.changes) {
-    if (directory == machine().data_directory) continue;
+    if (directory == machine().data_directory()) continue;
     const std::string refused = LockDirectory(directory, "the directory " + directory);
     if (!refused.empty()) return {true, Refusal(refused)};
   }

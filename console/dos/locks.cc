@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/dos/disk.h"
 #include "console/dos/dos_names.h"
 #include "console/env/env.h"
 #include "console/pc/machine.h"
@@ -20,25 +21,25 @@ std::string LockFileOf(const std::string& directory) {
 
 bool HoldsLock(const std::string& directory) {
   const std::string path = LockFileOf(directory);
-  const std::vector<Machine::HeldLock>& locks = machine().locks;
+  const std::vector<dos::Disk::HeldLock>& locks = disk().locks;
   if (std::any_of(locks.begin(), locks.end(),
-                  [&](const Machine::HeldLock& held) { return held.directory == directory; }))
+                  [&](const dos::Disk::HeldLock& held) { return held.directory == directory; }))
     return true;
   // Opening the same lock file again would lose the lock: a record lock goes with the first
   // close of any handle on its file.
   env::FileInfo info;
-  if (machine().env.LinkStat(path, info) != 0) return false;
-  return std::any_of(locks.begin(), locks.end(), [&](const Machine::HeldLock& held) {
+  if (machine().env().LinkStat(path, info) != 0) return false;
+  return std::any_of(locks.begin(), locks.end(), [&](const dos::Disk::HeldLock& held) {
     return held.device == info.device && held.inode == info.inode;
   });
 }
 
 std::string LockDirectory(const std::string& directory, const std::string& what) {
   Machine& m = machine();
-  env::Env& env = m.env;
+  env::Env& env = m.env();
   const std::string path = LockFileOf(directory);
-  if (m.locking == Machine::Locking::kNone || HoldsLock(directory)) return "";
-  const bool shared = m.locking == Machine::Locking::kShared;
+  if (disk().locking == dos::Disk::Locking::kNone || HoldsLock(directory)) return "";
+  const bool shared = disk().locking == dos::Disk::Locking::kShared;
   env::Env::Handle handle = -1;
   std::string holder;
   env::FileInfo info;
@@ -47,7 +48,7 @@ std::string LockDirectory(const std::string& directory, const std::string& what)
   // On a read-only file system an existing lock file still keeps a writer elsewhere off.
   if (error == EROFS) error = env.Lock(path, env::Env::LockMode::kShared, handle, holder, &info);
   if (error == 0) {
-    m.locks.push_back({directory, info.device, info.inode, handle});
+    disk().locks.push_back({directory, info.device, info.inode, handle});
     NoteLockFile(path);
     return "";
   }

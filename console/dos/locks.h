@@ -17,7 +17,7 @@ namespace console::dos {
 // alone by every tool.
 inline constexpr std::string_view kLockFileName = ".kolvandra.lock";
 
-// Locks `directory` for the rest of the run, exclusively or shared as machine().locking says,
+// Locks `directory` for the rest of the run, exclusively or shared as disk().locking says,
 // unless the run holds its lock already (the same lock file, however the directory is named).
 // `what` names the directory in the reason ("the data directory /d"). "" when the run may go on:
 // locked; or, for a shared lock, no lock file there (none is made); or a directory that does not

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "console/dos/disk.h"
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
 #include "console/dos/journal.h"
@@ -93,7 +94,7 @@ void RecordFile::Get(std::int64_t n, std::string& record) {
     Fail(kBadRecordNumber, f.name, "record " + std::to_string(n));
     return;
   }
-  const std::uint64_t generation = machine().write_generation;
+  const std::uint64_t generation = disk().write_generation;
   const bool held = f.block_first > 0 && f.block_generation == generation && n >= f.block_first &&
                     n < f.block_first + kReadAheadRecords;
   if (!held) {
@@ -142,7 +143,7 @@ void RecordFile::Put(std::int64_t n, std::string_view data) {
   // A record that fails (a disk that filled up during it wrote a part) is undone before the
   // handler hears of it.
   const bool written = Attempt(f.name, true, [&] {
-    ++machine().write_generation;
+    ++disk().write_generation;
     const int error = env.WriteAt(f.handle, offset, record);
     if (error) CutBack(env, f.handle, f.length, offset, over);
     return error;

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "console/dos/disk.h"
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
 #include "console/dos/files.h"
@@ -133,7 +134,7 @@ void TextFile::Impl::OpenOutput() {
   const std::string target_name = target.substr(target.rfind('/') + 1, kMaxNameInTemporary);
   const bool made = Attempt(name, true, [&] {
     for (;;) {
-      temporary = TemporaryPath(env, directory, target_name, ++machine().temporary_counter);
+      temporary = TemporaryPath(env, directory, target_name, ++disk().temporary_counter);
       const int error = env.Open(temporary, env::Env::OpenMode::kCreateNew, handle);
       if (error != EEXIST) return error;  // EEXIST: left by an earlier run of this process id
     }
@@ -201,7 +202,7 @@ void TextFile::Impl::Abandon() {
 bool TextFile::Impl::WriteOrGiveUp(std::string_view bytes) {
   env::Env& env = TheEnv();
   return Attempt(name, true, [&] {
-    ++machine().write_generation;
+    ++disk().write_generation;
     const int error = env.WriteAt(handle, offset, bytes);
     if (!error) {
       offset += static_cast<std::int64_t>(bytes.size());
@@ -434,7 +435,7 @@ void TextFile::Close() {
   f.handle = -1;
   if (InJournal() && !f.NoteRewrite()) return f.Abandon();
   const bool renamed = Attempt(f.name, true, [&] {
-    ++machine().write_generation;
+    ++disk().write_generation;
     return env.Rename(f.temporary, f.target);
   });
   if (!renamed) return f.Abandon();

@@ -33,7 +33,7 @@ bool IsClockDate(std::string_view text) {
 bool IsClockYear(std::string_view year) { return IsClockDate("01-01-" + std::string(year)); }
 
 std::string Date() {
-  const std::string& date = machine().date;
+  const std::string& date = machine().date();
   // The system's own clock may lie outside what the PC clock holds: such a date is never
   // offered as today's.
   if (!IsClockDate(date)) {
@@ -49,9 +49,9 @@ void SetDate(std::string_view date) {
     Fail(kIllegalFunctionCall, {}, "impossible date \"" + std::string(date) + "\"");
     return;
   }
-  machine().date = std::string(date);
+  machine().SetDate(std::string(date));
 }
 
-int EquipmentByte() { return machine().equipment_byte; }
+int EquipmentByte() { return machine().equipment_byte(); }
 
 }  // namespace console

@@ -68,40 +68,40 @@ std::string FailureLine(const Failure& failure) {
 
 void OnError(ErrorHandler handler) {
   Machine& m = machine();
-  m.error_handler = std::move(handler);
-  ++m.handler_number;
+  m.failures().handler = std::move(handler);
+  ++m.failures().handler_number;
 }
 
-void SetLocation(int location) { machine().location = location; }
-int Location() { return machine().location; }
+void SetLocation(int location) { machine().failures().location = location; }
+int Location() { return machine().failures().location; }
 
-FailureLog::FailureLog() : machine_(machine()), outer_(machine_.failure_log) {
-  machine_.failure_log = this;
+FailureLog::FailureLog() : machine_(machine()), outer_(machine_.failures().log) {
+  machine_.failures().log = this;
 }
 
-FailureLog::~FailureLog() { machine_.failure_log = outer_; }
+FailureLog::~FailureLog() { machine_.failures().log = outer_; }
 
 void Fail(int error, std::string_view file, std::string detail) {
   Machine& m = machine();
-  Failure failure{error, m.location, std::string(file), std::move(detail)};
-  if (m.failure_log) {
-    m.failure_log->failures_.push_back(std::move(failure));
+  Failure failure{error, m.failures().location, std::string(file), std::move(detail)};
+  if (m.failures().log) {
+    m.failures().log->failures_.push_back(std::move(failure));
     return;
   }
   // A failure inside the handler cannot be handled by it again: that way lies a loop. One that
   // the handler installed to see its own steps' failures is called.
-  if (!m.error_handler || m.running_handler == m.handler_number)
+  if (!m.failures().handler || m.failures().running_handler == m.failures().handler_number)
     EndProgram(1, FailureLine(failure));
   struct Running {
-    explicit Running(Machine& m) : m_(m), was_(m.running_handler) {
-      m.running_handler = m.handler_number;
+    explicit Running(Machine& m) : m_(m), was_(m.failures().running_handler) {
+      m.failures().running_handler = m.failures().handler_number;
     }
-    ~Running() { m_.running_handler = was_; }
+    ~Running() { m_.failures().running_handler = was_; }
     Machine& m_;
     std::uint64_t was_;
   } running(m);
   // Call a copy: the handler may install another one while it runs.
-  ErrorHandler handler = m.error_handler;
+  ErrorHandler handler = m.failures().handler;
   handler(failure);
 }
 

@@ -144,13 +144,13 @@ std::array<Glyph, 256> BuildFont() {
   return font;
 }
 
-Framebuffer& Pixels() { return machine().graphics; }
+Framebuffer& Pixels() { return machine().screen().graphics; }
 
 // A change the program made to the graphics screen directly (not through printing, whose screen
 // code keeps the version itself): the screen's version grows and the back-end hears of it.
 void Changed() {
-  ++machine().text.version;
-  if (machine().backend && std::uncaught_exceptions() == 0) machine().backend->ScreenChanged();
+  ++machine().screen().text.version;
+  if (machine().backend() && std::uncaught_exceptions() == 0) machine().backend()->ScreenChanged();
 }
 
 void Plot(int x, int y, int colour) {
@@ -210,15 +210,15 @@ bool WritePng(std::string* image, png_bytep* rows, const png_color* palette) {
 
 void GraphicsMode() {
   Machine& m = machine();
-  m.graphics_mode = true;
-  m.graphics.background = 0;
-  m.graphics.palette = 1;
-  m.text.width = 40;
-  m.text.fg = 3;
-  m.text.bg = 0;
-  for (auto& row : m.text.cells) row.fill(Cell{' ', 3, 0, 0});
-  m.text.row = m.text.column = 1;
-  m.text.just_wrapped = false;
+  m.screen().graphics_mode = true;
+  m.screen().graphics.background = 0;
+  m.screen().graphics.palette = 1;
+  m.screen().text.width = 40;
+  m.screen().text.fg = 3;
+  m.screen().text.bg = 0;
+  for (auto& row : m.screen().text.cells) row.fill(Cell{' ', 3, 0, 0});
+  m.screen().text.row = m.screen().text.column = 1;
+  m.screen().text.just_wrapped = false;
   ClearPixels();
   Changed();
 }

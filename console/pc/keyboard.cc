@@ -31,12 +31,12 @@ Key Inkey() {
   Machine& m = machine();
   Key key;
   bool typed_earlier = false;
-  if (!m.key_buffer.empty()) {
-    key = std::move(m.key_buffer.front());
-    m.key_buffer.pop_front();
+  if (!m.keyboard().buffer.empty()) {
+    key = std::move(m.keyboard().buffer.front());
+    m.keyboard().buffer.pop_front();
     typed_earlier = true;
-  } else if (m.backend) {
-    std::optional<Key> polled = m.backend->PollKey();
+  } else if (m.backend()) {
+    std::optional<Key> polled = m.backend()->PollKey();
     if (!polled) return {};
     key = std::move(*polled);
   } else {
@@ -51,9 +51,9 @@ Key Inkey() {
     const int scan = static_cast<std::uint8_t>(key[1]);
     if (scan >= kScanF1 && scan <= kScanF10) {
       const int n = scan - kScanF1 + 1;
-      const Binding& binding = m.bindings[n];
+      const Binding& binding = m.keyboard().bindings[n];
       if (binding.enabled && binding.function) {
-        m.fired = n;
+        m.keyboard().fired = n;
         return {};
       }
     }
@@ -63,48 +63,50 @@ Key Inkey() {
 
 void KeyBind(int n, std::function<void()> function) {
   if (!ValidBinding(n)) return;
-  machine().bindings[n].function = std::move(function);
+  machine().keyboard().bindings[n].function = std::move(function);
 }
 
 void KeyOn(int n) {
   if (!ValidBinding(n)) return;
   Machine& m = machine();
-  if (m.backend) {
-    while (std::optional<Key> key = m.backend->TakeTypedKey()) m.key_buffer.push_back(*key);
+  if (m.backend()) {
+    while (std::optional<Key> key = m.backend()->TakeTypedKey())
+      m.keyboard().buffer.push_back(*key);
   }
-  m.bindings[n].enabled = true;
+  m.keyboard().bindings[n].enabled = true;
 }
 
 void KeyOff(int n) {
   if (!ValidBinding(n)) return;
-  machine().bindings[n].enabled = false;
+  machine().keyboard().bindings[n].enabled = false;
 }
 
 bool RunFiredBinding() {
   Machine& m = machine();
-  const int n = m.fired;
+  const int n = m.keyboard().fired;
   if (n == 0) return false;
-  m.fired = 0;
+  m.keyboard().fired = 0;
   // A copy: the function may bind its key anew.
-  std::function<void()> function = m.bindings[n].function;
+  std::function<void()> function = m.keyboard().bindings[n].function;
   if (function) function();
   return true;
 }
 
 ScopedKeyBinding::ScopedKeyBinding(int n, std::function<void()> function)
     : n_(ValidBinding(n) ? n : 0) {
-  if (n_ != 0) earlier_ = std::exchange(machine().bindings[n_].function, std::move(function));
+  if (n_ != 0)
+    earlier_ = std::exchange(machine().keyboard().bindings[n_].function, std::move(function));
 }
 
 ScopedKeyBinding::~ScopedKeyBinding() {
   if (n_ == 0) return;
-  Binding& binding = machine().bindings[n_];
+  Binding& binding = machine().keyboard().bindings[n_];
   binding.enabled = false;
   binding.function = std::move(earlier_);
 }
 
 void Beep() {
-  if (machine().backend) machine().backend->Beep();
+  if (machine().backend()) machine().backend()->Beep();
 }
 
 }  // namespace console

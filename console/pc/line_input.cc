@@ -20,14 +20,14 @@ constexpr int kScrollRows = 24;
 // it too, so the cursor can stand behind the answer.
 class AnswerEditor {
  public:
-  AnswerEditor() : row_(machine().text.row), column_(machine().text.column) {}
+  AnswerEditor() : row_(machine().screen().text.row), column_(machine().screen().text.column) {}
 
   std::string Run() {
     // The cursor shows while the answer is typed, as it did on the PC.
-    const bool visible = machine().text.cursor_visible;
+    const bool visible = machine().screen().text.cursor_visible;
     {
       ScreenOp op;
-      machine().text.cursor_visible = true;
+      machine().screen().text.cursor_visible = true;
     }
     Show(0);
     for (;;) {
@@ -82,7 +82,7 @@ class AnswerEditor {
   }
 
  private:
-  int Width() const { return machine().text.width; }
+  int Width() const { return machine().screen().text.width; }
   int RowOf(std::size_t index) const {
     return row_ + static_cast<int>((column_ - 1 + index) / Width());
   }
@@ -110,7 +110,7 @@ class AnswerEditor {
   // The cursor goes to column 1 of the row below the answer's last character.
   void Finish(bool visible) {
     ScreenOp op;
-    machine().text.cursor_visible = visible;
+    machine().screen().text.cursor_visible = visible;
     const std::size_t last = answer_.empty() ? 0 : answer_.size() - 1;
     MoveCursor(RowOf(last), ColumnOf(last));
     LineEnd();

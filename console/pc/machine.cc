@@ -12,13 +12,15 @@ Machine* current = nullptr;
 
 }  // namespace
 
-Machine::Machine(env::Env& host) : env(host) {}
+Machine::Machine(env::Env& host) : env_(host) {}
 
 Machine::~Machine() {
   if (current == this) current = nullptr;
 }
 
-void Machine::MakeCurrent() { current = this; }
+MachineScope::MachineScope(Machine& machine) : previous_(current) { current = &machine; }
+
+MachineScope::~MachineScope() { current = previous_; }
 
 Machine& machine() {
   if (current == nullptr) {

@@ -1,9 +1,10 @@
-// The machine: every piece of state behind the console operations, in one object.
+// The machine: the PC's state behind the console operations, a part of it for each part of the
+// PC, in one object.
 //
-// A run makes one Machine over an Env (the host's file system) and makes it current; the console
-// operations act on the current machine, and the back-ends are handed it. A new run is a new
-// Machine, so nothing of an earlier run can linger. Only console code and tests include this
-// header.
+// A run makes one Machine over an Env (the host's file system) and makes it current for its life
+// (MachineScope); the console operations act on the current machine, and the back-ends are handed
+// it. A new run is a new Machine, so nothing of an earlier run can linger. Only console code,
+// the program's entry and tests include this header.
 #pragma once
 
 #include <array>
@@ -21,9 +22,6 @@
 namespace console::env {
 class Env;
 }  // namespace console::env
-namespace console::dos {
-struct JournalState;
-}  // namespace console::dos
 
 namespace console {
 
@@ -87,6 +85,39 @@ struct ScreenShadow {
   bool graphics_mode = false;
 };
 
+// The state of each part of the PC, kept by the machine for the operations of that part.
+struct ScreenState {
+  bool graphics_mode = false;
+  TextScreen text;  // in graphics mode: the 40 x 25 grid of printed text
+  Framebuffer graphics;
+  std::uint32_t next_run = 1;
+  std::uint32_t run = 0;  // the run id of the characters being printed (graphics mode)
+  ScreenShadow shadow;
+  int op_depth = 0;            // open ScreenOps
+  bool cells_changed = false;  // a cell changed in the outermost open ScreenOp
+};
+
+struct KeyboardState {
+  std::deque<Key> buffer;            // keys read from the back-end and not yet taken
+  std::array<Binding, 11> bindings;  // [1] to [10]: F1-F10
+  int fired = 0;                     // the binding that fired and has not yet run (0: none)
+};
+
+struct PrinterState {
+  std::string line;  // the unfinished line
+  int column = 1;
+  bool just_wrapped = false;
+  std::unique_ptr<PrinterSink> sink;  // where lines go; none: nowhere
+};
+
+struct FailureState {
+  ErrorHandler handler;
+  std::uint64_t handler_number = 0;  // grows with every handler installed
+  int location = 0;
+  std::uint64_t running_handler = 0;  // the number of the handler that runs (0: none)
+  FailureLog* log = nullptr;          // the newest FailureLog living, which collects (errors.h)
+};
+
 class Machine {
  public:
   // A machine in its power-on state over the host file system `env`, which it does not own.
@@ -95,66 +126,58 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The console operations act on this machine from now on.
-  void MakeCurrent();
+  env::Env& env() const { return env_; }
+  // Shows the screens and delivers the keys; none: no keys.
+  Backend* backend() const { return backend_; }
+  void SetBackend(Backend* backend) { backend_ = backend; }
 
-  env::Env& env;
-  Backend* backend = nullptr;  // shows the screens and delivers the keys; none: no keys
+  ScreenState& screen() { return screen_; }
+  const ScreenState& screen() const { return screen_; }
+  KeyboardState& keyboard() { return keyboard_; }
+  PrinterState& printer() { return printer_; }
+  FailureState& failures() { return failures_; }
 
-  // Screens.
-  bool graphics_mode = false;
-  TextScreen text;  // in graphics mode: the 40 x 25 grid of printed text
-  Framebuffer graphics;
-  std::uint32_t next_run = 1;
-  std::uint32_t run = 0;  // the run id of the characters being printed (graphics mode)
-  ScreenShadow shadow;
-  int screen_op_depth = 0;     // open ScreenOps
-  bool cells_changed = false;  // a cell changed in the outermost open ScreenOp
+  // The clock's date, MM-DD-YYYY, fixed for the run once read or set.
+  const std::string& date() const { return date_; }
+  void SetDate(std::string date) { date_ = std::move(date); }
+  // The BIOS equipment byte: bits 4 and 5 set for the monochrome adapter.
+  int equipment_byte() const { return equipment_byte_; }
+  void SetEquipmentByte(int byte) { equipment_byte_ = byte; }
 
-  // Keyboard.
-  std::deque<Key> key_buffer;        // keys read from the back-end and not yet taken
-  std::array<Binding, 11> bindings;  // [1] to [10]: F1-F10
-  int fired = 0;                     // the binding that fired and has not yet run (0: none)
-
-  // Printer.
-  std::string printer_line;  // the unfinished line
-  int printer_column = 1;
-  bool printer_just_wrapped = false;
-  std::unique_ptr<PrinterSink> printer;
-
-  // Clock and equipment.
-  std::string date = "01-01-1980";  // MM-DD-YYYY, fixed for the run once read or set
-  int equipment_byte = 0x30;
-
-  // Files: the current directory of the current drive, and the directories of drives A to D
-  // (empty: the folder of the drive's letter inside the data directory).
-  std::string data_directory = ".";
-  std::array<std::string, 4> drive_directories;
-  // Grows with every write of the file layer: a read-ahead block older than the last write may
-  // be stale and is read again.
-  std::uint64_t write_generation = 0;
-  unsigned temporary_counter = 0;
-  dos::JournalState* journal = nullptr;  // the operation open now (console/dos/journal.h)
+  // The current directory of the current drive: where the data files, the printer's file and the
+  // screen images are.
+  const std::string& data_directory() const { return data_directory_; }
+  void SetDataDirectory(std::string directory) { data_directory_ = std::move(directory); }
   // The host paths of the program's own files seen so far (see own_files.h).
-  std::vector<std::string> own_files;
+  std::vector<std::string>& own_files() { return own_files_; }
+  // A new number for a temporary file of the machine's own (a screen image being saved).
+  unsigned NextTemporary() { return ++temporaries_; }
 
-  // The locks of the directories the run writes in or reads (see console/dos/locks.h): how it
-  // takes one (kNone: it takes none, as a test's machine), and those it holds.
-  enum class Locking { kNone, kShared, kExclusive };
-  Locking locking = Locking::kNone;
-  struct HeldLock {
-    std::string directory;  // as it was named when locked (another name may lead there too)
-    std::uint64_t device = 0, inode = 0;  // the lock file's
-    int handle = -1;
-  };
-  std::vector<HeldLock> locks;
+ private:
+  env::Env& env_;
+  Backend* backend_ = nullptr;
+  ScreenState screen_;
+  KeyboardState keyboard_;
+  PrinterState printer_;
+  FailureState failures_;
+  std::string date_ = "01-01-1980";
+  int equipment_byte_ = 0x30;
+  std::string data_directory_ = ".";
+  std::vector<std::string> own_files_;
+  unsigned temporaries_ = 0;
+};
 
-  // Failures.
-  ErrorHandler error_handler;
-  std::uint64_t handler_number = 0;  // grows with every handler installed
-  int location = 0;
-  std::uint64_t running_handler = 0;  // the number of the handler that runs (0: none)
-  FailureLog* failure_log = nullptr;  // the newest FailureLog living, which collects (errors.h)
+// Makes `machine` the current one, on which the console operations act, for the scope's life;
+// the machine current before it is current again after.
+class MachineScope {
+ public:
+  explicit MachineScope(Machine& machine);
+  ~MachineScope();
+  MachineScope(const MachineScope&) = delete;
+  MachineScope& operator=(const MachineScope&) = delete;
+
+ private:
+  Machine* previous_;
 };
 
 // The current machine. Calling a console operation with none is a fault of the program.

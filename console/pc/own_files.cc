@@ -28,7 +28,7 @@ std::string SpellingIn(env::Env& env, const std::string& directory, const std::s
 }  // namespace
 
 void NoteOwnFile(const std::string& directory, const std::string& name) {
-  std::vector<std::string>& own = machine().own_files;
+  std::vector<std::string>& own = machine().own_files();
   const std::string path = directory + "/" + name;
   if (std::find(own.begin(), own.end(), path) == own.end()) own.push_back(path);
 }
@@ -36,8 +36,8 @@ void NoteOwnFile(const std::string& directory, const std::string& name) {
 void NoteLockFile(const std::string& path) { NoteOwnFile(env::DirectoryOf(path), NameOf(path)); }
 
 std::string OwnFileOf(const env::FileInfo& target) {
-  env::Env& env = machine().env;
-  for (const std::string& own : machine().own_files) {
+  env::Env& env = machine().env();
+  for (const std::string& own : machine().own_files()) {
     const std::string directory = env::DirectoryOf(own);
     std::string spelled = directory + "/" + SpellingIn(env, directory, NameOf(own));
     env::FileInfo info;
@@ -47,7 +47,7 @@ std::string OwnFileOf(const env::FileInfo& target) {
 }
 
 std::string OwnFileAt(const std::string& path, int* error) {
-  env::Env& env = machine().env;
+  env::Env& env = machine().env();
   int ignored = 0;
   int& failed = error ? *error : ignored;
   env::FileInfo target;
@@ -60,7 +60,7 @@ std::string OwnFileAt(const std::string& path, int* error) {
   if ((failed = ResolveLink(env, path, made)) ||
       (failed = env.Stat(env::DirectoryOf(made), directory)))
     return "";
-  for (const std::string& own : machine().own_files) {
+  for (const std::string& own : machine().own_files()) {
     env::FileInfo info;
     if (AsciiUpper(NameOf(own)) == AsciiUpper(NameOf(made)) &&
         env.Stat(env::DirectoryOf(own), info) == 0 && SameFile(info, directory))

@@ -16,11 +16,11 @@ namespace console {
 namespace {
 
 void PrintLine(const std::string& line) {
-  if (machine().printer) machine().printer->Line(line);
+  if (machine().printer().sink) machine().printer().sink->Line(line);
 }
 
 void PrintTextScreen() {
-  const TextScreen& text = machine().text;
+  const TextScreen& text = machine().screen().text;
   for (int row = 1; row <= kRows; ++row) {
     std::string line;
     for (int column = 1; column <= text.width; ++column)
@@ -39,11 +39,11 @@ constexpr int kLastImageNumber = 99;
 // Returns the name, or "" when no name is free or the image cannot be written.
 std::string SaveImage(const std::string& image) {
   Machine& m = machine();
-  env::Env& env = m.env;
+  env::Env& env = m.env();
   for (int number = 1; number <= kLastImageNumber; ++number) {
     char name[16];
     std::snprintf(name, sizeof name, "SCREEN%02d.PNG", number);
-    const std::string path = m.data_directory + "/" + name;
+    const std::string path = m.data_directory() + "/" + name;
     env::FileInfo info;
     const int looked = env.Stat(path, info);
     if (looked == 0) continue;
@@ -55,13 +55,13 @@ std::string SaveImage(const std::string& image) {
       Fail(kBadFileName, name, path + " would be the program's own file " + own);
       return "";
     }
-    const std::string temporary = TemporaryPath(env, m.data_directory, name, ++m.temporary_counter);
+    const std::string temporary = TemporaryPath(env, m.data_directory(), name, m.NextTemporary());
     env::Env::Handle file;
     if (env.Open(temporary, env::Env::OpenMode::kCreateNew, file) != 0) return "";
     const bool written = env.WriteAt(file, 0, image) == 0 && env.Sync(file) == 0;
     env.Close(file);
     if (written && env.Rename(temporary, path) == 0) {
-      if (env.SyncDirectory(m.data_directory) == 0) return name;
+      if (env.SyncDirectory(m.data_directory()) == 0) return name;
       env.Remove(path);  // not known to be on the disk: not saved
       return "";
     }
@@ -85,7 +85,7 @@ void SaveGraphicsScreen() {
 }  // namespace
 
 void PrintScreen() {
-  if (machine().graphics_mode)
+  if (machine().screen().graphics_mode)
     SaveGraphicsScreen();
   else
     PrintTextScreen();

@@ -21,20 +21,20 @@ constexpr int kPrinterWidth = 80;
 // takes its time): the screen is shown first, so the user sees what the program waits on.
 void Send(std::string_view line) {
   Machine& m = machine();
-  PrinterSink* sink = m.printer.get();
+  PrinterSink* sink = m.printer().sink.get();
   if (sink == nullptr) return;
-  if (m.backend) m.backend->Present();
+  if (m.backend()) m.backend()->Present();
   sink->Line(line);
 }
 
 class PrinterDevice : public PrintDevice {
  public:
   int Width() const override { return kPrinterWidth; }
-  int Column() const override { return static_cast<int>(machine().printer_line.size()) + 1; }
+  int Column() const override { return static_cast<int>(machine().printer().line.size()) + 1; }
 
   void Write(std::uint8_t byte) override {
     Machine& m = machine();
-    std::string& pending = m.printer_line;
+    std::string& pending = m.printer().line;
     switch (byte) {
       case 9: {
         const int next = (static_cast<int>(pending.size()) / 8 + 1) * 8;
@@ -50,15 +50,15 @@ class PrinterDevice : public PrintDevice {
         // A form feed is a line of its own; the line end that follows it is its own.
         if (!pending.empty()) Finish();
         Send("\f");
-        m.printer_just_wrapped = true;
+        m.printer().just_wrapped = true;
         Sync();
         return;
       default:
         pending.push_back(static_cast<char>(byte));
-        m.printer_just_wrapped = false;
+        m.printer().just_wrapped = false;
         if (static_cast<int>(pending.size()) == kPrinterWidth) {
           Finish();
-          m.printer_just_wrapped = true;
+          m.printer().just_wrapped = true;
         }
         Sync();
         return;
@@ -67,8 +67,8 @@ class PrinterDevice : public PrintDevice {
 
   void LineEnd() override {
     Machine& m = machine();
-    if (m.printer_just_wrapped) {
-      m.printer_just_wrapped = false;
+    if (m.printer().just_wrapped) {
+      m.printer().just_wrapped = false;
       return;
     }
     Finish();
@@ -77,25 +77,25 @@ class PrinterDevice : public PrintDevice {
  private:
   static void Finish() {
     std::string line;
-    line.swap(machine().printer_line);
+    line.swap(machine().printer().line);
     Sync();
     Send(line);
   }
   static void Sync() {
     Machine& m = machine();
-    m.printer_column = static_cast<int>(m.printer_line.size()) + 1;
+    m.printer().column = static_cast<int>(m.printer().line.size()) + 1;
   }
 };
 
 }  // namespace
 
 void ClosePrinter() {
-  if (machine().printer) machine().printer->Finish();
+  if (machine().printer().sink) machine().printer().sink->Finish();
 }
 
 void CheckPrinterFile() {
   Machine& m = machine();
-  const std::string file = m.printer ? m.printer->File() : "";
+  const std::string file = m.printer().sink ? m.printer().sink->File() : "";
   if (file.empty()) return;
   if (const std::string own = OwnFileAt(file); !own.empty())
     Fail(kBadFileName, file, file + " is the program's own file " + own);

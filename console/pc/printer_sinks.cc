@@ -45,9 +45,9 @@ class FileSink : public PrinterSink {
   std::string File() const override { return path_; }
 
   void Line(std::string_view bytes) override {
-    env::Env& env = machine().env;
+    env::Env& env = machine().env();
     const std::string line = Encode(bytes);
-    const std::string path = path_.empty() ? machine().data_directory + "/PRINTER.TXT" : path_;
+    const std::string path = path_.empty() ? machine().data_directory() + "/PRINTER.TXT" : path_;
     const std::string name = path_.empty() ? "PRN" : path_;
     env::Env::Handle file;
     env::FileInfo info;
@@ -96,7 +96,7 @@ class PipeSink : public PrinterSink {
     if (!pipe_.Running()) {
       if (const int error = pipe_.Start(command_)) {
         const std::string detail =
-            command_ + ": cannot be started (" + machine().env.ErrorText(error) + ")";
+            command_ + ": cannot be started (" + machine().env().ErrorText(error) + ")";
         Fail(kDeviceTimeout, target_, detail);
         Lost(1, detail);
         return;
@@ -129,7 +129,7 @@ class PipeSink : public PrinterSink {
     if (result == ETIMEDOUT)
       return Fault{kDeviceTimeout, command_ + ": took nothing for " + Seconds() + " (stopped)"};
     if (result == env::CommandPipe::kEnded) return Judge(end, /*early=*/true);
-    return Fault{WriteError(result), command_ + ": " + machine().env.ErrorText(result)};
+    return Fault{WriteError(result), command_ + ": " + machine().env().ErrorText(result)};
   }
 
   // The printer's error for a command that ended as `end` says, or none when it did its work;

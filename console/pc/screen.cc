@@ -24,7 +24,7 @@ constexpr int kScrollRows = 24;  // row 25 is reached only by Locate and never s
 constexpr int kTabStop = 8;
 constexpr int kUnknown = -1;
 
-TextScreen& Text() { return machine().text; }
+TextScreen& Text() { return machine().screen().text; }
 
 int Attribute(int fg, int bg) { return fg * 8 + bg; }
 Cell BlankOf(const TextScreen& text) {
@@ -41,23 +41,24 @@ int RowBlankness(const std::array<Cell, kMaxColumns>& row) {
 }
 
 void SyncShadow(Machine& m) {
-  ScreenShadow& shadow = m.shadow;
-  if (shadow.version == m.text.version && shadow.graphics_mode == m.graphics_mode) return;
+  ScreenShadow& shadow = m.screen().shadow;
+  if (shadow.version == m.screen().text.version && shadow.graphics_mode == m.screen().graphics_mode)
+    return;
   for (int r = 0; r < kRows; ++r) {
-    shadow.blank[r] = RowBlankness(m.text.cells[r]);
+    shadow.blank[r] = RowBlankness(m.screen().text.cells[r]);
     shadow.written[r] = {shadow.blank[r], 0, 0};
   }
-  shadow.version = m.text.version;
-  shadow.graphics_mode = m.graphics_mode;
+  shadow.version = m.screen().text.version;
+  shadow.graphics_mode = m.screen().graphics_mode;
 }
 
 void SetCell(Machine& m, int row, int column, const Cell& cell) {
-  Cell& target = m.text.cells[row - 1][column - 1];
+  Cell& target = m.screen().text.cells[row - 1][column - 1];
   if (target == cell) return;
   target = cell;
-  m.cells_changed = true;
-  m.shadow.blank[row - 1] = kUnknown;
-  ScreenShadow::Written& written = m.shadow.written[row - 1];
+  m.screen().cells_changed = true;
+  m.screen().shadow.blank[row - 1] = kUnknown;
+  ScreenShadow::Written& written = m.screen().shadow.written[row - 1];
   if (written.from == written.to) {
     written.from = static_cast<std::uint8_t>(column - 1);
     written.to = static_cast<std::uint8_t>(column);
@@ -71,17 +72,17 @@ void SetCell(Machine& m, int row, int column, const Cell& cell) {
 // the columns written since when it was blank in these colours before.
 void FillRow(Machine& m, int row, const Cell& blank) {
   const int attribute = Attribute(blank.fg, blank.bg);
-  if (m.shadow.blank[row - 1] == attribute) return;
-  ScreenShadow::Written& written = m.shadow.written[row - 1];
-  std::array<Cell, kMaxColumns>& cells = m.text.cells[row - 1];
+  if (m.screen().shadow.blank[row - 1] == attribute) return;
+  ScreenShadow::Written& written = m.screen().shadow.written[row - 1];
+  std::array<Cell, kMaxColumns>& cells = m.screen().text.cells[row - 1];
   if (written.base == attribute) {
     std::fill(cells.begin() + written.from, cells.begin() + written.to, blank);
   } else {
     cells.fill(blank);
   }
-  m.shadow.blank[row - 1] = attribute;
+  m.screen().shadow.blank[row - 1] = attribute;
   written = {attribute, 0, 0};
-  m.cells_changed = true;
+  m.screen().cells_changed = true;
 }
 
 void NextRow(TextScreen& text) {
@@ -96,18 +97,18 @@ void NextRow(TextScreen& text) {
 // Writes `byte` at `row`, `column` in the current colours and the current run, and draws its
 // glyph in graphics mode.
 void WriteCellOn(Machine& m, int row, int column, std::uint8_t byte) {
-  Cell cell = BlankOf(m.text);
+  Cell cell = BlankOf(m.screen().text);
   cell.ch = byte;
-  cell.run = m.run;
+  cell.run = m.screen().run;
   SetCell(m, row, column, cell);
-  if (m.graphics_mode) {
+  if (m.screen().graphics_mode) {
     DrawGlyph(row, column, byte, 3);
-    m.cells_changed = true;
+    m.screen().cells_changed = true;
   }
 }
 
 void Glyph(Machine& m, std::uint8_t byte) {
-  TextScreen& text = m.text;
+  TextScreen& text = m.screen().text;
   WriteCellOn(m, text.row, text.column, byte);
   if (text.column < text.width) {
     ++text.column;
@@ -142,30 +143,30 @@ inline bool InRange(const char* what, int value, int low, int high) {
 
 ScreenOp::ScreenOp() {
   Machine& m = machine();
-  row_ = m.text.row;
-  column_ = m.text.column;
-  cursor_visible_ = m.text.cursor_visible;
-  if (m.screen_op_depth++ == 0) {
+  row_ = m.screen().text.row;
+  column_ = m.screen().text.column;
+  cursor_visible_ = m.screen().text.cursor_visible;
+  if (m.screen().op_depth++ == 0) {
     SyncShadow(m);
-    m.cells_changed = false;
+    m.screen().cells_changed = false;
   }
 }
 
 ScreenOp::~ScreenOp() {
   Machine& m = machine();
-  if (--m.screen_op_depth != 0) return;
-  TextScreen& text = m.text;
-  const bool changed = m.cells_changed || text.row != row_ || text.column != column_ ||
+  if (--m.screen().op_depth != 0) return;
+  TextScreen& text = m.screen().text;
+  const bool changed = m.screen().cells_changed || text.row != row_ || text.column != column_ ||
                        text.cursor_visible != cursor_visible_;
-  m.cells_changed = false;
+  m.screen().cells_changed = false;
   if (!changed) return;
   // The shadow followed every change made here; it stays valid unless someone else changed the
   // screen meanwhile.
-  const bool in_step =
-      m.shadow.version == text.version && m.shadow.graphics_mode == m.graphics_mode;
+  const bool in_step = m.screen().shadow.version == text.version &&
+                       m.screen().shadow.graphics_mode == m.screen().graphics_mode;
   ++text.version;
-  if (in_step) m.shadow.version = text.version;
-  if (m.backend && std::uncaught_exceptions() == 0) m.backend->ScreenChanged();
+  if (in_step) m.screen().shadow.version = text.version;
+  if (m.backend() && std::uncaught_exceptions() == 0) m.backend()->ScreenChanged();
 }
 
 void WriteCell(int row, int column, std::uint8_t byte) {
@@ -186,7 +187,7 @@ void LineEnd() {
 
 void PutByte(std::uint8_t byte) {
   Machine& m = machine();
-  TextScreen& text = m.text;
+  TextScreen& text = m.screen().text;
   switch (byte) {
     case 7:
       text.just_wrapped = false;
@@ -226,13 +227,13 @@ void MoveCursor(int row, int column) {
 
 void ScrollUp() {
   Machine& m = machine();
-  TextScreen& text = m.text;
-  ScreenShadow& shadow = m.shadow;
+  TextScreen& text = m.screen().text;
+  ScreenShadow& shadow = m.screen().shadow;
   const Cell blank = BlankOf(text);
   const int attribute = Attribute(blank.fg, blank.bg);
-  if (m.graphics_mode) {
+  if (m.screen().graphics_mode) {
     ScrollPixels();
-    m.cells_changed = true;
+    m.screen().cells_changed = true;
   }
   // Rows already blank in these colours stay as they are.
   bool all_blank = true;
@@ -242,7 +243,7 @@ void ScrollUp() {
   std::move(shadow.blank.begin() + 1, shadow.blank.begin() + kScrollRows, shadow.blank.begin());
   std::move(shadow.written.begin() + 1, shadow.written.begin() + kScrollRows,
             shadow.written.begin());
-  m.cells_changed = true;
+  m.screen().cells_changed = true;
   shadow.blank[kScrollRows - 1] = kUnknown;
   shadow.written[kScrollRows - 1] = {};
   FillRow(m, kScrollRows, blank);
@@ -250,34 +251,34 @@ void ScrollUp() {
 
 void ClearScreen() {
   Machine& m = machine();
-  if (m.graphics_mode) {
+  if (m.screen().graphics_mode) {
     ClearPixels();
-    m.cells_changed = true;
+    m.screen().cells_changed = true;
   }
-  const Cell blank = BlankOf(m.text);
+  const Cell blank = BlankOf(m.screen().text);
   for (int r = 1; r <= kRows; ++r) FillRow(m, r, blank);
-  TextScreen& text = m.text;
+  TextScreen& text = m.screen().text;
   text.row = text.column = 1;
   text.just_wrapped = false;
 }
 
 void BeginRun() {
   Machine& m = machine();
-  if (m.graphics_mode) m.run = m.next_run++;
+  if (m.screen().graphics_mode) m.screen().run = m.screen().next_run++;
 }
-void EndRun() { machine().run = 0; }
+void EndRun() { machine().screen().run = 0; }
 
 // ---------------------------------------------------------------------------------------------
 
 void TextMode(bool colour_signal) {
   ScreenOp op;
   Machine& m = machine();
-  TextScreen& text = m.text;
+  TextScreen& text = m.screen().text;
   text.just_wrapped = false;
-  if (!m.graphics_mode && text.colour_signal == colour_signal) return;
-  if (m.graphics_mode) {
+  if (!m.screen().graphics_mode && text.colour_signal == colour_signal) return;
+  if (m.screen().graphics_mode) {
     // Back from graphics: the text mode keeps the 40 columns, in the power-on colours.
-    m.graphics_mode = false;
+    m.screen().graphics_mode = false;
     text.fg = 7;
     text.bg = 0;
   }
@@ -287,8 +288,8 @@ void TextMode(bool colour_signal) {
 
 void Width(int columns) {
   Machine& m = machine();
-  TextScreen& text = m.text;
-  if (!m.graphics_mode && text.width == columns) {  // the width it has: nothing changes
+  TextScreen& text = m.screen().text;
+  if (!m.screen().graphics_mode && text.width == columns) {  // the width it has: nothing changes
     text.just_wrapped = false;
     return;
   }
@@ -298,10 +299,10 @@ void Width(int columns) {
     Fail(kIllegalFunctionCall, {}, "width " + std::to_string(columns) + " is not 40 or 80");
     return;
   }
-  if (m.graphics_mode) {
+  if (m.screen().graphics_mode) {
     // 40 columns is the graphics screen's own width; 80 leaves it for the text mode.
     if (columns == 40) return;
-    m.graphics_mode = false;
+    m.screen().graphics_mode = false;
     text.fg = 7;
     text.bg = 0;
   }
@@ -309,7 +310,7 @@ void Width(int columns) {
   ClearScreen();
 }
 
-int Columns() { return machine().text.width; }
+int Columns() { return machine().screen().text.width; }
 
 void Color(int foreground, int background, int border) {
   TextScreen& text = Text();
@@ -328,7 +329,7 @@ void Color(int foreground, int background, int border) {
   if (background != kKeep) text.bg = background;
   if (border != kKeep && text.border != border) {
     text.border = border;
-    machine().cells_changed = true;  // the back-end shows the border too
+    machine().screen().cells_changed = true;  // the back-end shows the border too
   }
 }
 
@@ -346,8 +347,8 @@ void Locate(int row, int column, Cursor cursor) {
   if (cursor != Cursor::kKeep) text.cursor_visible = cursor == Cursor::kShow;
 }
 
-int CursorRow() { return machine().text.row; }
-int CursorColumn() { return machine().text.column; }
+int CursorRow() { return machine().screen().text.row; }
+int CursorColumn() { return machine().screen().text.column; }
 
 ShownCell ScreenCell(int row, int column) {
   const TextScreen& text = Text();
@@ -359,15 +360,15 @@ ShownCell ScreenCell(int row, int column) {
 void PaintCell(int row, int column, int foreground, int background) {
   ScreenOp op;
   Machine& m = machine();
-  if (m.graphics_mode) {
+  if (m.screen().graphics_mode) {
     Fail(kIllegalFunctionCall, {}, "a cell's colours in graphics mode");
     return;
   }
-  if (!Given("row", row, 1, kRows) || !Given("column", column, 1, m.text.width) ||
+  if (!Given("row", row, 1, kRows) || !Given("column", column, 1, m.screen().text.width) ||
       !Given("foreground", foreground, 0, 31) || !Given("background", background, 0, 7)) {
     return;
   }
-  Cell cell = m.text.at(row, column);
+  Cell cell = m.screen().text.at(row, column);
   cell.fg = static_cast<std::uint8_t>(foreground);
   cell.bg = static_cast<std::uint8_t>(background);
   SetCell(m, row, column, cell);

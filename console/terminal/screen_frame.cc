@@ -25,8 +25,8 @@ void ComposeTooSmall(TermFrame& frame) {
 // the printed texts over them.
 void ComposeGraphics(const Machine& m, TermFrame& frame, int top, int left, bool mono,
                      const ScreenLook& look, ColourDepth depth) {
-  const Framebuffer& pixels = m.graphics;
-  const GraphicsCells cells = GraphicsCellsOf(pixels, m.text);
+  const Framebuffer& pixels = m.screen().graphics;
+  const GraphicsCells cells = GraphicsCellsOf(pixels, m.screen().text);
   const int pc[4] = {PcColourOf(pixels, 0), PcColourOf(pixels, 1), PcColourOf(pixels, 2),
                      PcColourOf(pixels, 3)};
   auto colour = [depth](int fg, int bg) { return StyleOfCell(fg, bg, depth); };
@@ -64,18 +64,18 @@ TermFrame ComposeFrame(const Machine& m, int lines, int columns, const ScreenLoo
     ComposeTooSmall(frame);
     return frame;
   }
-  const TextScreen& text = m.text;
-  const bool mono = (m.equipment_byte & 0x30) == 0x30 || look.colours == 0;
+  const TextScreen& text = m.screen().text;
+  const bool mono = (m.equipment_byte() & 0x30) == 0x30 || look.colours == 0;
   const ColourDepth depth = look.colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
   const int top = (lines - kRows) / 2, left = (columns - kMaxColumns) / 2;
-  const int width = m.graphics_mode ? kMaxColumns : text.width;
+  const int width = m.screen().graphics_mode ? kMaxColumns : text.width;
   const int first = left + (kMaxColumns - width) / 2;  // the 40-column screen in the middle
 
   // The border colour fills the terminal around the PC screen.
   const TermCell border{U' ', mono ? CellStyle{} : StyleOfCell(7, text.border, depth)};
   std::fill(frame.cells.begin(), frame.cells.end(), border);
 
-  if (m.graphics_mode) {
+  if (m.screen().graphics_mode) {
     ComposeGraphics(m, frame, top, left, mono, look, depth);
     return frame;
   }

@@ -182,10 +182,10 @@ struct Terminal::Impl {
       ReadSize();
     }
     const Machine& m = machine;
-    const TextScreen& text = m.text;
-    const FrameKey key{text.version, m.graphics_mode, text.width,          text.border,
-                       text.row,     text.column,     text.cursor_visible, lines,
-                       columns,      m.equipment_byte};
+    const TextScreen& text = m.screen().text;
+    const FrameKey key{
+        text.version, m.screen().graphics_mode, text.width, text.border, text.row,
+        text.column,  text.cursor_visible,      lines,      columns,     m.equipment_byte()};
     if (key_valid && key == shown_key) return;
     key_valid = true;
     shown_key = key;

@@ -51,11 +51,11 @@ TEST_F(ScreenRoutinesTest, FunctionKeysOffAndOnLeaveTheBindingsInPlace) {
   int fired = 0;
   for (int n = 1; n <= 10; ++n) console::KeyBind(n, [&] { ++fired; });
   FunctionKeysOn();
-  for (int n = 1; n <= 10; ++n) EXPECT_TRUE(console::machine().bindings[n].enabled);
+  for (int n = 1; n <= 10; ++n) EXPECT_TRUE(console::machine().keyboard().bindings[n].enabled);
   FunctionKeysOff();
   for (int n = 1; n <= 10; ++n) {
-    EXPECT_FALSE(console::machine().bindings[n].enabled);
-    EXPECT_TRUE(console::machine().bindings[n].function);
+    EXPECT_FALSE(console::machine().keyboard().bindings[n].enabled);
+    EXPECT_TRUE(console::machine().keyboard().bindings[n].function);
   }
   keys().Press(console::FKey(3));
   EXPECT_EQ(WaitForKey(), console::FKey(3));
@@ -79,8 +79,8 @@ TEST_F(ScreenRoutinesTest, MenuItemColourByLine) {
     console::Color(1, 0);
     MenuItemColour(settings, n);
     console::Print("y", console::kStay);
-    EXPECT_EQ(console::machine().text.fg, 1) << n;
-    EXPECT_EQ(console::machine().text.bg, 0) << n;
+    EXPECT_EQ(console::machine().screen().text.fg, 1) << n;
+    EXPECT_EQ(console::machine().screen().text.bg, 0) << n;
   }
 }
 

@@ -127,10 +127,10 @@ TEST_F(VerseDisplay, ShortTextPrintsWithoutTheDashedLine) {
   std::vector<std::string> screen(25, "");
   screen[9] = "    PRINTING . . .";
   EXPECT_EQ(console::Rows(), screen);
-  EXPECT_EQ(console::machine().text.at(10, 5).fg, 15 + 16);
-  EXPECT_EQ(console::machine().text.at(10, 18).fg, 15 + 16);
-  EXPECT_EQ(console::machine().text.fg, 15);
-  EXPECT_EQ(console::machine().text.bg, 0);
+  EXPECT_EQ(console::machine().screen().text.at(10, 5).fg, 15 + 16);
+  EXPECT_EQ(console::machine().screen().text.at(10, 18).fg, 15 + 16);
+  EXPECT_EQ(console::machine().screen().text.fg, 15);
+  EXPECT_EQ(console::machine().screen().text.bg, 0);
 }
 
 TEST_F(VerseDisplay, RecordTextPrintsTheDashedLine) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/pc/keyboard.h"
 #include "datatools/check_data.h"
 #include "tests/datatools/tool_fixture.h"
@@ -84,7 +85,7 @@ TEST_F(BackupsTest, TheBackReviewOnItsDriveIsKeptInTheFolderOfItsLetter) {
   data().Write("PREVDATA",
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"b:backrevw.dta\",5,14,11,15,1"}));
   data().env().Put("/drive-b/BACKREVW.DTA", "on drive b");
-  console::machine().drive_directories[1] = "/drive-b";
+  console::dos::disk().drive_directories[1] = "/drive-b";
   data().Write("MONTHCUR", TextFileBytes({".5"}));
   std::string problem;
   ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem)) << problem;
@@ -119,7 +120,7 @@ TEST_F(BackupsTest, ALargeBackReviewOnADriveUnderItsOwnNameIsCopied) {
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"b:verses.dta\",5,14,11,15,1"}));
   const std::string back_review(8192 * 256 + 100, 'v');
   data().env().Put("/drive-b/VERSES.DTA", back_review);
-  console::machine().drive_directories[1] = "/drive-b";
+  console::dos::disk().drive_directories[1] = "/drive-b";
   std::string problem;
   ASSERT_TRUE(MakeBackup(console::TestEnv(), "20260102-030405", &problem));
   EXPECT_EQ(problem, "");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/pc/cp437.h"
 #include "tests/datatools/tool_fixture.h"
 #include "tests/support/program_fixture.h"
@@ -193,7 +194,7 @@ TEST_F(CheckDataTest, AFindingShowsTheBytesOfTheFileAsVisibleText) {
 
 TEST_F(CheckDataTest, ADriveThatIsTheDataDirectoryIsListedOnce) {
   data().Write(".kolvandra-tmp-CURFILE.DTA.77.1", "half");
-  console::machine().drive_directories[0] = data().path();
+  console::dos::disk().drive_directories[0] = data().path();
   const ToolRun run = RunTool(&CheckData);
   EXPECT_EQ(run.out,
             ".kolvandra-tmp-CURFILE.DTA.77.1: a leftover temporary file of a rewrite that did not "

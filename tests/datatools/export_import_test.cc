@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/verse_record.h"
+#include "console/dos/disk.h"
 #include "datatools/export_verses.h"
 #include "datatools/import_verses.h"
 #include "tests/datatools/tool_fixture.h"
@@ -93,7 +94,7 @@ TEST_F(ExportImportTest, AnExportOntoADataFileIsRefused) {
   MakeVerses();
   data().Write("MONTHCUR", TextFileBytes({".5"}));
   data().env().Put("/drive-b/VERSES.DTA", RecordsOf({{"On B", "Gen 1:1", "In the beginning"}}));
-  console::machine().drive_directories[1] = "/drive-b";
+  console::dos::disk().drive_directories[1] = "/drive-b";
   data().Write("PREVDATA",
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"b:verses.dta\",5,14,11,15,1"}));
   data().env().MakeDirectories("/out");
@@ -160,7 +161,7 @@ TEST_F(ExportImportTest, ExportReadsTheBackReviewOnItsDrive) {
   data().Write("PREVDATA",
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"}));
   data().env().Put("/drive-b/BACKREVW.DTA", RecordsOf({{"On B", "Gen 1:1", "In the beginning"}}));
-  console::machine().drive_directories[1] = "/drive-b";
+  console::dos::disk().drive_directories[1] = "/drive-b";
   const ToolRun run = RunTool(&ExportVerses, "-");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "topic\treference\ttext\treview\nOn B\tGen 1:1\tIn the beginning\tback\n");

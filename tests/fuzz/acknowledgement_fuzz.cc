@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const int equipment : {0x20, 0x30}) {
     env->Restart();
     fuzz::Process process(*env);
-    process.machine().equipment_byte = equipment;
+    process.machine().SetEquipmentByte(equipment);
     bool shown = false;
     process.keys().Type(" ").Then([&shown] {
       // The acknowledgement screen is 80 columns wide, whatever the heading did to the cursor.
-      shown = console::machine().text.width == 80;
+      shown = console::machine().screen().text.width == 80;
     });
     process.keys().Type(fuzz::kKeysToMenu.substr(1)).Press(console::FKey(10));
     const console::ProgramEnd end = process.Run();

@@ -40,13 +40,13 @@ void Fault(std::string_view what, std::string_view detail) {
 }
 
 ScriptBackend::ScriptBackend(console::Machine& machine) : machine_(machine) {
-  machine.backend = this;
-  machine.printer = std::make_unique<CountingPrinter>(*this);
+  machine.SetBackend(this);
+  machine.printer().sink = std::make_unique<CountingPrinter>(*this);
 }
 
 ScriptBackend::~ScriptBackend() {
-  if (machine_.backend == this) machine_.backend = nullptr;
-  machine_.printer.reset();
+  if (machine_.backend() == this) machine_.SetBackend(nullptr);
+  machine_.printer().sink.reset();
 }
 
 ScriptBackend& ScriptBackend::Type(std::string_view text) {
@@ -115,11 +115,13 @@ void WriteData(console::env::MemoryEnv& env, std::string_view name, std::string_
 
 Process::Process(console::env::MemoryEnv& env)
     : machine_(std::make_unique<console::Machine>(env)),
+      disk_(std::make_unique<console::dos::Disk>()),
+      machine_scope_(std::make_unique<console::MachineScope>(*machine_)),
+      disk_scope_(std::make_unique<console::dos::DiskScope>(*disk_)),
       keys_(std::make_unique<ScriptBackend>(*machine_)) {
-  machine_->data_directory = std::string(kDataDirectory);
-  machine_->date = std::string(kToday);
-  machine_->equipment_byte = 0x20;  // colour: the 40-column layout
-  machine_->MakeCurrent();
+  machine_->SetDataDirectory(std::string(kDataDirectory));
+  machine_->SetDate(std::string(kToday));
+  machine_->SetEquipmentByte(0x20);  // colour: the 40-column layout
 }
 
 Process::~Process() { keys_.reset(); }
@@ -150,7 +152,7 @@ void RequireUsableOrHandled(const console::ProgramEnd& end) {
   if (end.status != 1) Fault("the program ended with an unexpected status", end.message);
   // The handler leaves its message or the two numbers on an 80-column screen in grey.
   const console::Machine& m = console::machine();
-  if (m.text.width != 80 || m.text.fg != 7)
+  if (m.screen().text.width != 80 || m.screen().text.fg != 7)
     Fault("the error handler's screen is missing", end.message);
   if (end.message.find("(error ") == std::string::npos ||
       end.message.find(" at location ") == std::string::npos)

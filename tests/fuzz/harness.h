@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/env/memory_env.h"
 #include "console/pc/backend.h"
 #include "console/pc/errors.h"
@@ -103,6 +104,9 @@ class Process {
 
  private:
   std::unique_ptr<console::Machine> machine_;
+  std::unique_ptr<console::dos::Disk> disk_;
+  std::unique_ptr<console::MachineScope> machine_scope_;
+  std::unique_ptr<console::dos::DiskScope> disk_scope_;
   std::unique_ptr<ScriptBackend> keys_;
   shell::RunState run_;
 };

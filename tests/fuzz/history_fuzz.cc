@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string before[4];
     for (int i = 0; i < 4; ++i) before[i] = fuzz::ReadData(*env, kFiles[i]);
     fuzz::Process process(*env);
-    if (mono) process.machine().equipment_byte = 0x30;
+    if (mono) process.machine().SetEquipmentByte(0x30);
     process.keys().Type("  Y").Type(run == 0 ? month_end : "x");
     process.keys().Press(console::FKey(4)).Type(" ");
     process.keys().Press(console::FKey(2)).Press(console::FKey(10)).Type((choice & 64) ? "C" : "I");

@@ -175,7 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A mask the PC does not know ends the program when no handler is installed.
   static auto env = fuzz::InstalledEnv();
   static fuzz::Process process(*env);
-  process.machine().MakeCurrent();
   console::OnError(nullptr);
   const std::optional<console::ProgramEnd> end =
       fuzz::Ending([&] { console::UsingForm(text.substr(0, 6), 1.5); });

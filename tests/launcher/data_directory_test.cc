@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/dos/locks.h"
 #include "console/dos/text_file.h"
 #include "console/env/memory_env.h"
@@ -28,7 +29,7 @@ using namespace console;  // machine(), env::, dos:: as the console's own tests 
 
 class DataDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { machine().data_directory = data_.path(); }
+  void SetUp() override { machine().SetDataDirectory(data_.path()); }
   env::MemoryEnv& env() { return TestMemoryEnv(); }
 
   test_support::DataDir data_;
@@ -36,9 +37,9 @@ class DataDirectoryTest : public ::testing::Test {
 
 // The lock as a run that writes takes it, on a fresh machine: "" or the reason it is refused.
 std::string LockAsWriter(const std::string& directory,
-                         Machine::Locking locking = Machine::Locking::kExclusive) {
-  machine().locking = locking;
-  machine().locks.clear();
+                         dos::Disk::Locking locking = dos::Disk::Locking::kExclusive) {
+  console::dos::disk().locking = locking;
+  console::dos::disk().locks.clear();
   return dos::LockDirectory(directory, "the data directory " + directory);
 }
 
@@ -50,13 +51,13 @@ TEST_F(DataDirectoryTest, ASecondCopyIsRefusedNamingTheHolder) {
   env().PutLink("/other/data", "/data");
   env().ResetCalls();
   EXPECT_EQ(dos::LockDirectory("/other/data", "the data directory /other/data"), "");
-  EXPECT_EQ(machine().locks.size(), 1u);
+  EXPECT_EQ(console::dos::disk().locks.size(), 1u);
   for (const env::MemoryEnv::Call& call : env().Calls()) EXPECT_NE(call.op, "lock");
 
   env().HoldLock("/data/.kolvandra.lock", 0);
   env().HoldLock("/data/.kolvandra.lock", 4711);
   EXPECT_EQ(LockAsWriter("/data"), "the data directory /data is in use by process 4711");
-  EXPECT_TRUE(machine().locks.empty());
+  EXPECT_TRUE(console::dos::disk().locks.empty());
   // Released when its holder ends, however it ends.
   env().HoldLock("/data/.kolvandra.lock", 0);
   EXPECT_EQ(LockAsWriter("/data"), "");
@@ -95,23 +96,23 @@ TEST_F(DataDirectoryTest, ALockFileThatIsALinkIsRefusedAndNothingIsMade) {
   env().PutLink("/data/.kolvandra.lock", "/etc/made-by-the-lock");
   EXPECT_EQ(LockAsWriter("/data"),
             "cannot lock the data directory /data: /data/.kolvandra.lock: is a symbolic link");
-  EXPECT_EQ(LockAsWriter("/data", Machine::Locking::kShared),
+  EXPECT_EQ(LockAsWriter("/data", dos::Disk::Locking::kShared),
             "cannot lock the data directory /data: /data/.kolvandra.lock: is a symbolic link");
   EXPECT_FALSE(env().Exists("/etc/made-by-the-lock"));
 }
 
 TEST_F(DataDirectoryTest, AReadingRunTakesASharedLockAndMakesNoFile) {
   // No lock file: none is made.
-  EXPECT_EQ(LockAsWriter("/data", Machine::Locking::kShared), "");
+  EXPECT_EQ(LockAsWriter("/data", dos::Disk::Locking::kShared), "");
   EXPECT_FALSE(env().Exists("/data/.kolvandra.lock"));
   // Beside another reader it reads; beside a writer it is refused, as a writer is beside it.
   env().Put("/data/.kolvandra.lock", "");
   env().HoldLock("/data/.kolvandra.lock", 4711, env::Env::LockMode::kShared);
-  EXPECT_EQ(LockAsWriter("/data", Machine::Locking::kShared), "");
+  EXPECT_EQ(LockAsWriter("/data", dos::Disk::Locking::kShared), "");
   EXPECT_EQ(LockAsWriter("/data"), "the data directory /data is in use by process 4711");
   env().HoldLock("/data/.kolvandra.lock", 0);
   env().HoldLock("/data/.kolvandra.lock", 4711);
-  EXPECT_EQ(LockAsWriter("/data", Machine::Locking::kShared),
+  EXPECT_EQ(LockAsWriter("/data", dos::Disk::Locking::kShared),
             "the data directory /data is in use by process 4711");
 }
 
@@ -175,7 +176,7 @@ TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
   std::ostringstream err;
   EXPECT_EQ(Open(false, err), std::nullopt);
   EXPECT_TRUE(env().Exists("/data/.kolvandra-journal")) << "a reading tool changes nothing";
-  machine().locks.clear();
+  console::dos::disk().locks.clear();
   EXPECT_EQ(Open(true, err), std::nullopt);
   EXPECT_FALSE(env().Exists("/data/.kolvandra-journal"));
   EXPECT_EQ(env().Get("/data/backups/20260102-030405/MONTHCUR"), ".5\r\n\x1A");
@@ -185,7 +186,7 @@ TEST_F(DataDirectoryTest, AnOperationACrashCutShortIsUndoneBeforeTheBackup) {
 TEST_F(DataDirectoryTest, LeftoversAreClearedOnlyInDirectoriesTheRunLocked) {
   // Drive C: is another data directory's, which this run does not use and has not locked.
   env().Put("/shared-c/.kolvandra-tmp-BACKREVW.DTA.77.1", "another copy's, maybe");
-  machine().drive_directories[2] = "/shared-c";
+  console::dos::disk().drive_directories[2] = "/shared-c";
   env().Put("/data/.kolvandra-tmp-PREVDATA.77.1", "left by a crash");
   std::ostringstream err;
   EXPECT_EQ(Open(true, err), std::nullopt);
@@ -225,7 +226,7 @@ TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
   data_.Write("PREVDATA", "\"2026\",\"01\",\"01\",1,\"b:backrevw.dta\",5,14,11,15,1\r\n\x1A");
   // Two data directories share drive B: a copy on the other one holds it.
   env().MakeDirectories("/shared-b");
-  machine().drive_directories[1] = "/shared-b";
+  console::dos::disk().drive_directories[1] = "/shared-b";
   env().Put("/shared-b/.kolvandra.lock", "");
   env().HoldLock("/shared-b/.kolvandra.lock", 4711);
   std::ostringstream err;
@@ -237,11 +238,11 @@ TEST_F(DataDirectoryTest, TheDriveOfTheBackReviewIsLockedBeforeTheBackup) {
   // Free, it is locked with the data directory, each in a lock file of its own.
   env().HoldLock("/shared-b/.kolvandra.lock", 0);
   NewTestMachine();
-  machine().data_directory = data_.path();
-  machine().drive_directories[1] = "/shared-b";
+  machine().SetDataDirectory(data_.path());
+  console::dos::disk().drive_directories[1] = "/shared-b";
   std::ostringstream again;
   EXPECT_EQ(Open(true, again), std::nullopt);
-  EXPECT_EQ(machine().locks.size(), 2u);
+  EXPECT_EQ(console::dos::disk().locks.size(), 2u);
   env().SetProcessId(4711);
   std::string holder;
   env::Env::Handle other = -1;

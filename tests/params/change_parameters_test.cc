@@ -34,7 +34,7 @@ class ChangeParametersTest : public test_support::ProgramTest {
 
 TEST_F(ChangeParametersTest, CurrentValuesScreen) {
   keys().Type(kKeysToMenu).Press(console::FKey(7)).Then([] {
-    EXPECT_EQ(console::machine().text.width, 80);
+    EXPECT_EQ(console::machine().screen().text.width, 80);
     const std::vector<std::string> rows = console::Rows();
     EXPECT_EQ(rows[0], "The following are the current values of the program:");
     EXPECT_EQ(rows[2], std::string(28, ' ') + "Drive for                 Number of");
@@ -44,7 +44,7 @@ TEST_F(ChangeParametersTest, CurrentValuesScreen) {
     EXPECT_EQ(rows[8], "DO YOU WISH TO CHANGE THESE PARAMETERS? (Y/N)");
     EXPECT_EQ(console::CursorRow(), 9);
     EXPECT_EQ(console::CursorColumn(), 47);
-    EXPECT_TRUE(console::machine().text.cursor_visible);
+    EXPECT_TRUE(console::machine().screen().text.cursor_visible);
     EXPECT_EQ(test_support::Fg(1, 1), 15);
     EXPECT_EQ(test_support::Bg(1, 1), 1);
   });
@@ -74,7 +74,7 @@ TEST_F(ChangeParametersTest, NewValuesAreSavedWithTodaysFieldsAsRead) {
         EXPECT_EQ(rows[11], "Hit SPACE BAR and you may enter new values.");
         EXPECT_EQ(rows[13],
                   "Hit `C' and you may proceed to change the colors before saving changes.");
-        EXPECT_FALSE(console::machine().text.cursor_visible);
+        EXPECT_FALSE(console::machine().screen().text.cursor_visible);
       })
       .Type("\r")
       .Then([] { EXPECT_EQ(console::RowText(3), std::string(9, ' ') + "* * * MAIN MENU * * *"); });
@@ -95,7 +95,7 @@ TEST_F(ChangeParametersTest, WrongKeyAtTheFirstQuestionBlanksItsRow) {
       .Then([this] {
         EXPECT_EQ(console::RowText(9), "");
         EXPECT_EQ(keys().beeps, 1);
-        EXPECT_FALSE(console::machine().text.cursor_visible);
+        EXPECT_FALSE(console::machine().screen().text.cursor_visible);
       })
       .Press(console::FKey(1))  // a function key is an ordinary key here
       .Then([this] { EXPECT_EQ(keys().beeps, 2); })

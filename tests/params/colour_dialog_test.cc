@@ -146,7 +146,7 @@ TEST_F(ColourDialogTest, MainMenuIsDrawnInTheNewColours) {
   ToColours();
   Answer({"4", "2.6", "10", "12"});
   keys().Type("Y").Then([] {
-    EXPECT_EQ(console::machine().text.width, 40);
+    EXPECT_EQ(console::machine().screen().text.width, 40);
     const int column = 8;  // the menu lines of the 40-column layout
     for (int n = 1; n <= 10; ++n) {
       SCOPED_TRACE("menu line " + std::to_string(n));

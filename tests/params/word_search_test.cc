@@ -55,7 +55,7 @@ class WordSearchTest : public test_support::ProgramTest {
     return topics;
   }
   void ExpectCompletion() {
-    EXPECT_EQ(console::machine().text.width, program.column_count);
+    EXPECT_EQ(console::machine().screen().text.width, program.column_count);
     EXPECT_EQ(console::RowText(13),
               std::string(11 + program.left_margin - 1, ' ') + "is now completed.");
   }
@@ -73,7 +73,7 @@ TEST_F(WordSearchTest, DialogScreensAndAFieldKeyNotOffered) {
       .Type(kKeysToMenu)
       .Press(console::FKey(9))
       .Then([] {
-        EXPECT_EQ(console::machine().text.width, 40);
+        EXPECT_EQ(console::machine().screen().text.width, 40);
         EXPECT_EQ(console::RowText(5), std::string(11, ' ') + "BACK REVIEW SEARCH");
         EXPECT_EQ(console::RowText(10), "Please enter the KEY WORD to search for.");
         EXPECT_EQ(console::CursorRow(), 11);  // the answer follows the full stop
@@ -142,7 +142,7 @@ TEST_F(WordSearchTest, SinMatchesBusinessAndTheLayoutSwitchesToEightyForAMatch) 
   Search("sin", "t", "x");
   keys()
       .Then([] {
-        EXPECT_EQ(console::machine().text.width, 80);
+        EXPECT_EQ(console::machine().screen().text.width, 80);
         const std::vector<std::string> rows = console::Rows();
         EXPECT_EQ(rows[0], Padded("BUSINESS", 48) + "Rom 12:11 KJV");
         EXPECT_EQ(rows[1], "");

@@ -44,10 +44,10 @@ class MissedDayZerosTest : public test_support::ProgramTest {
 TEST_F(MissedDayZerosTest, OfferIsMadeOnEightyColumnsAndNamesTheMissedDays) {
   StartOnTheNinth()
       .Then([&] {
-        EXPECT_EQ(console::machine().text.width, 80);
+        EXPECT_EQ(console::machine().screen().text.width, 80);
         EXPECT_EQ(console::RowText(12), kOffer);
         EXPECT_EQ(console::RowText(13), Spaces(30) + "(Y)es   or    (N)o");
-        EXPECT_FALSE(console::machine().text.cursor_visible);
+        EXPECT_FALSE(console::machine().screen().text.cursor_visible);
       })
       .Type("y")
       .Then([&] {
@@ -59,7 +59,7 @@ TEST_F(MissedDayZerosTest, OfferIsMadeOnEightyColumnsAndNamesTheMissedDays) {
       .Type("2\r")
       .Then([&] {
         // Back in the date dialog's width, on a cleared screen, at the month-end question.
-        EXPECT_EQ(console::machine().text.width, 40);
+        EXPECT_EQ(console::machine().screen().text.width, 40);
         EXPECT_EQ(console::RowText(12), "");
         EXPECT_EQ(console::RowText(17), Spaces(4) + "PLEASE INDICATE IF THIS IS THE");
       })
@@ -93,7 +93,7 @@ TEST_F(MissedDayZerosTest, CountOfMissedDaysComparesOnlyTheDayNumbers) {
 
 TEST_F(MissedDayZerosTest, AnswerNoChangesNoFile) {
   StartOnTheNinth().Type("n").Then([&] {
-    EXPECT_EQ(console::machine().text.width, 40);
+    EXPECT_EQ(console::machine().screen().text.width, 40);
     EXPECT_EQ(console::RowText(17), Spaces(4) + "PLEASE INDICATE IF THIS IS THE");
   });
   keys().Type("x").Press(console::FKey(10));

@@ -47,7 +47,7 @@ class PrintTodaysTest : public test_support::DrillFixture {
  protected:
   void SetUp() override {
     DrillFixture::SetUp();
-    console::machine().date = kDate;
+    console::machine().SetDate(kDate);
   }
 
   // Runs the menu with the keys given, then F10; the function must return.
@@ -101,10 +101,10 @@ TEST_F(PrintTodaysTest, MenuScreenAndItsFourKeys) {
       EXPECT_EQ(console::Rows(), rows);
       EXPECT_EQ(test_support::Fg(5, 5 + margin), 14);
       EXPECT_EQ(test_support::Bg(1, 1), 3);
-      EXPECT_FALSE(console::machine().text.cursor_visible);
+      EXPECT_FALSE(console::machine().screen().text.cursor_visible);
       for (int n = 1; n <= 10; ++n) {
         const bool own = n <= 3 || n == 10;
-        EXPECT_EQ(console::machine().bindings[n].enabled, own) << "F" << n;
+        EXPECT_EQ(console::machine().keyboard().bindings[n].enabled, own) << "F" << n;
       }
     });
     // Keys other than the four are read and dropped without a sound.
@@ -115,8 +115,8 @@ TEST_F(PrintTodaysTest, MenuScreenAndItsFourKeys) {
     EXPECT_EQ(started, 0);
     // No binding of the menu outlives it: its keys are off and bound as before.
     for (int n = 1; n <= 10; ++n) {
-      EXPECT_FALSE(console::machine().bindings[n].enabled) << n;
-      console::machine().bindings[n].function();
+      EXPECT_FALSE(console::machine().keyboard().bindings[n].enabled) << n;
+      console::machine().keyboard().bindings[n].function();
       EXPECT_EQ(started, n);
     }
   }

@@ -27,7 +27,7 @@ namespace {
 
 using console::machine;
 
-int Pixel(int x, int y) { return machine().graphics.at(x, y); }
+int Pixel(int x, int y) { return machine().screen().graphics.at(x, y); }
 
 // Every pixel of the box from (x1, y1) to (x2, y2) has `colour`.
 void ExpectBox(int x1, int y1, int x2, int y2, int colour) {
@@ -40,7 +40,7 @@ using test_support::At;
 
 // The cell's 8 x 8 pixels are the font's glyph of its character in colour 3.
 void ExpectGlyph(int row, int column) {
-  const std::uint8_t* glyph = console::Glyph8x8(machine().text.at(row, column).ch);
+  const std::uint8_t* glyph = console::Glyph8x8(machine().screen().text.at(row, column).ch);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       ASSERT_EQ(Pixel((column - 1) * 8 + x, (row - 1) * 8 + y), (glyph[y] >> (7 - x)) & 1 ? 3 : 0)
@@ -90,8 +90,8 @@ TEST(ProfileScale, BarTopAndRoundedPercentage) {
 TEST_F(ProfileTest, GraphTextsAndLegend) {
   UseGraph();
   ShowAndCheck([&] {
-    EXPECT_TRUE(machine().graphics_mode);
-    EXPECT_EQ(machine().graphics.background, 1);
+    EXPECT_TRUE(machine().screen().graphics_mode);
+    EXPECT_EQ(machine().screen().graphics.background, 1);
     std::vector<std::string> rows(25, "");
     rows[0] = At(14, "PERFORMANCE PROFILE");
     rows[2] = At(9, "YEAR") + At(7, "MONTH") + At(8, "DAY");
@@ -117,7 +117,7 @@ TEST_F(ProfileTest, GraphTextsAndLegend) {
     EXPECT_EQ(Pixel(313, 60), 0);
   });
   // Back in text mode for the main menu, which sets its own width.
-  EXPECT_FALSE(machine().graphics_mode);
+  EXPECT_FALSE(machine().screen().graphics_mode);
 }
 
 TEST_F(ProfileTest, GraphBarsForZeroTwoThirdsAndOne) {
@@ -216,8 +216,8 @@ TEST_F(ProfileTest, TableShowsOneDecimal) {
     rows[15] = At(10, "BACK") + At(8, "  0.0") + At(16, "%1200.0") + At(14, "  0.5");
     rows[22] = At(17, "To return to the main menu, hit the SPACE BAR.");
     EXPECT_EQ(console::Rows(), rows);
-    EXPECT_FALSE(machine().text.cursor_visible);
-    EXPECT_FALSE(machine().graphics_mode);
+    EXPECT_FALSE(machine().screen().text.cursor_visible);
+    EXPECT_FALSE(machine().screen().graphics_mode);
     // Drawn in the colours in effect when the profile was called.
     EXPECT_EQ(test_support::Fg(12, 21), 15);
     EXPECT_EQ(test_support::Bg(1, 1), 1);
@@ -257,7 +257,7 @@ TEST_F(ProfileTest, OnlyTheSpaceBarLeaves) {
         .Press(console::FKey(4))
         .Press(console::FKey(10))
         .Press(console::Extended(console::kScanUp))
-        .Then([&] { EXPECT_EQ(machine().graphics_mode, program.column_count == 40); })
+        .Then([&] { EXPECT_EQ(machine().screen().graphics_mode, program.column_count == 40); })
         .Press(" ");
     EXPECT_EQ(test_support::RunToEnd([&] { ShowProfile(program, score_summary); }).status, -1);
     EXPECT_EQ(keys().beeps, 5);
@@ -269,7 +269,7 @@ TEST_F(ProfileTest, AnExtendedKeyEndingInABlankLeavesToo) {
   keys().Press(console::Extended(' '));
   EXPECT_EQ(test_support::RunToEnd([&] { ShowProfile(program, score_summary); }).status, -1);
   EXPECT_EQ(keys().beeps, 0);
-  EXPECT_FALSE(machine().graphics_mode);
+  EXPECT_FALSE(machine().screen().graphics_mode);
 }
 
 }  // namespace

@@ -63,9 +63,9 @@ void FreshMachine(const std::string& directory, const Names& files, const std::s
   console::UseTestEnv(std::make_unique<console::env::MemoryEnv>());
   console::NewTestMachine();
   console::Machine& machine = console::machine();
-  machine.data_directory = directory;
-  machine.date = date;
-  machine.equipment_byte = kColour;
+  machine.SetDataDirectory(directory);
+  machine.SetDate(date);
+  machine.SetEquipmentByte(kColour);
   console::env::MemoryEnv& env = console::TestMemoryEnv();
   env.MakeDirectories(directory);
   for (const auto& [name, bytes] : files) env.Put(directory + "/" + name, bytes);
@@ -80,7 +80,7 @@ void FreshDataDirectory(const Names& files, const std::string& date) {
 }
 
 console::Headless& Keyboard() {
-  return dynamic_cast<console::Headless&>(*console::machine().backend);
+  return dynamic_cast<console::Headless&>(*console::machine().backend());
 }
 
 // A run ends early (with a status other than 0) only through what a loop injected, or a start
@@ -94,7 +94,7 @@ Outcome RunStartUp(void (*program)()) {
   outcome.message = end.message;
   outcome.beeps = Keyboard().beeps;
   outcome.rows = console::Rows();
-  outcome.width = console::machine().text.width;
+  outcome.width = console::machine().screen().text.width;
   return outcome;
 }
 
@@ -147,9 +147,9 @@ void Reviews(console::Headless& keys, std::vector<int> review_keys) {
 Outcome NextStart(const std::string& directory, bool reviews) {
   console::env::MemoryEnv& env = console::TestMemoryEnv();
   env.SetProcessId(env.ProcessId() + 1);
-  const std::string date = LastRunDate(directory, console::machine().date);
+  const std::string date = LastRunDate(directory, console::machine().date());
   console::Headless& keys = console::NewTestMachine(/*carry_over=*/true);
-  console::machine().date = date;
+  console::machine().SetDate(date);
   keys.Type(test_support::kKeysToMenu);
   Reviews(keys, reviews ? std::vector<int>{2, 3} : std::vector<int>{});
   const std::vector<std::string> months = {directory + "/MONTHCUR", directory + "/MONTHBAK"};
@@ -223,7 +223,7 @@ Operation ProgramOperation(ProgramCase program) {
     for (const Key& key : shared->during) keys.Press(key);
     keys.Then(end);
     for (const Key& key : shared->after) keys.Press(key);
-    if (shared->printer_file) console::machine().printer = console::MakePrinterSink("");
+    if (shared->printer_file) console::machine().printer().sink = console::MakePrinterSink("");
     return RunStartUp([] { shell::StartUp(); });
   };
   operation.next_start = [](bool reviews) { return NextStart(kData, reviews); };

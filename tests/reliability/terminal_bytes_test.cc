@@ -143,7 +143,7 @@ class TerminalBytesTest : public test_support::ProgramTest {
   // The frame the terminal shows at this key wait: every cell's glyph, checked for control
   // codes, and its bytes noted for the part of the run in progress.
   void CheckFrame() {
-    const console::TextScreen& text = console::machine().text;
+    const console::TextScreen& text = console::machine().screen().text;
     std::string frame;
     for (int row = 1; row <= console::kRows; ++row) {
       for (int column = 1; column <= text.width; ++column) {
@@ -186,7 +186,7 @@ class TerminalBytesTest : public test_support::ProgramTest {
 };
 
 TEST_F(TerminalBytesTest, EveryScreenShowingFileTextDrawsGlyphsAndSendsNoControlCode) {
-  console::machine().printer = console::MakePrinterSink("");  // PRINTER.TXT
+  console::machine().printer().sink = console::MakePrinterSink("");  // PRINTER.TXT
   Part("title");
   Key(" ");
   Part("acknowledgement");

@@ -42,7 +42,7 @@ TEST_F(DateDialogTest, QuestionStandsOnRowTwelveOfTheEightyColumnLayout) {
   DialogKeys().Then([] {
     EXPECT_EQ(console::RowText(12), Spaces(21) + "IS 01-02-2026 TODAY'S DATE? (Y/N)");
     EXPECT_EQ(Fg(12, 22), 14);
-    EXPECT_TRUE(console::machine().text.cursor_visible);
+    EXPECT_TRUE(console::machine().screen().text.cursor_visible);
     EXPECT_EQ(console::CursorColumn(), 22 + 34);
   });
   RunProgram();
@@ -50,7 +50,7 @@ TEST_F(DateDialogTest, QuestionStandsOnRowTwelveOfTheEightyColumnLayout) {
 
 TEST_F(DateDialogTest, QuestionMovesToRowThirteenInTheFortyColumnLayout) {
   DialogKeys().Then([] {
-    EXPECT_EQ(console::machine().text.width, 40);
+    EXPECT_EQ(console::machine().screen().text.width, 40);
     EXPECT_EQ(console::RowText(12), "");
     EXPECT_EQ(console::RowText(13), Spaces(2) + "IS 01-02-2026 TODAY'S DATE? (Y/N)");
   });
@@ -86,7 +86,7 @@ TEST_F(DateDialogTest, TypedDateUsesTheYearOfTheSettingsAndSetsTheClock) {
         EXPECT_EQ(console::RowText(17), Spaces(23) + "PLEASE INDICATE IF THIS IS THE");
         EXPECT_EQ(console::RowText(18), Spaces(26) + "(L)AST DAY OF THE MONTH.");
         EXPECT_EQ(console::RowText(19), "");
-        EXPECT_FALSE(console::machine().text.cursor_visible);
+        EXPECT_FALSE(console::machine().screen().text.cursor_visible);
       })
       .Type("x")
       .Press(console::FKey(10));
@@ -251,7 +251,7 @@ TEST_F(DateDialogTest, YearQuestionStandsOnRowTwenty) {
     EXPECT_EQ(console::RowText(20),
               "Please indicate if this is the last day of the year by entering 'Y'; else enter");
     EXPECT_EQ(console::RowText(21), "any other letter.");
-    EXPECT_TRUE(console::machine().text.cursor_visible);
+    EXPECT_TRUE(console::machine().screen().text.cursor_visible);
   });
   RunProgram();
 }

@@ -78,7 +78,7 @@ TEST_P(MenuLayoutTest, TheAdapterShowsTheMenuInItsColumns) {
   const Layout& layout = GetParam();
   if (layout.mono) UseMono();
   keys().Type(kKeysToMenu).Then([&] {
-    EXPECT_EQ(console::machine().text.width, layout.width);
+    EXPECT_EQ(console::machine().screen().text.width, layout.width);
     EXPECT_EQ(console::Rows(),
               ExpectedMenu(layout.title_column, layout.heading_column, layout.line_column));
     ExpectMenuColours(layout.line_column);
@@ -86,7 +86,7 @@ TEST_P(MenuLayoutTest, TheAdapterShowsTheMenuInItsColumns) {
     if (layout.width > 40) {
       EXPECT_EQ(CharAt(4, 41), ' ');
     }
-    EXPECT_FALSE(console::machine().text.cursor_visible);
+    EXPECT_FALSE(console::machine().screen().text.cursor_visible);
   });
   EXPECT_EQ(RunProgram().status, console::kScriptEnded);
 }
@@ -135,7 +135,7 @@ TEST_F(MainMenuTest, MenuIsRedrawnInTheCurrentColoursAfterAFunctionReturns) {
       .Press(console::FKey(4))  // the performance profile, left with the space bar
       .Type(" ")
       .Then([&] {
-        EXPECT_EQ(console::machine().text.width, 40);
+        EXPECT_EQ(console::machine().screen().text.width, 40);
         EXPECT_EQ(console::Rows(), ExpectedMenu(5, 10, 8));
         EXPECT_EQ(Bg(1, 1), 3);
         EXPECT_EQ(Fg(6, 8), 2);
@@ -154,7 +154,7 @@ TEST_F(MainMenuTest, EveryFunctionWaitsForItsFirstKeyWithTheFunctionKeysOff) {
     NewRun().Type(kKeysToMenu).Press(console::FKey(n)).Then([n] {
       for (int key = 1; key <= 10; ++key) {
         const bool own = n == 8 && (key <= 3 || key == 10);
-        EXPECT_EQ(console::machine().bindings[key].enabled, own) << "F" << key;
+        EXPECT_EQ(console::machine().keyboard().bindings[key].enabled, own) << "F" << key;
       }
     });
     EXPECT_EQ(RunProgram().status, console::kScriptEnded);
@@ -183,14 +183,14 @@ TEST_F(MainMenuTest, F10LeavesAnEmptyGreyOnBlackEightyColumnScreen) {
   console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.message, "");
-  const console::TextScreen& text = console::machine().text;
+  const console::TextScreen& text = console::machine().screen().text;
   EXPECT_EQ(text.width, 80);
   EXPECT_EQ(text.fg, 7);
   EXPECT_EQ(text.bg, 0);
   EXPECT_FALSE(text.colour_signal);
   for (const std::string& row : console::Rows()) EXPECT_EQ(row, "");
   EXPECT_EQ(Bg(12, 40), 0);
-  for (int n = 1; n <= 10; ++n) EXPECT_FALSE(console::machine().bindings[n].enabled);
+  for (int n = 1; n <= 10; ++n) EXPECT_FALSE(console::machine().keyboard().bindings[n].enabled);
 }
 
 // PREVDATA as a start rewrites it: today as the last run, the start of the next back review, and

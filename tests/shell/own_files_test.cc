@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/locations.h"
+#include "console/dos/disk.h"
 #include "console/env/memory_env.h"
 #include "console/pc/machine.h"
 #include "console/pc/printer_sinks.h"
@@ -35,7 +36,7 @@ TEST_F(OwnFilesTest, APrinterFileThatIsADataFileIsRefused) {
     NewRun();
     data().Write("MONTHCUR", test_support::TextFileBytes({".5"}));
     const std::string back_review = data().Read("BACKREVW.DTA");
-    console::machine().printer = console::MakePrinterSink(target);
+    console::machine().printer().sink = console::MakePrinterSink(target);
     keys().Type(kKeysToMenu).Press(console::FKey(8)).Type("1");
     const console::ProgramEnd end = RunProgram();
     keys().DropUnread();  // refused at start-up, before the printout
@@ -49,7 +50,7 @@ TEST_F(OwnFilesTest, APrinterFileThatIsADataFileIsRefused) {
   }
   // A file of the user's own beside them is printed to.
   NewRun();
-  console::machine().printer = console::MakePrinterSink("/data/PRINTOUT.TXT");
+  console::machine().printer().sink = console::MakePrinterSink("/data/PRINTOUT.TXT");
   keys().Type(kKeysToMenu).Press(console::FKey(12)).Press(console::FKey(10));
   EXPECT_EQ(RunProgram().status, 0);
   EXPECT_TRUE(data().Exists("PRINTOUT.TXT"));
@@ -109,7 +110,7 @@ TEST_F(OwnFilesTest, TheDriveF7MovesTheBackReviewToIsLockedBeforeItIsWritten) {
   data().MakeDirectory("B");
   env().Put("/data/B/.kolvandra.lock", "");
   env().HoldLock("/data/B/.kolvandra.lock", 4711);
-  console::machine().locking = console::Machine::Locking::kExclusive;
+  console::dos::disk().locking = console::dos::Disk::Locking::kExclusive;
   keys()
       .Type(kKeysToMenu)
       .Press(console::FKey(7))
@@ -127,7 +128,7 @@ TEST_F(OwnFilesTest, TheDriveF7MovesTheBackReviewToIsLockedBeforeItIsWritten) {
   // Free, it is locked at its first use, and stays so for the run.
   env().HoldLock("/data/B/.kolvandra.lock", 0);
   NewRun();
-  console::machine().locking = console::Machine::Locking::kExclusive;
+  console::dos::disk().locking = console::dos::Disk::Locking::kExclusive;
   keys().Type(kKeysToMenu).Press(console::FKey(7)).Type("Y2026\rB5\r\r").Then([this] {
     env().SetProcessId(4711);
     std::string holder;
@@ -143,7 +144,7 @@ TEST_F(OwnFilesTest, TheDriveF7MovesTheBackReviewToIsLockedBeforeItIsWritten) {
 
 TEST_F(OwnFilesTest, APrinterCommandThatFailsAtF10IsReportedAtQuit) {
   // The print-screen key's 25 lines end no page: the command is closed by F10, and fails then.
-  console::machine().printer = console::MakePrinterSink("|cat >/dev/null; exit 3");
+  console::machine().printer().sink = console::MakePrinterSink("|cat >/dev/null; exit 3");
   keys().Type(kKeysToMenu).Press(console::FKey(12)).Press(console::FKey(10));
   const console::ProgramEnd end = RunProgram();
   EXPECT_EQ(end.status, 1);

@@ -27,12 +27,12 @@ using test_support::Spaces;
 class StartUpFailuresTest : public test_support::ProgramTest {
  protected:
   static void ExpectCleared80ColumnMessage(const char* message) {
-    EXPECT_EQ(console::machine().text.width, 80);
-    EXPECT_EQ(console::machine().text.fg, 7);
+    EXPECT_EQ(console::machine().screen().text.width, 80);
+    EXPECT_EQ(console::machine().screen().text.fg, 7);
     std::vector<std::string> rows(25);
     rows[0] = message;
     EXPECT_EQ(console::Rows(), rows);
-    for (int n = 1; n <= 10; ++n) EXPECT_FALSE(console::machine().bindings[n].enabled);
+    for (int n = 1; n <= 10; ++n) EXPECT_FALSE(console::machine().keyboard().bindings[n].enabled);
   }
 };
 
@@ -297,7 +297,7 @@ TEST_F(ErrorTrapTest, AnyOtherErrorShowsTheNumbersWhereTheCursorStands) {
   });
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "out of paper (error 27 at location 3300)");
-  EXPECT_EQ(console::machine().text.width, 80);
+  EXPECT_EQ(console::machine().screen().text.width, 80);
   EXPECT_EQ(console::RowText(1), " 3300          27");
   EXPECT_EQ(test_support::Fg(1, 2), 7);
 }

@@ -24,7 +24,7 @@ class StartUpOrderTest : public test_support::ProgramTest {
   }
   static bool AnyKeyBound() {
     for (int n = 1; n <= 10; ++n)
-      if (console::machine().bindings[n].function) return true;
+      if (console::machine().keyboard().bindings[n].function) return true;
     return false;
   }
 };
@@ -73,8 +73,8 @@ TEST_F(StartUpOrderTest, EachStepHasRunWhenTheNextScreenWaits) {
         EXPECT_EQ(data().Read("PREVDATA"),
                   TextFileBytes({"\"2026\",\"01\",\"02\",21,\"BACKREVW.DTA\",20,14,11,15,1"}));
         for (int n = 1; n <= 10; ++n) {
-          EXPECT_TRUE(console::machine().bindings[n].function) << n;
-          EXPECT_TRUE(console::machine().bindings[n].enabled) << n;
+          EXPECT_TRUE(console::machine().keyboard().bindings[n].function) << n;
+          EXPECT_TRUE(console::machine().keyboard().bindings[n].enabled) << n;
         }
       })
       .Press(console::FKey(10));

@@ -45,7 +45,7 @@ TEST(TitleTextsTest, CreditAndRightsLinesHaveTheirLengths) {
 
 TEST_F(TitleScreensTest, ColourAdapterShowsTheFortyColumnTitle) {
   keys().Then([] {
-    const console::TextScreen& text = console::machine().text;
+    const console::TextScreen& text = console::machine().screen().text;
     EXPECT_EQ(text.width, 40);
     EXPECT_TRUE(text.colour_signal);
     EXPECT_EQ(console::RowText(1), "");
@@ -74,7 +74,7 @@ TEST_F(TitleScreensTest, ColourAdapterShowsTheFortyColumnTitle) {
 TEST_F(TitleScreensTest, MonochromeAdapterShowsTheTitleShifted) {
   UseMono();
   keys().Then([] {
-    EXPECT_EQ(console::machine().text.width, 80);
+    EXPECT_EQ(console::machine().screen().text.width, 80);
     EXPECT_EQ(console::RowText(1), Spaces(33) + "WELCOME TO");
     EXPECT_EQ(TextAt(5, 28, 22), "\xD5" + std::string(20, '\xCD') + "\xB8");
     EXPECT_EQ(CharAt(5, 27), ' ');
@@ -89,7 +89,7 @@ TEST_F(TitleScreensTest, MonochromeAdapterShowsTheTitleShifted) {
 TEST_F(TitleScreensTest, AcknowledgementIsEightyColumnsOnAColourAdapter) {
   data().Write("BV.DTA", TextFileBytes({"\"THE TWENTY CHARS ARE\""}));
   AtAcknowledgement([] {
-    const console::TextScreen& text = console::machine().text;
+    const console::TextScreen& text = console::machine().screen().text;
     EXPECT_EQ(text.width, 80);
     EXPECT_FALSE(text.colour_signal);
     EXPECT_EQ(console::RowText(10), Spaces(29) + "THE TWENTY CHARS ARE");

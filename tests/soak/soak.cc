@@ -108,7 +108,7 @@ class KeyMix {
 };
 
 std::string RowText(int row) {
-  const console::TextScreen& text = console::machine().text;
+  const console::TextScreen& text = console::machine().screen().text;
   std::string line;
   for (int c = 1; c <= text.width; ++c) line.push_back(static_cast<char>(text.at(row, c).ch));
   return line;
@@ -116,9 +116,9 @@ std::string RowText(int row) {
 
 // At the main menu, waiting for a function key: its bindings on and its title shown.
 bool AtMainMenu() {
-  const console::Machine& m = console::machine();
-  return !m.graphics_mode && m.bindings[1].enabled && m.bindings[10].enabled &&
-         RowText(3).find(kMenuTitle) != std::string::npos;
+  console::Machine& m = console::machine();
+  return !m.screen().graphics_mode && m.keyboard().bindings[1].enabled &&
+         m.keyboard().bindings[10].enabled && RowText(3).find(kMenuTitle) != std::string::npos;
 }
 
 // The items of one line of a text file: quoted texts (no quote inside) or unquoted items,

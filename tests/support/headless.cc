@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
+#include "console/dos/disk.h"
 #include "console/env/end_signal.h"
 #include "console/env/memory_env.h"
 #include "console/pc/errors.h"
@@ -32,14 +34,22 @@ std::string RowOf(const TextScreen& text, int row) {
 }
 
 std::unique_ptr<console::env::Env> test_env;
-std::unique_ptr<Machine> test_machine;
+// The test's run: its machine and disk, made current while they live.
+struct TestRun {
+  explicit TestRun(env::Env& env) : machine(env), machine_scope(machine), disk_scope(disk) {}
+  Machine machine;
+  dos::Disk disk;
+  MachineScope machine_scope;
+  dos::DiskScope disk_scope;
+};
+std::unique_ptr<TestRun> test_run;
 std::unique_ptr<Headless> test_headless;
 
 }  // namespace
 
 Headless::Headless(Machine& machine) : machine_(machine) {
-  machine.backend = this;
-  machine.printer = std::make_unique<MemoryPrinter>(printer_lines);
+  machine.SetBackend(this);
+  machine.printer().sink = std::make_unique<MemoryPrinter>(printer_lines);
 }
 
 Headless::~Headless() {
@@ -53,8 +63,8 @@ Headless::~Headless() {
     ADD_FAILURE() << "the script was not used up: " << keys << " keys never read, "
                   << script_.size() - keys << " checks never reached";
   }
-  if (machine_.backend == this) machine_.backend = nullptr;
-  machine_.printer.reset();
+  if (machine_.backend() == this) machine_.SetBackend(nullptr);
+  machine_.printer().sink.reset();
 }
 
 Headless& Headless::Type(std::string_view text) {
@@ -100,37 +110,47 @@ console::env::MemoryEnv& TestMemoryEnv() {
 
 void UseTestEnv(std::unique_ptr<console::env::Env> env) {
   test_headless.reset();
-  test_machine.reset();
+  test_run.reset();
   test_env = std::move(env);
 }
 
-void SetDataDirectory(const std::string& path) { machine().data_directory = path; }
+void SetDataDirectory(const std::string& path) { machine().SetDataDirectory(path); }
 
 Headless& UseHeadless() { return NewTestMachine(/*carry_over=*/true); }
 
 Headless& NewTestMachine(bool carry_over) {
-  auto machine = std::make_unique<Machine>(TestEnv());
-  if (test_machine && carry_over) {
-    machine->data_directory = test_machine->data_directory;
-    machine->drive_directories = test_machine->drive_directories;
-    machine->date = test_machine->date;
-    machine->equipment_byte = test_machine->equipment_byte;
+  std::string data_directory = ".";
+  std::array<std::string, 4> drive_directories;
+  std::string date;
+  int equipment_byte = 0;
+  const bool carried = test_run && carry_over;
+  if (carried) {
+    data_directory = test_run->machine.data_directory();
+    drive_directories = test_run->disk.drive_directories;
+    date = test_run->machine.date();
+    equipment_byte = test_run->machine.equipment_byte();
   }
-  machine->MakeCurrent();
-  auto headless = std::make_unique<Headless>(*machine);
   test_headless.reset();
-  test_machine = std::move(machine);
-  test_headless = std::move(headless);
+  test_run.reset();
+  test_run = std::make_unique<TestRun>(TestEnv());
+  if (carried) {
+    Machine& machine = test_run->machine;
+    machine.SetDataDirectory(data_directory);
+    test_run->disk.drive_directories = drive_directories;
+    machine.SetDate(date);
+    machine.SetEquipmentByte(equipment_byte);
+  }
+  test_headless = std::make_unique<Headless>(test_run->machine);
   return *test_headless;
 }
 
 std::vector<std::string> Rows() {
   std::vector<std::string> rows;
-  for (int r = 1; r <= kRows; ++r) rows.push_back(RowOf(machine().text, r));
+  for (int r = 1; r <= kRows; ++r) rows.push_back(RowOf(machine().screen().text, r));
   return rows;
 }
 
-std::string RowText(int row) { return RowOf(machine().text, row); }
+std::string RowText(int row) { return RowOf(machine().screen().text, row); }
 
 namespace {
 

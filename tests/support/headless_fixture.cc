@@ -5,7 +5,9 @@
 
 namespace test_support {
 
-const console::Cell& CellAt(int row, int column) { return console::machine().text.at(row, column); }
+const console::Cell& CellAt(int row, int column) {
+  return console::machine().screen().text.at(row, column);
+}
 char CharAt(int row, int column) { return static_cast<char>(CellAt(row, column).ch); }
 int Fg(int row, int column) { return CellAt(row, column).fg; }
 int Bg(int row, int column) { return CellAt(row, column).bg; }
@@ -22,7 +24,7 @@ console::ProgramEnd RunToEnd(const std::function<void()>& body) {
 void HeadlessTest::SetUp() { headless_ = &console::UseHeadless(); }
 
 console::Headless& HeadlessTest::keys() {
-  auto* headless = dynamic_cast<console::Headless*>(console::machine().backend);
+  auto* headless = dynamic_cast<console::Headless*>(console::machine().backend());
   if (headless == nullptr) {
     ADD_FAILURE() << "the machine's back-end is not the headless one";
     return console::UseHeadless();

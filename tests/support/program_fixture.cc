@@ -82,16 +82,16 @@ void ProgramTest::SetUp() {
   data_.CopyInstalledFiles();
   data_.Write("PREVDATA", TextFileBytes({std::string(kDefaultPrevdataLine)}));
   console::Machine& machine = console::machine();
-  machine.data_directory = data_.path();
-  machine.date = std::string(kDefaultDate);
-  machine.equipment_byte = kColourEquipment;
+  machine.SetDataDirectory(data_.path());
+  machine.SetDate(std::string(kDefaultDate));
+  machine.SetEquipmentByte(kColourEquipment);
 }
 
 console::Headless& ProgramTest::NewRun() { return console::UseHeadless(); }
 
-void ProgramTest::UseMono() { console::machine().equipment_byte = kMonoEquipment; }
+void ProgramTest::UseMono() { console::machine().SetEquipmentByte(kMonoEquipment); }
 
-void ProgramTest::SetDate(std::string_view date) { console::machine().date = std::string(date); }
+void ProgramTest::SetDate(std::string_view date) { console::machine().SetDate(std::string(date)); }
 
 console::ProgramEnd ProgramTest::RunProgram(const shell::StartOptions& options) {
   return RunToEnd([this, &options] { shell::StartUp(run, options); });

@@ -56,10 +56,10 @@ TEST_F(AddVerseTest, TypedVerseAcceptedWithSpaceBecomesLineOne) {
     EXPECT_EQ(console::Rows(), EntryScreen());
     EXPECT_EQ(console::CursorRow(), 2);
     EXPECT_EQ(console::CursorColumn(), 32);
-    EXPECT_TRUE(console::machine().text.cursor_visible);
+    EXPECT_TRUE(console::machine().screen().text.cursor_visible);
     EXPECT_EQ(console::Columns(), 80);
-    EXPECT_EQ(console::machine().text.at(1, 1).fg, 15);
-    EXPECT_EQ(console::machine().text.at(1, 1).bg, 1);
+    EXPECT_EQ(console::machine().screen().text.at(1, 1).fg, 15);
+    EXPECT_EQ(console::machine().screen().text.at(1, 1).bg, 1);
   });
   keys().Type(kLove.topic + "\r").Then([&] {
     EXPECT_EQ(console::RowText(3), Row(kReferencePrompt, 64, kMarker));
@@ -79,7 +79,7 @@ TEST_F(AddVerseTest, TypedVerseAcceptedWithSpaceBecomesLineOne) {
     // The text does not end its line: the cursor waits, shown, after its closing blank.
     EXPECT_EQ(console::CursorRow(), 8);
     EXPECT_EQ(console::CursorColumn(), 75);
-    EXPECT_TRUE(console::machine().text.cursor_visible);
+    EXPECT_TRUE(console::machine().screen().text.cursor_visible);
   });
   // Any key but the space bar and I beeps and is ignored.
   keys().Type("x").Press(console::FKey(1)).Then([&] { EXPECT_EQ(keys().beeps, 2); });

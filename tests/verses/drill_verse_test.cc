@@ -66,7 +66,7 @@ TEST_F(DrillTest, InstructionsAndTypingArea) {
       EXPECT_EQ(console::RowText(14), std::string(80, '*'));
       for (int row = 15; row <= 25; ++row) EXPECT_EQ(console::RowText(row), "");
       EXPECT_EQ(CursorAt(), (Position{15, 1}));
-      EXPECT_TRUE(console::machine().text.cursor_visible);
+      EXPECT_TRUE(console::machine().screen().text.cursor_visible);
     });
     keys().Press(FKey(10)).Type("c");
     EXPECT_EQ(Drill(c.kind), DrillOutcome::kCorrect);
@@ -114,7 +114,7 @@ TEST_F(DrillTest, CursorKeysStopAtTheEdgesAndNeverWrite) {
     keys().Then([&] {
       EXPECT_EQ(CursorAt(), c.expected);
       EXPECT_EQ(console::Rows(), before);
-      EXPECT_TRUE(console::machine().text.cursor_visible);
+      EXPECT_TRUE(console::machine().screen().text.cursor_visible);
     });
     keys().Press(FKey(10)).Type("c");
     EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kCorrect);
@@ -186,7 +186,7 @@ TEST_F(DrillTest, GradingShowsTheVerseAndKeepsWhatWasTyped) {
     EXPECT_EQ(console::RowText(8),
               "Please indicate if you quoted the verse (C)orrectly or (I)ncorrectly.");
     EXPECT_EQ(CursorAt(), (Position{8, 71}));
-    EXPECT_TRUE(console::machine().text.cursor_visible);
+    EXPECT_TRUE(console::machine().screen().text.cursor_visible);
     EXPECT_EQ(console::RowText(14), std::string(80, '*'));
     EXPECT_EQ(console::RowText(15), "For all have");
   });
@@ -283,7 +283,7 @@ class DrillComparisonTest : public DrillTest {
       grading.verse_marks = MarkedRuns(1, 13);
       grading.typed_marks = MarkedRuns(15, 25);
       grading.cursor = CursorAt();
-      grading.cursor_shown = console::machine().text.cursor_visible;
+      grading.cursor_shown = console::machine().screen().text.cursor_visible;
     });
     keys().Type("c");
     EXPECT_EQ(Drill(ReviewKind::kCurrent), DrillOutcome::kCorrect);

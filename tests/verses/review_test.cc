@@ -82,10 +82,10 @@ TEST_F(ReviewTest, CurrentReviewDrillsOldestFirstAndRecordsTheScore) {
 TEST_F(ReviewTest, CurrentReviewUsesItsColours) {
   WriteCurrentFile({Verse(1)});
   keys().Then([] {
-    const console::Cell& cell = console::machine().text.at(2, 15);
+    const console::Cell& cell = console::machine().screen().text.at(2, 15);
     EXPECT_EQ(cell.fg, 14);
     EXPECT_EQ(cell.bg, 1);
-    EXPECT_EQ(console::machine().text.at(25, 80).bg, 1);
+    EXPECT_EQ(console::machine().screen().text.at(25, 80).bg, 1);
   });
   Grades("c");
   verses::CurrentReview(settings, program, verse_table, miss_lists, score_summary);
@@ -208,8 +208,8 @@ TEST_F(ReviewTest, BackReviewShowsTheReferenceAndTopicAsStored) {
   settings.back_review_count = 2;
   keys().Then([] {
     EXPECT_EQ(console::RowText(4), At(12, "ENTER BELOW. PRESS \"F10\" WHEN YOU ARE FINISHED."));
-    EXPECT_EQ(console::machine().text.at(2, 15).fg, 11);
-    EXPECT_EQ(console::machine().text.at(2, 15).bg, 1);
+    EXPECT_EQ(console::machine().screen().text.at(2, 15).fg, 11);
+    EXPECT_EQ(console::machine().screen().text.at(2, 15).bg, 1);
   });
   keys().Press(FKey(10));
   keys().Then([] { EXPECT_EQ(console::RowText(1), TopRow(1)); });
@@ -245,8 +245,8 @@ TEST_F(ReviewTest, TooFewBackVersesShowsTheNotice) {
               "If you have added enough verses during this running of the program, re-run the");
     EXPECT_EQ(rows[16], "program and it will now recognise that there are enough verses.");
     EXPECT_NE(rows[18].find("Press any key to continue"), std::string::npos);
-    EXPECT_EQ(console::machine().text.at(12, 1).fg, 15);
-    EXPECT_EQ(console::machine().text.at(12, 1).bg, 0);
+    EXPECT_EQ(console::machine().screen().text.at(12, 1).fg, 15);
+    EXPECT_EQ(console::machine().screen().text.at(12, 1).bg, 0);
     EXPECT_EQ(console::Columns(), 80);
   });
   keys().Type("x");
@@ -285,7 +285,7 @@ TEST_F(ReviewTest, NoMissesShowsTheNoticeInTheMenuLayout) {
     keys().Then([&] {
       EXPECT_EQ(console::Columns(), c.columns);
       for (int i = 0; i < 3; ++i) EXPECT_EQ(console::RowText(12 + i), At(c.margin + 2, c.lines[i]));
-      EXPECT_FALSE(console::machine().text.cursor_visible);
+      EXPECT_FALSE(console::machine().screen().text.cursor_visible);
       EXPECT_EQ(keys().beeps, beeps + 1);
     });
     keys().Type(" ");
@@ -307,7 +307,7 @@ TEST_F(ReviewTest, ManyMissesAreAllShownOldestFirst) {
               At(8, "*         If you want the verse printed, hit \"P\".         *"));
     EXPECT_EQ(console::RowText(21), At(8, std::string(59, '*')));
     EXPECT_EQ(console::RowText(7), "The words of verse 1.");
-    EXPECT_EQ(console::machine().text.at(5, 1).fg, 14);
+    EXPECT_EQ(console::machine().screen().text.at(5, 1).fg, 14);
   });
   keys().Type("xq");  // not offered: beeps, the verse stays
   for (int n = 1; n <= 45; ++n) {
@@ -343,7 +343,8 @@ TEST_F(ReviewTest, PrintedMissesHaveTheHeadingOncePerRun) {
   miss_lists.back_misses = {Verse(1), Verse(2)};
   miss_lists.current_misses = {Verse(3)};
   keys().Type("P");
-  keys().Then([] { EXPECT_EQ(console::machine().text.at(5, 1).fg, 15); });  // other_colour now
+  keys().Then(
+      [] { EXPECT_EQ(console::machine().screen().text.at(5, 1).fg, 15); });  // other_colour now
   keys().Type("\r");
   verses::ReviewBackMisses(settings, program, verse_table, miss_lists);
   keys().Type("p");

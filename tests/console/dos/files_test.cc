@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/dos/journal.h"
 #include "console/env/memory_env.h"
 #include "console/pc/errors.h"
@@ -28,7 +29,7 @@ namespace {
 class FilesTest : public test_support::FailureLogTest {
  protected:
   void SetUp() override {
-    machine().data_directory = data_.path();
+    machine().SetDataDirectory(data_.path());
     FailureLogTest::SetUp();
   }
 
@@ -90,7 +91,7 @@ TEST_F(FilesTest, DriveDirectories) {
 
   // The environment names a drive's directory anywhere.
   env().Put("/elsewhere/Y", "\x1A");
-  machine().drive_directories[3] = "/elsewhere";
+  console::dos::disk().drive_directories[3] = "/elsewhere";
   EXPECT_TRUE(FileExists("D:Y"));
   EXPECT_EQ(Errors(), std::vector<int>{kDiskNotReady});
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dos/disk.h"
 #include "console/dos/files.h"
 #include "console/env/memory_env.h"
 #include "console/pc/errors.h"
@@ -69,7 +70,7 @@ std::string JournalOf(const std::vector<Written>& records) {
 class JournalTest : public test_support::FailureLogTest {
  protected:
   void SetUp() override {
-    machine().data_directory = data_.path();
+    machine().SetDataDirectory(data_.path());
     FailureLogTest::SetUp();
     data_.Write("MONTHCUR", ".5\r\n\x1A");
     data_.Write("BV.DTA", "\"KJV\"\r\n\x1A");
@@ -312,7 +313,7 @@ TEST_F(MovedJournalTest, ADirectoryMovedOrCopiedAfterACrashIsUndoneOnItsOwnFiles
   });
   ASSERT_EQ(Bytes("MONTHCUR"), ".5\r\n1\r\n\x1A");
   ASSERT_EQ(env().Rename("/data", "/moved"), 0);
-  machine().data_directory = "/moved";
+  machine().SetDataDirectory("/moved");
   EXPECT_EQ(RecoverJournal(kOwn).line, "");
   EXPECT_EQ(env().Get("/moved/MONTHCUR"), ".5\r\n\x1A");
   EXPECT_FALSE(env().Exists("/moved/.kolvandra-journal"));
@@ -325,7 +326,7 @@ TEST_F(MovedJournalTest, ADirectoryMovedOrCopiedAfterACrashIsUndoneOnItsOwnFiles
     file.Put(1, record);
   });
   CopyTree("/moved", "/copy");
-  machine().data_directory = "/copy";
+  machine().SetDataDirectory("/copy");
   EXPECT_EQ(RecoverJournal({"PREVDATA", "B:BACKREVW.DTA"}).line, "");
   EXPECT_EQ(env().Get("/copy/B/BACKREVW.DTA"), "");
   EXPECT_EQ(env().Get("/moved/B/BACKREVW.DTA"), record);
@@ -337,20 +338,20 @@ TEST_F(MovedJournalTest, ADirectoryMovedOrCopiedAfterACrashIsUndoneOnItsOwnFiles
 // another one is refused rather than applied to the files there.
 TEST_F(MovedJournalTest, ADriveDirectoryThatIsNoLongerTheSameIsRefused) {
   env().Put("/floppy/BACKREVW.DTA", "");
-  machine().drive_directories[0] = "/floppy";
+  console::dos::disk().drive_directories[0] = "/floppy";
   CrashedChange("/floppy/BACKREVW.DTA", [] {
     RecordFile file("A:BACKREVW.DTA");
     file.Put(1, "1");
   });
   env().Put("/other-floppy/BACKREVW.DTA", "");
-  machine().drive_directories[0] = "/other-floppy";
+  console::dos::disk().drive_directories[0] = "/other-floppy";
   const Recovery recovery = RecoverJournal({"A:BACKREVW.DTA"});
   EXPECT_TRUE(recovery.refused);
   EXPECT_NE(recovery.line.find("record 1 names A:BACKREVW.DTA, but drive A: is not the "
                                "directory it names"),
             std::string::npos);
   EXPECT_EQ(env().Get("/other-floppy/BACKREVW.DTA"), "");
-  machine().drive_directories[0] = "/floppy";
+  console::dos::disk().drive_directories[0] = "/floppy";
   EXPECT_EQ(RecoverJournal({"A:BACKREVW.DTA"}).line, "");
   EXPECT_EQ(env().Get("/floppy/BACKREVW.DTA"), "");
 }

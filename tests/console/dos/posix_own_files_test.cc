@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "console/dos/disk.h"
 #include "console/dos/files.h"
 #include "console/dos/locks.h"
 #include "console/env/posix_env.h"
@@ -120,9 +121,9 @@ TEST_F(PosixOwnFilesTest, ADirectoryWhereNoLockFileCanBeMadeRefusesTheRun) {
     if (setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
         setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
       _exit(2);
-    Machine& m = machine();
-    m.locking = Machine::Locking::kExclusive;
-    m.locks.clear();
+    Disk& d = disk();
+    d.locking = Disk::Locking::kExclusive;
+    d.locks.clear();
     _exit(LockDirectory(dir_.string(), "the data directory " + dir_.string()) == expected ? 0 : 1);
   }
   int status = 0;

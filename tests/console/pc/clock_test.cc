@@ -25,7 +25,7 @@ TEST(ClockTest, SetDateTakesOnlyRealDatesOfThePcClock) {
   std::vector<Failure> failures;
   OnError([&](const Failure& failure) { failures.push_back(failure); });
   for (const Case& c : cases) {
-    machine().date = "06-15-2025";
+    machine().SetDate("06-15-2025");
     failures.clear();
     SetDate(c.text);
     if (c.valid) {
@@ -42,11 +42,11 @@ TEST(ClockTest, SetDateTakesOnlyRealDatesOfThePcClock) {
 }
 
 TEST(ClockTest, EquipmentByteIsTheMachines) {
-  machine().equipment_byte = 0x30;
+  machine().SetEquipmentByte(0x30);
   EXPECT_EQ(EquipmentByte(), 0x30);
-  machine().equipment_byte = 0x00;
+  machine().SetEquipmentByte(0x00);
   EXPECT_EQ(EquipmentByte(), 0x00);
-  machine().equipment_byte = 0x30;
+  machine().SetEquipmentByte(0x30);
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ class GraphicsTest : public test_support::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    machine().data_directory = data_.path();
-    machine().graphics_mode = false;
-    machine().text.width = 80;
+    machine().SetDataDirectory(data_.path());
+    machine().screen().graphics_mode = false;
+    machine().screen().text.width = 80;
     OnError([this](const Failure& failure) { failures_.push_back(failure.error); });
     GraphicsMode();
   }
@@ -49,7 +49,7 @@ class GraphicsTest : public test_support::HeadlessTest {
     for (int y = top; y <= bottom; ++y) {
       std::string row;
       for (int x = left; x <= right; ++x)
-        row += static_cast<char>('0' + machine().graphics.at(x, y));
+        row += static_cast<char>('0' + machine().screen().graphics.at(x, y));
       rows.push_back(row);
     }
     return rows;
@@ -57,7 +57,7 @@ class GraphicsTest : public test_support::HeadlessTest {
 
   static int CountColour(int colour) {
     int count = 0;
-    for (auto pixel : machine().graphics.pixels) count += pixel == colour;
+    for (auto pixel : machine().screen().graphics.pixels) count += pixel == colour;
     return count;
   }
 
@@ -67,13 +67,13 @@ class GraphicsTest : public test_support::HeadlessTest {
 
 TEST_F(GraphicsTest, GraphicsModeClearsPixelsAndTextIn40Columns) {
   Box(0, 0, 319, 199, 2);
-  machine().text.cells[3][5].ch = 'Q';
+  machine().screen().text.cells[3][5].ch = 'Q';
   GraphicsMode();
-  EXPECT_TRUE(machine().graphics_mode);
-  EXPECT_EQ(machine().text.width, 40);
-  EXPECT_EQ(machine().text.row, 1);
-  EXPECT_EQ(machine().text.column, 1);
-  EXPECT_EQ(machine().text.at(4, 6).ch, ' ');
+  EXPECT_TRUE(machine().screen().graphics_mode);
+  EXPECT_EQ(machine().screen().text.width, 40);
+  EXPECT_EQ(machine().screen().text.row, 1);
+  EXPECT_EQ(machine().screen().text.column, 1);
+  EXPECT_EQ(machine().screen().text.at(4, 6).ch, ' ');
   EXPECT_EQ(CountColour(0), kPixelWidth * kPixelHeight);
 }
 
@@ -105,10 +105,10 @@ TEST_F(GraphicsTest, LineSetsExactlyTheBresenhamPixels) {
 TEST_F(GraphicsTest, LinesAreClippedToTheScreen) {
   Line(-1000000000, 7, 2000000000, 7, 1);  // far outside at both ends: row 7 only
   EXPECT_EQ(CountColour(1), kPixelWidth);
-  for (int x = 0; x < kPixelWidth; ++x) ASSERT_EQ(machine().graphics.at(x, 7), 1) << x;
+  for (int x = 0; x < kPixelWidth; ++x) ASSERT_EQ(machine().screen().graphics.at(x, 7), 1) << x;
   Line(-10, -10, 5, 5, 2);  // enters at the corner
   EXPECT_EQ(CountColour(2), 6);
-  for (int i = 0; i <= 5; ++i) EXPECT_EQ(machine().graphics.at(i, i), 2);
+  for (int i = 0; i <= 5; ++i) EXPECT_EQ(machine().screen().graphics.at(i, i), 2);
   Line(400, 0, 500, 199, 3);                                  // wholly outside
   Line(-2147483647, -2147483647, 2147483647, 2147483647, 3);  // the widest line there is
   EXPECT_EQ(CountColour(3), 200);  // the diagonal, over the earlier pixels
@@ -140,13 +140,13 @@ TEST_F(GraphicsTest, OutOfRangeValuesAreIllegalFunctionCalls) {
   GraphicsColor(-2);
   EXPECT_EQ(failures_, (std::vector<int>{5, 5, 5, 5, 5}));
   EXPECT_EQ(CountColour(0), kPixelWidth * kPixelHeight);
-  EXPECT_EQ(machine().graphics.background, 0);
-  EXPECT_EQ(machine().graphics.palette, 1);
+  EXPECT_EQ(machine().screen().graphics.background, 0);
+  EXPECT_EQ(machine().screen().graphics.palette, 1);
   GraphicsColor(1);
-  EXPECT_EQ(machine().graphics.background, 1);
+  EXPECT_EQ(machine().screen().graphics.background, 1);
   GraphicsColor(kKeep, 0);
-  EXPECT_EQ(machine().graphics.background, 1);
-  EXPECT_EQ(machine().graphics.palette, 0);
+  EXPECT_EQ(machine().screen().graphics.background, 1);
+  EXPECT_EQ(machine().screen().graphics.palette, 0);
 }
 
 TEST_F(GraphicsTest, FontHasADistinctGlyphForEveryPrintableByte) {
@@ -180,10 +180,10 @@ TEST_F(GraphicsTest, DrawGlyphPaintsTheCellOverItsBackground) {
                                        "00030000",
                                        "00000000",
                                    }));
-  EXPECT_EQ(machine().graphics.at(15, 8), 1);
-  EXPECT_EQ(machine().graphics.at(24, 8), 1);
+  EXPECT_EQ(machine().screen().graphics.at(15, 8), 1);
+  EXPECT_EQ(machine().screen().graphics.at(24, 8), 1);
   DrawGlyph(25, 40, 'T', 2);  // the last cell
-  EXPECT_EQ(machine().graphics.at(313, 192), 2);
+  EXPECT_EQ(machine().screen().graphics.at(313, 192), 2);
   DrawGlyph(26, 1, 'T', 2);  // outside the grid: nothing
   DrawGlyph(1, 41, 'T', 2);
   EXPECT_EQ(CountColour(2), 11);
@@ -194,11 +194,11 @@ TEST_F(GraphicsTest, ScrollMovesTextRowsUpAndLeavesTheLastRowAlone) {
   DrawGlyph(24, 1, 'T', 2);
   DrawGlyph(25, 1, 'T', 3);
   ScrollPixels();
-  EXPECT_EQ(machine().graphics.at(1, 0), 1);  // row 2 is now row 1
-  EXPECT_EQ(machine().graphics.at(1, 8), 0);
-  EXPECT_EQ(machine().graphics.at(1, 176), 2);  // row 24 is now row 23
-  EXPECT_EQ(machine().graphics.at(1, 184), 0);  // row 24 is blank
-  EXPECT_EQ(machine().graphics.at(1, 192), 3);  // row 25 stays
+  EXPECT_EQ(machine().screen().graphics.at(1, 0), 1);  // row 2 is now row 1
+  EXPECT_EQ(machine().screen().graphics.at(1, 8), 0);
+  EXPECT_EQ(machine().screen().graphics.at(1, 176), 2);  // row 24 is now row 23
+  EXPECT_EQ(machine().screen().graphics.at(1, 184), 0);  // row 24 is blank
+  EXPECT_EQ(machine().screen().graphics.at(1, 192), 3);  // row 25 stays
 }
 
 // A back-end redraws the graphics screen only when the screen's version has grown: every change
@@ -232,13 +232,13 @@ TEST_F(GraphicsTest, EveryChangeOfThePixelsGrowsTheScreensVersion) {
     GraphicsMode();
     Locate(2, 1);
     Print("Q", kStay);
-    const Framebuffer before = machine().graphics;
-    const std::uint64_t version = machine().text.version;
+    const Framebuffer before = machine().screen().graphics;
+    const std::uint64_t version = machine().screen().text.version;
     c.change();
-    const Framebuffer& after = machine().graphics;
+    const Framebuffer& after = machine().screen().graphics;
     ASSERT_TRUE(after.pixels != before.pixels || after.background != before.background ||
                 after.palette != before.palette);
-    EXPECT_GT(machine().text.version, version);
+    EXPECT_GT(machine().screen().text.version, version);
   }
 }
 
@@ -297,7 +297,7 @@ TEST_F(GraphicsTest, PngIsTheExactFrameWithTheCgaPalette) {
   GraphicsColor(1);
   Line(0, 0, 319, 0, 1);
   Box(100, 50, 101, 51, 2);
-  machine().graphics.pixels[199 * kPixelWidth + 319] = 3;
+  machine().screen().graphics.pixels[199 * kPixelWidth + 319] = 3;
   DecodedPng image = ReadPng(PngImage());
   ASSERT_EQ(image.width, 320u);
   ASSERT_EQ(image.height, 200u);
@@ -310,15 +310,15 @@ TEST_F(GraphicsTest, PngIsTheExactFrameWithTheCgaPalette) {
   EXPECT_TRUE(image.palette[3] == (png_color{0xFF, 0xFF, 0xFF}));  // white
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
-      ASSERT_EQ(image.indices[y][x], machine().graphics.at(x, y)) << x << "," << y;
+      ASSERT_EQ(image.indices[y][x], machine().screen().graphics.at(x, y)) << x << "," << y;
   EXPECT_EQ(image.indices[0][319], 1);
   EXPECT_EQ(image.indices[51][101], 2);
   EXPECT_EQ(image.indices[199][319], 3);
 }
 
 TEST_F(GraphicsTest, PrintScreenOfTextSendsTheTwentyFiveRows) {
-  machine().graphics_mode = false;
-  TextScreen& text = machine().text;
+  machine().screen().graphics_mode = false;
+  TextScreen& text = machine().screen().text;
   text.width = 40;
   for (auto& row : text.cells) row.fill(Cell{});
   const std::string hello = "HELLO \x01 WORLD   ";
@@ -331,7 +331,7 @@ TEST_F(GraphicsTest, PrintScreenOfTextSendsTheTwentyFiveRows) {
   for (int row = 1; row < 24; ++row) EXPECT_EQ(printed()[row], "") << row;
   EXPECT_EQ(printed()[24], std::string(39, ' ') + "X");
 
-  machine().printer.reset();  // no printer: nothing happens
+  machine().printer().sink.reset();  // no printer: nothing happens
   PrintScreen();
 }
 
@@ -377,10 +377,10 @@ TEST_F(GraphicsTest, PrintScreenWithAllNinetyNineNamesTakenOnlyBeeps) {
     data_.Write(name, "kept");
   }
   QuietBackend backend;
-  Backend* previous = machine().backend;
-  machine().backend = &backend;
+  Backend* previous = machine().backend();
+  machine().SetBackend(&backend);
   PrintScreen();
-  machine().backend = previous;
+  machine().SetBackend(previous);
   EXPECT_EQ(backend.beeps, 1);
   EXPECT_TRUE(printed().empty());
   EXPECT_TRUE(failures_.empty());
@@ -394,11 +394,11 @@ TEST_F(GraphicsTest, PrintScreenWithAllNinetyNineNamesTakenOnlyBeeps) {
 
 TEST_F(GraphicsTest, PrintScreenThatCannotSaveOnlyBeeps) {
   QuietBackend backend;
-  Backend* previous = machine().backend;
-  machine().backend = &backend;
-  machine().data_directory = data_.PathOf("missing");
+  Backend* previous = machine().backend();
+  machine().SetBackend(&backend);
+  machine().SetDataDirectory(data_.PathOf("missing"));
   PrintScreen();
-  machine().backend = previous;
+  machine().SetBackend(previous);
   EXPECT_TRUE(printed().empty());
   EXPECT_EQ(backend.beeps, 1);
   EXPECT_TRUE(failures_.empty());

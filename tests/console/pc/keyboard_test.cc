@@ -74,7 +74,7 @@ TEST_F(KeyboardTest, ScopedBindingLeavesTheKeyOffAndBoundAsBefore) {
     EXPECT_EQ(Inkey(), "");
     EXPECT_TRUE(console::RunFiredBinding());
   }
-  EXPECT_FALSE(machine().bindings[3].enabled);
+  EXPECT_FALSE(machine().keyboard().bindings[3].enabled);
   console::KeyOn(3);
   keys().Press(FKey(3));
   EXPECT_EQ(Inkey(), "");
@@ -124,7 +124,7 @@ class TypedAhead : public console::Backend {
 
 TEST_F(KeyboardTest, KeyTypedBeforeKeyOnArrivesAsAPlainKey) {
   TypedAhead backend;
-  machine().backend = &backend;
+  machine().SetBackend(&backend);
   int runs = 0;
   console::KeyBind(1, [&] { ++runs; });
   backend.typed = {FKey(1), "z"};
@@ -136,7 +136,7 @@ TEST_F(KeyboardTest, KeyTypedBeforeKeyOnArrivesAsAPlainKey) {
   EXPECT_TRUE(console::RunFiredBinding());
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(Inkey(), "");
-  machine().backend = headless_;
+  machine().SetBackend(headless_);
 }
 
 }  // namespace

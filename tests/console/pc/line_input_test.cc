@@ -71,7 +71,7 @@ TEST_F(LineInputTest, AnswerIsEditedInPlaceAndTheCursorMovesToTheNextLine) {
     EXPECT_EQ(RowText(4), "lmn");
     EXPECT_EQ(console::CursorRow(), 4);
     EXPECT_EQ(console::CursorColumn(), 4);
-    EXPECT_TRUE(console::machine().text.cursor_visible);
+    EXPECT_TRUE(console::machine().screen().text.cursor_visible);
   });
   keys().Type("\b\b\b\b\b").Then([] {
     EXPECT_EQ(RowText(3), std::string(29, ' ') + "abcdefghi");  // erased as it shrank
@@ -81,7 +81,7 @@ TEST_F(LineInputTest, AnswerIsEditedInPlaceAndTheCursorMovesToTheNextLine) {
   EXPECT_EQ(console::LineInput(), "abcdefghi");
   EXPECT_EQ(console::CursorRow(), 4);
   EXPECT_EQ(console::CursorColumn(), 1);
-  EXPECT_FALSE(console::machine().text.cursor_visible);
+  EXPECT_FALSE(console::machine().screen().text.cursor_visible);
 }
 
 TEST_F(LineInputTest, AnswerEndingInTheLastColumnMovesDownOneRow) {

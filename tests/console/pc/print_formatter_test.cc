@@ -232,14 +232,14 @@ namespace {
 bool AnyPixelInCell(int row, int column) {
   for (int y = (row - 1) * 8; y < row * 8; ++y)
     for (int x = (column - 1) * 8; x < column * 8; ++x)
-      if (console::machine().graphics.at(x, y) != 0) return true;
+      if (console::machine().screen().graphics.at(x, y) != 0) return true;
   return false;
 }
 
 TEST_F(PrintTest, GraphicsModePrintsIntoTheGridAndThePixelsInRuns) {
   console::GraphicsMode();
   Print("ab", "cd", console::Tab(8), "e");
-  const auto& text = console::machine().text;
+  const auto& text = console::machine().screen().text;
   EXPECT_EQ(RowText(1), "abcd   e");
   const std::uint32_t first = text.at(1, 1).run;
   EXPECT_NE(first, 0u);
@@ -262,7 +262,7 @@ TEST_F(PrintTest, GraphicsModePrintsIntoTheGridAndThePixelsInRuns) {
   EXPECT_EQ(RowText(23), "");
 
   console::TextMode(false);  // back to text: 40 columns, cleared, the power-on colours
-  EXPECT_FALSE(console::machine().graphics_mode);
+  EXPECT_FALSE(console::machine().screen().graphics_mode);
   EXPECT_EQ(console::Columns(), 40);
   Print("x");
   EXPECT_EQ(test_support::Fg(1, 1), 7);

@@ -166,7 +166,7 @@ TEST_F(PrinterSinkTest, DefaultSinkAppendsUtf8GlyphsToPrinterTxt) {
 TEST_F(PrinterSinkTest, DefaultSinkFollowsTheDataDirectory) {
   auto sink = MakePrinterSink("");
   fs::create_directories(dir_ / "other");
-  machine().data_directory = (dir_ / "other").string();
+  machine().SetDataDirectory((dir_ / "other").string());
   sink->Line("A");
   EXPECT_EQ(Contents(dir_ / "other" / "PRINTER.TXT"), "A\n");
 }
@@ -187,7 +187,7 @@ TEST_F(PrinterSinkTest, PrinterThatCannotBeOpenedTimesOutAndTheLineIsLost) {
   ASSERT_EQ(Errors(), std::vector<int>{kDeviceTimeout});
   EXPECT_EQ(failures_[0].file, path);
 
-  machine().data_directory = (dir_ / "gone").string();
+  machine().SetDataDirectory((dir_ / "gone").string());
   MakePrinterSink("")->Line("lost too");
   ASSERT_EQ(Errors(), (std::vector<int>{kDeviceTimeout, kDeviceTimeout}));
   EXPECT_EQ(failures_[1].file, "PRN");

@@ -33,9 +33,9 @@ TEST_F(ScreenTest, OutOfRangeArgumentsAreError5AndChangeNothing) {
   console::Width(60);
   EXPECT_EQ(errors, std::vector<int>(8, console::kIllegalFunctionCall));
   errors.clear();
-  EXPECT_EQ(machine().text.fg, 3);
-  EXPECT_EQ(machine().text.bg, 2);
-  EXPECT_EQ(machine().text.border, 1);
+  EXPECT_EQ(machine().screen().text.fg, 3);
+  EXPECT_EQ(machine().screen().text.bg, 2);
+  EXPECT_EQ(machine().screen().text.border, 1);
   EXPECT_EQ(console::CursorRow(), 5);
   EXPECT_EQ(console::CursorColumn(), 6);
   EXPECT_EQ(console::Columns(), 80);
@@ -112,7 +112,7 @@ TEST_F(ScreenTest, WidthChangeClearsAndKeepsColours) {
   EXPECT_EQ(console::Columns(), 40);
   EXPECT_EQ(console::CursorRow(), 1);
   EXPECT_EQ(test_support::Bg(1, 1), 1);
-  EXPECT_EQ(machine().text.fg, 14);
+  EXPECT_EQ(machine().screen().text.fg, 14);
 }
 
 TEST_F(ScreenTest, TextModeClearsOnlyWhenTheSignalChanges) {
@@ -121,7 +121,7 @@ TEST_F(ScreenTest, TextModeClearsOnlyWhenTheSignalChanges) {
   EXPECT_EQ(RowText(1), "hello");
   console::TextMode(true);
   EXPECT_EQ(RowText(1), "");
-  EXPECT_TRUE(machine().text.colour_signal);
+  EXPECT_TRUE(machine().screen().text.colour_signal);
 }
 
 TEST_F(ScreenTest, ClsFillsWithTheBackgroundAndHomesTheCursor) {
@@ -136,33 +136,34 @@ TEST_F(ScreenTest, ClsFillsWithTheBackgroundAndHomesTheCursor) {
   }
   EXPECT_EQ(console::CursorRow(), 1);
   EXPECT_EQ(console::CursorColumn(), 1);
-  EXPECT_TRUE(machine().text.cursor_visible);
+  EXPECT_TRUE(machine().screen().text.cursor_visible);
 }
 
 TEST_F(ScreenTest, VersionGrowsOnlyForRealChanges) {
   console::Cls();
-  const auto v0 = machine().text.version;
+  const auto v0 = machine().screen().text.version;
   console::Cls();  // already blank in these colours, cursor at home
   console::Color(7, 0);
   console::Locate(1, 1);
-  EXPECT_EQ(machine().text.version, v0);
+  EXPECT_EQ(machine().screen().text.version, v0);
 
   console::Locate(3, 5);
   Print("word", console::kStay);
-  const auto v1 = machine().text.version;
+  const auto v1 = machine().screen().text.version;
   EXPECT_GT(v1, v0);
   // Back over the word and the same word again: no cell and no cursor position changes.
   Print("\x1d\x1d\x1d\x1dword", console::kStay);
-  EXPECT_EQ(machine().text.version, v1);
+  EXPECT_EQ(machine().screen().text.version, v1);
 
   console::Cls();  // the word goes: a change
-  EXPECT_GT(machine().text.version, v1);
+  EXPECT_GT(machine().screen().text.version, v1);
 }
 
 TEST_F(ScreenTest, ClsNoticesCellsChangedBehindItsBack) {
   console::Cls();
-  machine().text.cells[4][4].ch = 'Z';  // as another part of the console would, with a version
-  ++machine().text.version;
+  machine().screen().text.cells[4][4].ch =
+      'Z';  // as another part of the console would, with a version
+  ++machine().screen().text.version;
   console::Cls();
   EXPECT_EQ(RowText(5), "");
 }
@@ -178,7 +179,7 @@ TEST_F(ScreenTest, ScreenCellReadsAndPaintCellRecoloursOneCell) {
   EXPECT_EQ(a.foreground, 14);
   EXPECT_EQ(a.background, 1);
 
-  const auto before = machine().text.version;
+  const auto before = machine().screen().text.version;
   console::PaintCell(3, 6, 16, 7);
   const console::ShownCell b = console::ScreenCell(3, 6);
   EXPECT_EQ(b.ch, 'b');
@@ -187,11 +188,11 @@ TEST_F(ScreenTest, ScreenCellReadsAndPaintCellRecoloursOneCell) {
   EXPECT_EQ(console::ScreenCell(3, 5).foreground, 14);
   EXPECT_EQ(console::CursorRow(), 3);
   EXPECT_EQ(console::CursorColumn(), 7);
-  EXPECT_EQ(machine().text.fg, 14);  // the colours in force stay
-  const auto painted = machine().text.version;
+  EXPECT_EQ(machine().screen().text.fg, 14);  // the colours in force stay
+  const auto painted = machine().screen().text.version;
   EXPECT_GT(painted, before);
   console::PaintCell(3, 6, 16, 7);  // the colours it has: no change
-  EXPECT_EQ(machine().text.version, painted);
+  EXPECT_EQ(machine().screen().text.version, painted);
 
   std::vector<int> errors;
   console::OnError([&](const console::Failure& f) { errors.push_back(f.error); });
@@ -232,10 +233,10 @@ TEST_F(ScreenTest, LPrintUsesThePrintRulesOn80Columns) {
 }
 
 TEST_F(ScreenTest, LPrintWithoutPrinterDropsTheLines) {
-  machine().printer.reset();
+  machine().printer().sink.reset();
   console::LPrint("lost");
   EXPECT_TRUE(keys().printer_lines.empty());
-  EXPECT_EQ(machine().printer_column, 1);
+  EXPECT_EQ(machine().printer().column, 1);
 }
 
 }  // namespace
