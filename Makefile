@@ -97,7 +97,7 @@ clean:
 # `make test` replays each target's own corpus in the sanitizer tree.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS := prevdata current_file records history acknowledgement key_decoder utf8_typing \
-                print_formatter numbers verse_lines fold_match references journal
+                print_formatter numbers verse_lines fold_match references journal verse_words
 FUZZ_TIME ?= 60
 FUZZ_JOBS ?= 4
 
