@@ -8,8 +8,9 @@ PACKAGES := cmake g++ make libncurses-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev tmux python3 procps clang-format clang-tidy groff-base
 # The crash test on the real kernel kills the program with strace.
 PACKAGES += strace
-# The Bibles of --lookup and --add: the SWORD library, and the King James module the tests read.
-PACKAGES += pkg-config libsword-dev sword-text-kjv
+# The Bibles of --lookup and --add: the SWORD library and the King James module; the tests build
+# Bibles of their own with the library's tools (osis2mod, imp2vs).
+PACKAGES += pkg-config libsword-dev sword-text-kjv libsword-utils
 # What `make deb` needs besides: dpkg-shlibdeps computes the package's dependencies, and CPack
 # finds the binaries to give it with file.
 DEB_PACKAGES := dpkg-dev file

@@ -2,11 +2,15 @@
 // part of the program that sees the SWORD library, behind an interface of our own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "bible/entry_text.h"
 
 namespace bible {
 
@@ -20,10 +24,12 @@ struct Module {
 
 // One verse or one range of verses of a book, as the module's versification names it.
 struct Passage {
-  std::string book;                 // the book's short name: Heb, 1Cor, Ps
-  std::string book_name;            // its English name: Hebrews, I Corinthians
-  std::string reference;            // Heb 11:1, 1Cor 13:4-5, John 3:16-4:2
-  std::vector<std::string> verses;  // the plain text of each verse (UTF-8), as the module has it
+  std::string book;       // the book's short name: Heb, 1Cor, Ps
+  std::string book_name;  // its English name: Hebrews, I Corinthians
+  std::string reference;  // Heb 11:1, 1Cor 13:4-5, John 3:16-4:2
+  // The words of each verse (UTF-8) as VerseWords reads them from the module's entry: no
+  // markup, one blank between words; "" for a verse the Bible leaves out.
+  std::vector<std::string> verses;
 };
 
 // A passage, or why there is none: the words of `problem` follow the reference in a message
@@ -41,13 +47,42 @@ class Library {
   // The verses of `reference` in the module named `module` (its exact name). A reference names
   // one book, a chapter, and a verse or a range of verses within the book (Heb 11:1,
   // 1 Cor 13:4-5, John 3:16-4:2, or a whole chapter: Ps 23); anything else is refused, and a
-  // chapter or verse the versification does not have is refused, never moved to another.
+  // chapter or verse the versification does not have is refused, never moved to another, and
+  // so is a passage the module's files cannot give whole (they are damaged).
   virtual Lookup Look(const std::string& module, std::string_view reference) = 0;
+
+  // Every verse of the versification of the module named `module`, in order: its reference
+  // (Gen 1:1, as Look names it), the entry the module stores for it (UTF-8) and its markup. For a
+  // check of the reading of every verse of a Bible (make bible-check); nothing for a name that is
+  // no Bible's.
+  using EntryVisitor =
+      std::function<void(const std::string& reference, std::string_view entry, Markup markup)>;
+  virtual void EachEntry(const std::string& module, const EntryVisitor& visit) = 0;
 };
 
-// The SWORD modules in `module_path` (a directory holding mods.d/) alone, or, without one,
-// where the library looks by default (SWORD_PATH, ~/.sword, the system's /usr/share/sword).
-std::unique_ptr<Library> OpenSwordLibrary(const std::optional<std::string>& module_path);
+// Where the SWORD modules are looked for: folders that each hold mods.d/ (the modules'
+// configurations) and the modules' files. The current directory, where the library itself would
+// look first, is never looked in.
+struct ModulePlaces {
+  // $SWORD_PATH: when it is set, its folder alone.
+  std::optional<std::string> sword_path;
+  // Else the system's folder, the DataPath of this configuration's [Install] section
+  // (/usr/share/sword/ on Debian; /usr/share/sword when it names none) ...
+  std::string system_configuration = "/etc/sword.conf";
+  // ... and then the user's, ~/.sword ($HOME/.sword).
+  std::optional<std::string> home;
+};
+
+// The places of the modules of `folder` alone, as $SWORD_PATH names it.
+inline ModulePlaces FolderAlone(std::string folder) {
+  ModulePlaces places;
+  places.sword_path = std::move(folder);
+  return places;
+}
+
+// The Bible modules of `places`, read by the SWORD library. The library's own messages on
+// standard error are kept from it: a failure is said once, by the caller.
+std::unique_ptr<Library> OpenSwordLibrary(const ModulePlaces& places);
 
 // How a reference reads in the King James versification, with no module at all: the stored
 // form of the reference ("John 3:16-4:2"), or "" with `problem` saying why there is none. The

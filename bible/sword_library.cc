@@ -2,18 +2,26 @@
 // or verse past the end of a book to a later one (John 99:1 becomes a verse of Galatians), skips
 // words it does not know and takes several references at once. So a reference is first held to
 // the form of one book, a chapter and a verse or range; the library names the book, and the
-// chapters and verses are the ones written, checked against the module's versification.
+// chapters and verses are the ones written, checked against the module's versification. The
+// library gives each verse's entry as the module stores it; VerseWords reads its words.
+#include <encfiltmgr.h>
+#include <filemgr.h>
 #include <listkey.h>
 #include <localemgr.h>
-#include <markupfiltmgr.h>
+#include <swconfig.h>
 #include <swlog.h>
 #include <swmgr.h>
 #include <swmodule.h>
 #include <versekey.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "bible/entry_text.h"
 #include "bible/library.h"
 
 namespace bible {
@@ -70,7 +78,7 @@ std::optional<Written> ReadWritten(std::string_view text, std::string* problem) 
     return std::nullopt;
   }
   static const std::regex kShape(
-      R"(^\s*((?:[1-3]|I{1,3})?\s*[A-Za-z]+(?:[ .]+[A-Za-z]+)*)\.?\s*(\d{1,3}))"
+      R"(^\s*((?:[1-4]|I{1,3}|IV)?\s*[A-Za-z]+(?:[ .]+[A-Za-z]+)*)\.?\s*(\d{1,3}))"
       R"((?:\s*[:.]\s*(\d{1,3}))?(?:\s*-\s*(\d{1,3})(?:\s*[:.]\s*(\d{1,3}))?)?\s*$)");
   std::match_results<std::string_view::const_iterator> parts;
   if (!std::regex_match(text.begin(), text.end(), parts, kShape)) {
@@ -170,18 +178,115 @@ bool SameVerse(const sword::VerseKey& a, const sword::VerseKey& b) {
          a.getChapter() == b.getChapter() && a.getVerse() == b.getVerse();
 }
 
+// What the library writes on standard error itself. Its log is silenced (PrepareLibrary), but a
+// damaged module's "Error reading compressed text" and the like bypass the log and go straight to
+// the C library's stderr. While the library reads for us, stderr is a stream of our own that
+// counts what it is given and shows it to no one: such a message is a failure of the read, which
+// the caller reports in its one line.
+class CaughtMessages {
+ public:
+  CaughtMessages() : saved_(stderr), count_before_(Count()) {
+    if (Stream() != nullptr) stderr = Stream();
+  }
+  ~CaughtMessages() { stderr = saved_; }
+  CaughtMessages(const CaughtMessages&) = delete;
+  CaughtMessages& operator=(const CaughtMessages&) = delete;
+
+  bool Any() const { return Count() != count_before_; }
+
+ private:
+  static std::size_t& Count() {
+    static std::size_t count = 0;
+    return count;
+  }
+  static ssize_t Write(void*, const char*, std::size_t size) {
+    Count() += size;
+    return static_cast<ssize_t>(size);
+  }
+  static std::FILE* Stream() {
+    static std::FILE* const stream = [] {
+      cookie_io_functions_t functions{};
+      functions.write = &Write;
+      std::FILE* file = fopencookie(nullptr, "w", functions);
+      if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+      return file;
+    }();
+    return stream;
+  }
+
+  std::FILE* saved_;
+  std::size_t count_before_;
+};
+
+// The library's modules of the places: the first folder that holds modules opens the manager,
+// each other one adds its own.
+std::unique_ptr<sword::SWMgr> OpenManager(const ModulePlaces& places) {
+  std::vector<std::string> folders;
+  if (places.sword_path) {
+    folders.push_back(*places.sword_path);
+  } else {
+    sword::SWConfig configuration(places.system_configuration.c_str());
+    const sword::SWBuf system = configuration.getValue("Install", "DataPath");
+    folders.emplace_back(system.length() > 0 ? system.c_str() : "/usr/share/sword");
+    if (places.home) folders.push_back(*places.home + "/.sword");
+  }
+  auto holds_modules = [](const std::string& folder) {
+    return sword::FileMgr::existsDir(folder.c_str(), "mods.d") != 0;
+  };
+  const auto first = std::find_if(folders.begin(), folders.end(), holds_modules);
+  const std::string& opened = first != folders.end() ? *first : folders.front();
+  // Entries in UTF-8 whatever the module's encoding; the markup is read by VerseWords.
+  auto manager = std::make_unique<sword::SWMgr>(
+      opened.c_str(), true, new sword::EncodingFilterMgr(sword::ENC_UTF8), false, false);
+  if (first != folders.end()) {
+    for (auto other = first + 1; other != folders.end(); ++other) {
+      if (holds_modules(*other)) manager->augmentModules(other->c_str());
+    }
+  }
+  return manager;
+}
+
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
+
+Markup MarkupOfModule(const sword::SWModule& module) {
+  return MarkupOf(Text(module.getConfigEntry("SourceType")));
+}
+
+// The module's entry for the verse `at` in UTF-8, or nothing when its files cannot give it: the
+// key does not reach the verse, the library says it failed, or the index gives the entry a size
+// the text does not hold.
+std::optional<std::string> Entry(sword::SWModule& module, const sword::VerseKey& at) {
+  const CaughtMessages messages;
+  module.setKey(at);
+  const auto* reached = SWDYNAMIC_CAST(sword::VerseKey, module.getKey());
+  if (module.popError() != 0 || reached == nullptr || !SameVerse(*reached, at)) return std::nullopt;
+  sword::SWBuf entry = module.getRawEntryBuf();
+  if (messages.Any() || (entry.length() == 0 && module.getEntrySize() > 0)) return std::nullopt;
+  module.encodingFilter(entry, reached);
+  return std::string(entry.c_str(), entry.length());
+}
+
+// The words of the verses of the span in order; false when the module cannot give them all.
+bool ReadVerses(sword::SWModule& module, const Span& span, std::vector<std::string>& verses) {
+  const Markup markup = MarkupOfModule(module);
+  sword::VerseKey at(span.lower);
+  at.setAutoNormalize(true);
+  for (;;) {
+    const std::optional<std::string> entry = Entry(module, at);
+    if (!entry) return false;
+    verses.push_back(VerseWords(*entry, markup));
+    if (SameVerse(at, span.upper)) return true;
+    at.increment();
+    if (at.popError() != 0) return false;
+  }
+}
+
 class SwordLibrary : public Library {
  public:
-  explicit SwordLibrary(const std::optional<std::string>& module_path) {
+  explicit SwordLibrary(const ModulePlaces& places) {
     PrepareLibrary();
-    // Plain text in UTF-8, whatever the module's markup and encoding.
-    auto* filters = new sword::MarkupFilterMgr(sword::FMT_PLAIN, sword::ENC_UTF8);
-    manager_ = module_path ? std::make_unique<sword::SWMgr>(module_path->c_str(), true, filters,
-                                                            false, false)
-                           : std::make_unique<sword::SWMgr>(filters);
-    // No Strong's numbers, notes, headings or other additions: the words of the verses.
-    for (const sword::SWBuf& option : manager_->getGlobalOptions())
-      manager_->setGlobalOption(option.c_str(), "Off");
+    const CaughtMessages messages;
+    manager_ = OpenManager(places);
   }
 
   std::vector<Module> Modules() override {
@@ -221,34 +326,28 @@ class SwordLibrary : public Library {
     return lookup;
   }
 
- private:
-  static std::string Text(const char* text) { return text != nullptr ? text : ""; }
-
-  // The verses of the span in order; false when the module cannot give them all.
-  static bool ReadVerses(sword::SWModule& module, const Span& span,
-                         std::vector<std::string>& verses) {
-    sword::VerseKey at(span.lower);
-    at.setAutoNormalize(true);
-    bool any_text = false;
-    for (;;) {
-      module.setKey(at);
-      const auto* reached = SWDYNAMIC_CAST(sword::VerseKey, module.getKey());
-      if (module.popError() != 0 || reached == nullptr || !SameVerse(*reached, at)) return false;
-      verses.emplace_back(module.renderText().c_str());
-      any_text = any_text || !verses.back().empty();
-      if (SameVerse(at, span.upper)) return any_text;
-      at.increment();
-      if (at.popError() != 0) return false;
+  void EachEntry(const std::string& module_name, const EntryVisitor& visit) override {
+    sword::SWModule* module = manager_->getModule(module_name.c_str());
+    if (module == nullptr) return;
+    const std::unique_ptr<sword::SWKey> created(module->createKey());
+    auto* key = SWDYNAMIC_CAST(sword::VerseKey, created.get());
+    if (key == nullptr) return;
+    key->setIntros(false);
+    const Markup markup = MarkupOfModule(*module);
+    for (key->setPosition(sword::SW_POSITION(POS_TOP)); key->popError() == 0; key->increment()) {
+      const std::optional<std::string> entry = Entry(*module, *key);
+      visit(ReferenceOf(Span{*key, *key}), entry.value_or(""), markup);
     }
   }
 
+ private:
   std::unique_ptr<sword::SWMgr> manager_;
 };
 
 }  // namespace
 
-std::unique_ptr<Library> OpenSwordLibrary(const std::optional<std::string>& module_path) {
-  return std::make_unique<SwordLibrary>(module_path);
+std::unique_ptr<Library> OpenSwordLibrary(const ModulePlaces& places) {
+  return std::make_unique<SwordLibrary>(places);
 }
 
 std::string ReadReference(std::string_view reference, std::string* problem) {

@@ -1,11 +1,14 @@
 #include "datatools/bible_tools.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "common/verse_files.h"
 #include "common/verse_record.h"
 #include "common/verse_table.h"
+#include "console/env/host.h"
 #include "console/pc/cp437.h"
 #include "datatools/import_verses.h"
 #include "datatools/tool_support.h"
@@ -75,41 +78,35 @@ std::size_t CharacterCount(std::string_view text) {
   return count;
 }
 
-// The marks of typesetting that a typed verse writes in ASCII, and the paragraph mark, which it
-// leaves out.
+// The marks of typesetting that a typed verse writes in ASCII.
 constexpr std::pair<std::string_view, std::string_view> kTypeset[] = {
-    {"\u00B6", " "}, {"\u00A0", " "},  {"\u2018", "'"},  {"\u2019", "'"},   {"\u201A", "'"},
-    {"\u201B", "'"}, {"\u201C", "'"},  {"\u201D", "'"},  {"\u201E", "'"},   {"\u201F", "'"},
-    {"\u2032", "'"}, {"\u2033", "'"},  {"\u2010", "-"},  {"\u2011", "-"},   {"\u2012", "-"},
-    {"\u2013", "-"}, {"\u2014", "--"}, {"\u2015", "--"}, {"\u2026", "..."},
+    {"\u2018", "'"},  {"\u2019", "'"},   {"\u201A", "'"}, {"\u201B", "'"}, {"\u201C", "'"},
+    {"\u201D", "'"},  {"\u201E", "'"},   {"\u201F", "'"}, {"\u2032", "'"}, {"\u2033", "'"},
+    {"\u2010", "-"},  {"\u2011", "-"},   {"\u2012", "-"}, {"\u2013", "-"}, {"\u2014", "--"},
+    {"\u2015", "--"}, {"\u2026", "..."},
 };
 
-// The verses' words as one stored text (UTF-8): joined by a blank, the marks of typesetting in
-// ASCII, every run of white space one blank, none at the ends.
+// The verses' words (as the Bible gives them: one blank between words) as one stored text
+// (UTF-8): joined by a blank, a verse the Bible leaves out left out, the marks of typesetting in
+// ASCII.
 std::string StoredText(const std::vector<std::string>& verses) {
-  std::string joined;
-  for (const std::string& verse : verses) joined += verse + " ";
   std::string text;
-  for (std::size_t at = 0; at < joined.size();) {
-    std::string_view piece(&joined[at], 1);
-    for (const auto& [mark, ascii] : kTypeset) {
-      if (std::string_view(joined).substr(at, mark.size()) == mark) {
-        at += mark.size() - 1;
-        piece = ascii;
-        break;
-      }
-    }
-    ++at;
-    for (const char c : piece) {
-      const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-      if (!blank) {
-        text += c;
-      } else if (!text.empty() && text.back() != ' ') {
-        text += ' ';
+  for (const std::string& verse : verses) {
+    if (verse.empty()) continue;
+    if (!text.empty()) text += ' ';
+    for (std::size_t at = 0; at < verse.size(); ++at) {
+      const auto typeset =
+          std::find_if(std::begin(kTypeset), std::end(kTypeset), [&](const auto& mark) {
+            return std::string_view(verse).substr(at, mark.first.size()) == mark.first;
+          });
+      if (typeset == std::end(kTypeset)) {
+        text += verse[at];
+      } else {
+        text += typeset->second;
+        at += typeset->first.size() - 1;
       }
     }
   }
-  if (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
@@ -118,14 +115,19 @@ std::optional<common::VerseRecord> VerseOrSay(const std::string& reference,
                                               const std::string& topic, std::ostream& err) {
   std::string problem;
   std::optional<common::VerseRecord> verse = LookUpVerse(reference, topic, &problem);
-  if (!verse) console::ReportLine(err, reference + ": " + problem);
+  if (!verse) console::ReportLine(err, problem);
   return verse;
 }
 
 }  // namespace
 
 bible::Library& Bibles() {
-  if (!TheBibles()) TheBibles() = bible::OpenSwordLibrary(std::nullopt);
+  if (!TheBibles()) {
+    bible::ModulePlaces places;
+    places.sword_path = console::env::Variable("SWORD_PATH");
+    places.home = console::env::Variable("HOME");
+    TheBibles() = bible::OpenSwordLibrary(places);
+  }
   return *TheBibles();
 }
 
@@ -136,13 +138,18 @@ void ChooseBible(const std::string& name) { ChosenName() = name; }
 std::optional<common::VerseRecord> LookUpVerse(std::string_view reference, std::string_view topic,
                                                std::string* problem) {
   const std::optional<bible::Module> module = ChosenModule(problem);
-  if (!module) return std::nullopt;
-  bible::Lookup lookup = Bibles().Look(module->name, reference);
+  bible::Lookup lookup;
+  if (module) lookup = Bibles().Look(module->name, reference);
   if (!lookup.passage) {
-    *problem = lookup.problem;
+    *problem = std::string(reference) + ": " + (module ? lookup.problem : *problem);
     return std::nullopt;
   }
   const bible::Passage& passage = *lookup.passage;
+  std::string text = StoredText(passage.verses);
+  if (text.empty()) {
+    *problem = module->abbreviation + " has no text for " + passage.reference;
+    return std::nullopt;
+  }
   std::string stored_reference = passage.reference + " " + module->abbreviation;
   if (CharacterCount(stored_reference) > static_cast<std::size_t>(common::kReferenceWidth))
     stored_reference = passage.reference;
@@ -153,13 +160,14 @@ std::optional<common::VerseRecord> LookUpVerse(std::string_view reference, std::
   std::vector<std::string> reasons;
   TableRecord record;
   record.field_count = 3;
-  for (std::string field : {stored_topic, stored_reference, StoredText(passage.verses)}) {
+  for (std::string field : {stored_topic, stored_reference, std::move(text)}) {
     const auto characters = static_cast<std::int64_t>(CharacterCount(field));
     record.fields.push_back({std::move(field), characters, false});
   }
   std::optional<common::VerseRecord> verse = VerseOfRecord(record, reasons);
   problem->clear();
-  for (const std::string& reason : reasons) *problem += (problem->empty() ? "" : "; ") + reason;
+  if (!verse) *problem = reference;
+  for (std::size_t i = 0; i < reasons.size(); ++i) *problem += (i == 0 ? ": " : "; ") + reasons[i];
   return verse;
 }
 

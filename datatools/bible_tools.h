@@ -27,10 +27,11 @@ void ChooseBible(const std::string& name);
 
 // The verse of `reference` in the chosen Bible, in the forms stored: the reference as the
 // module names it with the Bible's abbreviation (Heb 11:1 KJV; without it when that is over 16
-// characters), the verses' plain text joined by blanks (white space collapsed, no paragraph
-// marks, typographic quotes, dashes and ellipses in their ASCII forms), and the topic `topic`
-// ("": the book's name in capitals, cut to 16). Nothing, with the reason in `problem`, when the
-// reference names no verse or a field breaks the rules of --import.
+// characters), the verses' words joined by blanks (typographic quotes, dashes and ellipses in
+// their ASCII forms), and the topic `topic` ("": the book's name in capitals, cut to 16).
+// Nothing, with the line that says why in `problem` ("John 99:1: names no verse: ...", "WEB has
+// no text for Acts 8:37"), when the reference names no verse, the Bible has no text for it, or a
+// field breaks the rules of --import.
 std::optional<common::VerseRecord> LookUpVerse(std::string_view reference, std::string_view topic,
                                                std::string* problem);
 

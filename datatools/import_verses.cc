@@ -87,7 +87,7 @@ std::optional<common::VerseRecord> ImportedVerse(const TableRecord& record,
   std::string problem;
   std::optional<common::VerseRecord> verse =
       LookUpVerse(reference, Trimmed(record.fields[0].text), &problem);
-  if (!verse) reasons.push_back(std::string(reference) + ": " + problem);
+  if (!verse) reasons.push_back(problem);
   return verse;
 }
 

@@ -1,6 +1,6 @@
 // --bibles, --lookup and --add over a fake library (the choice of Bible, the stored forms, the
-// writes as F1 makes them, every refusal changing nothing), and a handful over the real King
-// James module.
+// writes as F1 makes them, every refusal changing nothing), and a handful over the tests' own
+// Bibles (tests/bibles).
 #include "datatools/bible_tools.h"
 
 #include <gtest/gtest.h>
@@ -93,16 +93,17 @@ TEST_F(BibleToolsTest, TheBibleToUse) {
            {{kWebModule, asv},
             "",
             "",
-            "choose a Bible with --bible NAME or KOLVANDRA_BIBLE; installed: WEB (engWEB), ASV "
-            "(ASV)"},
+            "Heb 11:1: choose a Bible with --bible NAME or KOLVANDRA_BIBLE; installed: WEB "
+            "(engWEB), ASV (ASV)"},
            {{kKjvModule, kWebModule},
             "NIV",
             "",
-            "no Bible named NIV is installed; installed: KJV (engKJV2006eb), WEB (engWEB)"},
+            "Heb 11:1: no Bible named NIV is installed; installed: KJV (engKJV2006eb), WEB "
+            "(engWEB)"},
            {{},
             "",
             "",
-            "no Bible is installed: install one, for example with sudo apt-get install "
+            "Heb 11:1: no Bible is installed: install one, for example with sudo apt-get install "
             "sword-text-kjv"},
        }) {
     bibles_->modules = c.installed;
@@ -120,17 +121,16 @@ TEST_F(BibleToolsTest, TheBibleToUse) {
 }
 
 TEST_F(BibleToolsTest, TheFormsStored) {
-  // Paragraph marks, typographic quotes, dashes, an ellipsis and white space of every kind, in
-  // a range of two verses.
-  Give(kKjvModule, "Ps 1:1-2",
-       Passage("Ps", "Psalms", "Ps 1:1-2",
-               {"\u00B6 Blessed \u201Cis\u201D the\u00A0man\u2019s\u2014way \n",
-                "\t and\u2013so \u2026 on.  "}));
+  // Typographic quotes, dashes and an ellipsis, in a range of three verses, one of which the
+  // Bible leaves out.
+  Give(kKjvModule, "Ps 1:1-3",
+       Passage("Ps", "Psalms", "Ps 1:1-3",
+               {"Blessed \u201Cis\u201D the man\u2019s\u2014way", "", "and\u2013so \u2026 on."}));
   std::string problem;
-  std::optional<VerseRecord> verse = LookUpVerse("Ps 1:1-2", "", &problem);
+  std::optional<VerseRecord> verse = LookUpVerse("Ps 1:1-3", "", &problem);
   ASSERT_TRUE(verse) << problem;
   EXPECT_EQ(verse->topic, "PSALMS");
-  EXPECT_EQ(verse->reference, "Ps 1:1-2 KJV");
+  EXPECT_EQ(verse->reference, "Ps 1:1-3 KJV");
   EXPECT_EQ(verse->text, "Blessed 'is' the man's--way and-so ... on.");
 
   // 17 characters with the abbreviation: stored without it; the topic cut to 16.
@@ -154,22 +154,25 @@ TEST_F(BibleToolsTest, TheFormsStored) {
   };
   for (const Refusal& r : std::vector<Refusal>{
            {"Long 1:1", Passage("Long", "Long", "Longbook 100:1-99", {"x"}), "",
-            "the reference has 17 characters, at most 16"},
+            "Long 1:1: the reference has 17 characters, at most 16"},
            {"Ps 2:1", Passage("Ps", "Psalms", "Ps 2:1", {std::string(225, 'w')}), "",
-            "the text has 225 characters, at most 224"},
+            "Ps 2:1: the text has 225 characters, at most 224"},
            {"Ps 3:1", Passage("Ps", "Psalms", "Ps 3:1", {"\u05D0 aleph"}), "",
-            "the text holds the character U+05D0, which code page 437 does not have"},
+            "Ps 3:1: the text holds the character U+05D0, which code page 437 does not have"},
            {"Ps 4:1", Passage("Ps", "Psalms", "Ps 4:1", {"x"}), "seventeen chars!!",
-            "the topic has 17 characters, at most 16"},
-           {"Ps 5:1", Passage("Ps", "Psalms", "Ps 5:1", {"  "}), " ", "the topic is empty"},
+            "Ps 4:1: the topic has 17 characters, at most 16"},
+           {"Ps 5:1", Passage("Ps", "Psalms", "Ps 5:1", {"x"}), " ", "Ps 5:1: the topic is empty"},
+           // The Bible has no words for the verses: said with its abbreviation.
+           {"ps 6:1-2", Passage("Ps", "Psalms", "Ps 6:1-2", {"", ""}), "",
+            "KJV has no text for Ps 6:1-2"},
        }) {
     Give(kKjvModule, r.typed, r.passage);
     EXPECT_FALSE(LookUpVerse(r.typed, r.topic, &problem)) << r.typed;
     EXPECT_EQ(problem, r.problem) << r.typed;
   }
   // 224 characters are stored.
-  Give(kKjvModule, "Ps 6:1", Passage("Ps", "Psalms", "Ps 6:1", {std::string(224, 'w')}));
-  EXPECT_TRUE(LookUpVerse("Ps 6:1", "", &problem)) << problem;
+  Give(kKjvModule, "Ps 7:1", Passage("Ps", "Psalms", "Ps 7:1", {std::string(224, 'w')}));
+  EXPECT_TRUE(LookUpVerse("Ps 7:1", "", &problem)) << problem;
 }
 
 TEST_F(BibleToolsTest, LookupAndBiblesPrintWithoutOpeningTheDataDirectory) {
@@ -294,12 +297,13 @@ TEST_F(BibleToolsTest, ImportLooksUpTheLinesWithoutAText) {
   EXPECT_EQ(Snapshot(data()), before);
 }
 
-// A handful over the real King James module.
+// A handful over the tests' own Bibles: their King James Version, and the module with the
+// World English Bible's verse left out.
 class KingJamesTest : public BibleToolsTest {
  protected:
   void SetUp() override {
     BibleToolsTest::SetUp();
-    UseBibles(bible::OpenSwordLibrary("/usr/share/sword"));
+    UseBibles(bible::OpenSwordLibrary(bible::FolderAlone(KOLVANDRA_TEST_BIBLES)));
   }
 };
 
@@ -324,6 +328,11 @@ TEST_F(KingJamesTest, VersesOfTheRealModule) {
            {"Esth 8:9", "", "kolvandra: Esth 8:9: the text has 528 characters, at most 224\n"},
            {"Hezekiah 1:1", "", "kolvandra: Hezekiah 1:1: names no book of the Bible\n"},
            {"John 22:1", "", "kolvandra: John 22:1: names no verse: John has chapters 1 to 21\n"},
+           // Deliberate: a verse the Bible leaves out is no damage to its files.
+           {"acts 8:37", "WEB", "kolvandra: WEB has no text for Acts 8:37\n"},
+           {"Acts 8:36-38", "WEB",
+            "Acts 8:36-38 WEB\tAs they went on the way, they came to some water. He commanded "
+            "the chariot to stand still.\n"},
        }) {
     ChooseBible(c.chosen);
     const ToolRun run = Run(&LookUpReference, c.typed);
@@ -334,7 +343,7 @@ TEST_F(KingJamesTest, VersesOfTheRealModule) {
 TEST_F(KingJamesTest, AnEmptyModulePathHasNoBible) {
   const std::string empty = testing::TempDir() + "/kolvandra-no-bibles";
   std::filesystem::create_directories(empty);
-  UseBibles(bible::OpenSwordLibrary(empty));
+  UseBibles(bible::OpenSwordLibrary(bible::FolderAlone(empty)));
   const ToolRun run = Run(&AddByReference, "Heb 11:1");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,

@@ -27,6 +27,8 @@ class FakeBibles : public bible::Library {
     if (found == passages.end()) return {std::nullopt, "names no verse"};
     return {found->second, ""};
   }
+
+  void EachEntry(const std::string&, const EntryVisitor&) override {}
 };
 
 inline const bible::Module kKjvModule{"engKJV2006eb", "KJV", "King James Version", "en"};

@@ -1,10 +1,15 @@
 #!/bin/bash
-# Verses by reference from the installed King James module, as a user who has never typed one
-# fills the current review from the shell and drills it: --bibles, --lookup, --add, a refused
-# --add that changes nothing, and F2 on the verse added.
+# Verses by reference from the tests' own Bibles (the module folder the build makes from
+# tests/bibles, named by SWORD_PATH), as a user who has never typed one fills the current review
+# from the shell and drills it: --bibles, --lookup, --add, a refused --add that changes nothing,
+# and F2 on the verse added. Then the verses the Debian modules hold in a form the library's own
+# rendering got wrong, a damaged module, and the places the modules are looked for in.
 source "$(dirname "$0")/lib.sh"
 kv_init "$@"
 
+export SWORD_PATH=${SWORD_PATH:-$(dirname "$KV_BIN")/bibles}
+[ -e "$SWORD_PATH/mods.d/kjv.conf" ] ||
+  kv_fail "no test Bibles in $SWORD_PATH (the build's target test_bibles makes them)"
 data="$KV_WORK/data"
 kv_make_data_dir "$data"
 # The tools run as kv_start runs the program: a home of the test's own, no variables of ours.
@@ -20,12 +25,62 @@ expect_err() {
 }
 faith="Now faith is the substance of things hoped for, the evidence of things not seen."
 
-echo "--bibles and --lookup read the installed module and no data directory"
+# A module of the folder under another name, as another Bible installed elsewhere.
+stray_module() {
+  mkdir -p "$1/mods.d" "$1/modules/texts/ztext"
+  cp -r "$SWORD_PATH/modules/texts/ztext/plain" "$1/modules/texts/ztext/"
+  sed 's/^\[Plain\]$/[Stray]/; s/^Abbreviation=.*/Abbreviation=STRAY/' \
+    "$SWORD_PATH/mods.d/plain.conf" >"$1/mods.d/stray.conf"
+}
+
+echo "--bibles lists SWORD_PATH's modules alone, not those of ~/.sword or the current directory"
+stray_module "$KV_WORK/home/.sword"
+stray_module "$KV_WORK/cwd"
 tool --bibles || kv_fail "--bibles: status $?"
-expect_out "$(printf 'KJV\tengKJV2006eb\tKing James Version')"
+expect_out "$(printf '%s\n' \
+  $'Adjacent\tAdjacent\tWord elements with nothing between them' \
+  $'Gbf\tGbf\tGBF markup' \
+  $'Glossary\tGlossary\tA glossary in the entry of the last verse' \
+  $'Lemmas\tLemmas\tStrong\'s numbers in every form' \
+  $'WEB\tMissing\tA verse the Bible leaves out' \
+  $'Notes\tNotes\tNotes and cross-references' \
+  $'Plain\tPlain\tPlain text' \
+  $'Quotes\tQuotes\tQuotations that begin where another ends' \
+  $'Tei\tTei\tTEI markup' \
+  $'Thml\tThml\tThML markup' \
+  $'Titles\tTitles\tTitles, headings and speakers inside verses' \
+  $'KJV\tengKJV2006eb\tKing James Version')"
+
+echo "--lookup reads the King James Version and no data directory"
 tool --lookup "hebrews 11:1" || kv_fail "--lookup: status $?"
 expect_out "$(printf 'Heb 11:1 KJV\t%s' "$faith")"
 [ -e "$KV_WORK/xdg" ] && kv_fail "--lookup made a data directory"
+
+echo "the verses' words, where the library's rendering kept numbers and ran words together"
+while IFS='|' read -r bible reference line; do
+  tool --lookup "$reference" --bible "$bible" || kv_fail "--lookup $reference --bible $bible: status $?"
+  expect_out "$line"
+done <<'EOF'
+Lemmas|Heb 13:8|Heb 13:8 Lemmas	Jesucristo es el mismo ayer, y hoy, y por los siglos.
+Adjacent|Gen 1:1|Gen 1:1 Adjacent	In the beginning, God created the heavens and the earth.
+Quotes|John 3:16|John 3:16 Quotes	For God so loved the world, that he gave his only born Son, that whoever believes in him should not perish, but have eternal life.
+Glossary|Rev 22:21|Rev 22:21	The grace of the Lord Jesus Christ be with all the saints. Amen.
+EOF
+
+echo "a verse the Bible leaves out: said so, not called damage"
+tool --lookup "Acts 8:37" --bible WEB
+[ $? = 1 ] || kv_fail "--lookup Acts 8:37: not status 1"
+expect_err "kolvandra: WEB has no text for Acts 8:37"
+
+echo "a damaged module: one line, none of the library's own"
+damaged="$KV_WORK/damaged"
+mkdir -p "$damaged/mods.d" "$damaged/modules/texts/ztext"
+cp "$SWORD_PATH/mods.d/kjv.conf" "$damaged/mods.d/"
+cp -r "$SWORD_PATH/modules/texts/ztext/kjv" "$damaged/modules/texts/ztext/"
+truncate -s 100 "$damaged/modules/texts/ztext/kjv/nt.bzz"
+SWORD_PATH="$damaged" tool --lookup "Heb 11:1"
+[ $? = 1 ] || kv_fail "--lookup in a damaged module: not status 1"
+expect_err "kolvandra: Heb 11:1: cannot be read from engKJV2006eb: its files are damaged"
 
 echo "a module path without modules: no Bible, and the package to install"
 mkdir -p "$KV_WORK/no-bibles/mods.d"

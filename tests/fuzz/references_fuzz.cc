@@ -1,5 +1,5 @@
-// References, any bytes: the lookup layer's reading of them, without a module and in the King
-// James module when it is installed.
+// References, any bytes: the lookup layer's reading of them, without a module and in the tests'
+// King James module (tests/bibles).
 //
 // A text is read as a reference or refused with a reason, never both; a reference read reads
 // back as itself (so it names verses the versification has); the module reads a text as the
@@ -31,14 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Fault("a reference read does not read back as itself", reference);
   }
 
-  static const std::unique_ptr<bible::Library> library = bible::OpenSwordLibrary(std::nullopt);
+  static const std::unique_ptr<bible::Library> library =
+      bible::OpenSwordLibrary(bible::FolderAlone(KOLVANDRA_TEST_BIBLES));
   static const bool has_kjv = [] {
     for (const bible::Module& module : library->Modules()) {
       if (module.name == kKjv) return true;
     }
     return false;
   }();
-  if (!has_kjv) return 0;
+  fuzz::Require(has_kjv, "no King James module among the tests' Bibles in " KOLVANDRA_TEST_BIBLES);
   const bible::Lookup lookup = library->Look(kKjv, text);
   if (lookup.passage) {
     fuzz::Require(lookup.passage->reference == reference,
