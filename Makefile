@@ -20,7 +20,7 @@ CTEST_JOBS ?= $(shell echo $$(( $(JOBS) * 3 )))
 
 SOURCES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null || find . -name '*.cc' -o -name '*.h')
 
-.PHONY: setup build run test crash format bench tidy deb clean
+.PHONY: setup build run test crash format bench tidy deb clean bible-check
 
 setup:
 	@missing=""; for p in $(PACKAGES); do \
@@ -82,6 +82,13 @@ bench: build
 	mkdir -p build/bench
 	gcc -O2 -o build/bench/refscan bench/refscan.c
 	gcc -O2 -o build/bench/curses_echo bench/curses_echo.c -lncursesw
+
+# Every verse of every Bible module installed (or of $$SWORD_PATH's) read as --lookup reads it and
+# checked: per module the verses read, refused (the reasons counted) and faulty (bench/README.md
+# has the figures of the Debian Bibles). Not part of make test, which reads Bibles of its own.
+bible-check: build
+	cmake --build build --target kolvandra_bible_check -j $(JOBS)
+	./build/kolvandra_bible_check
 
 # The Debian package, build/kolvandra_<version>_<arch>.deb, from the optimised build.
 deb: build

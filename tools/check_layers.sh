@@ -53,7 +53,7 @@ done
 # a folder a layer, and those that run the whole program (with tests/support, which does too).
 declare -A beside=(
   [.]="launcher"
-  [tools]="console/pc common"
+  [tools]="console/pc common bible datatools"
   [bench]="$layers tests/support"
   [tests/reliability]="$layers tests/support tests/datatools"
   [tests/fuzz]="$layers tests/support"
