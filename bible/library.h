@@ -80,13 +80,12 @@ inline ModulePlaces FolderAlone(std::string folder) {
   return places;
 }
 
-// The Bible modules of `places`, read by the SWORD library. The library's own messages on
-// standard error are kept from it: a failure is said once, by the caller.
-std::unique_ptr<Library> OpenSwordLibrary(const ModulePlaces& places);
-
-// How a reference reads in the King James versification, with no module at all: the stored
-// form of the reference ("John 3:16-4:2"), or "" with `problem` saying why there is none. The
-// same reading as Look's.
-std::string ReadReference(std::string_view reference, std::string* problem);
+// The Bibles are read through the SWORD library by a module of the program's own
+// (bible/sword), loaded only by the commands that look a verse up: the drill never loads the
+// library. The module's file, and the function in it that opens the Bible modules of `places`
+// (the caller owns the library it returns).
+inline constexpr const char* kSwordModuleFile = "kolvandra-sword.so";
+inline constexpr const char* kOpenLibraryFunction = "KolvandraOpenBibles";
+using OpenLibraryFunction = Library* (*)(const ModulePlaces* places);
 
 }  // namespace bible

@@ -21,16 +21,6 @@ constexpr const char* kKingJames = "KJV";
 constexpr const char* kInstallOne =
     "no Bible is installed: install one, for example with sudo apt-get install sword-text-kjv";
 
-std::unique_ptr<bible::Library>& TheBibles() {
-  static std::unique_ptr<bible::Library> library;
-  return library;
-}
-
-std::string& ChosenName() {
-  static std::string name;
-  return name;
-}
-
 // "KJV (engKJV2006eb), WEB (engWEB)".
 std::string Listed(const std::vector<bible::Module>& modules) {
   std::string list;
@@ -41,20 +31,23 @@ std::string Listed(const std::vector<bible::Module>& modules) {
 
 // The module the look-ups use, by the rules of ChooseBible; nothing, with `problem`, when
 // there is none or the choice is not clear.
-std::optional<bible::Module> ChosenModule(std::string* problem) {
-  const std::vector<bible::Module> modules = Bibles().Modules();
+std::optional<bible::Module> ChosenModule(Bibles& bibles, std::string* problem) {
+  bible::Library* library = bibles.Library(problem);
+  if (library == nullptr) return std::nullopt;
+  const std::vector<bible::Module> modules = library->Modules();
   if (modules.empty()) {
     *problem = kInstallOne;
     return std::nullopt;
   }
-  const std::string wanted = console::AsciiLower(ChosenName().empty() ? kKingJames : ChosenName());
+  const std::string& chosen = bibles.chosen();
+  const std::string wanted = console::AsciiLower(chosen.empty() ? kKingJames : chosen);
   for (const bible::Module& module : modules) {
     if (console::AsciiLower(module.abbreviation) == wanted ||
         console::AsciiLower(module.name) == wanted)
       return module;
   }
-  if (!ChosenName().empty()) {
-    *problem = "no Bible named " + ChosenName() + " is installed; installed: " + Listed(modules);
+  if (!chosen.empty()) {
+    *problem = "no Bible named " + chosen + " is installed; installed: " + Listed(modules);
   } else if (modules.size() == 1) {
     return modules.front();
   } else {
@@ -111,35 +104,39 @@ std::string StoredText(const std::vector<std::string>& verses) {
 }
 
 // The verse of the reference, or nothing with the reason said on `err`, naming the reference.
-std::optional<common::VerseRecord> VerseOrSay(const std::string& reference,
+std::optional<common::VerseRecord> VerseOrSay(Bibles& bibles, const std::string& reference,
                                               const std::string& topic, std::ostream& err) {
   std::string problem;
-  std::optional<common::VerseRecord> verse = LookUpVerse(reference, topic, &problem);
+  std::optional<common::VerseRecord> verse = LookUpVerse(bibles, reference, topic, &problem);
   if (!verse) console::ReportLine(err, problem);
   return verse;
 }
 
 }  // namespace
 
-bible::Library& Bibles() {
-  if (!TheBibles()) {
-    bible::ModulePlaces places;
-    places.sword_path = console::env::Variable("SWORD_PATH");
-    places.home = console::env::Variable("HOME");
-    TheBibles() = bible::OpenSwordLibrary(places);
+Bibles::Bibles(Open open, std::string chosen)
+    : open_(std::move(open)), chosen_(std::move(chosen)) {}
+
+Bibles::Bibles(bible::Library& library, std::string chosen)
+    : chosen_(std::move(chosen)), library_(&library) {}
+
+Bibles::~Bibles() = default;
+
+bible::Library* Bibles::Library(std::string* problem) {
+  if (library_ == nullptr && problem_.empty()) {
+    opened_ = open_(&problem_);
+    library_ = opened_.get();
+    if (library_ == nullptr && problem_.empty()) problem_ = "the Bibles cannot be read";
   }
-  return *TheBibles();
+  if (library_ == nullptr) *problem = problem_;
+  return library_;
 }
 
-void UseBibles(std::unique_ptr<bible::Library> library) { TheBibles() = std::move(library); }
-
-void ChooseBible(const std::string& name) { ChosenName() = name; }
-
-std::optional<common::VerseRecord> LookUpVerse(std::string_view reference, std::string_view topic,
-                                               std::string* problem) {
-  const std::optional<bible::Module> module = ChosenModule(problem);
+std::optional<common::VerseRecord> LookUpVerse(Bibles& bibles, std::string_view reference,
+                                               std::string_view topic, std::string* problem) {
+  const std::optional<bible::Module> module = ChosenModule(bibles, problem);
   bible::Lookup lookup;
-  if (module) lookup = Bibles().Look(module->name, reference);
+  if (module) lookup = bibles.Library(problem)->Look(module->name, reference);
   if (!lookup.passage) {
     *problem = std::string(reference) + ": " + (module ? lookup.problem : *problem);
     return std::nullopt;
@@ -171,9 +168,14 @@ std::optional<common::VerseRecord> LookUpVerse(std::string_view reference, std::
   return verse;
 }
 
-int ListBibles(const std::string&, const std::string&, const OpenDirectory&, std::ostream& out,
-               std::ostream& err) {
-  const std::vector<bible::Module> modules = Bibles().Modules();
+int ListBibles(Bibles& bibles, std::ostream& out, std::ostream& err) {
+  std::string problem;
+  bible::Library* library = bibles.Library(&problem);
+  if (library == nullptr) {
+    console::ReportLine(err, problem);
+    return 1;
+  }
+  const std::vector<bible::Module> modules = library->Modules();
   if (modules.empty()) {
     console::ReportLine(err, kInstallOne);
     return 1;
@@ -183,38 +185,39 @@ int ListBibles(const std::string&, const std::string&, const OpenDirectory&, std
   return 0;
 }
 
-int LookUpReference(const std::string& reference, const std::string& topic, const OpenDirectory&,
-                    std::ostream& out, std::ostream& err) {
-  const std::optional<common::VerseRecord> verse = VerseOrSay(reference, topic, err);
+int LookUpReference(Bibles& bibles, const std::string& reference, std::ostream& out,
+                    std::ostream& err) {
+  const std::optional<common::VerseRecord> verse = VerseOrSay(bibles, reference, "", err);
   if (!verse) return 1;
   out << ToUnicode(verse->reference) << '\t' << ToUnicode(verse->text) << '\n';
   return 0;
 }
 
-int AddByReference(const std::string& reference, const std::string& topic,
-                   const OpenDirectory& open, std::ostream& out, std::ostream& err) {
+std::optional<common::VerseRecord> VerseToAdd(Bibles& bibles, const std::string& reference,
+                                              const std::string& topic, std::ostream& err) {
   // The topics F1 takes as commands, which it never stores.
   if (topic == "#" || topic == "NEXT") {
     console::ReportLine(err, reference + ": the topic \"" + topic + "\" is F1's command to " +
                                  (topic == "#" ? "leave" : "take the next seed verse") +
                                  ", which F1 never stores");
-    return 1;
+    return std::nullopt;
   }
-  const std::optional<common::VerseRecord> verse = VerseOrSay(reference, topic, err);
-  if (!verse) return 1;
-  if (const std::optional<int> end = open()) return *end;
+  return VerseOrSay(bibles, reference, topic, err);
+}
+
+int AddVerse(const common::VerseRecord& verse, std::ostream& out) {
   EndOnFailure();
   common::Settings settings;
   settings.back_review_file = SettingsOrEnd().back_review_file;
   common::VerseTable verse_table;
   common::LoadCurrentReview(verse_table);
-  verse_table[0] = *verse;
+  verse_table[0] = verse;
   const common::VerseRecord oldest = verse_table[10];
   common::PushNewVerse(settings, verse_table);
   auto shown = [](const common::VerseRecord& v) {
     return ToUnicode(v.reference) + " (" + ToUnicode(v.topic) + ")";
   };
-  out << "added " << shown(*verse) << " to " << common::kCurrentFile << '\n';
+  out << "added " << shown(verse) << " to " << common::kCurrentFile << '\n';
   if (!oldest.topic.empty())
     out << "moved " << shown(oldest) << " to the end of " << ToUnicode(settings.back_review_file)
         << '\n';

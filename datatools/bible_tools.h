@@ -15,15 +15,30 @@
 
 namespace datatools {
 
-// The Bibles the tools look in: the SWORD library's installed modules, opened at the first use,
-// unless UseBibles gave others (a test's).
-bible::Library& Bibles();
-void UseBibles(std::unique_ptr<bible::Library> library);
+// The Bibles a run looks verses up in: the library of the installed Bibles, opened at its first
+// use (so that a run that looks nothing up never opens it), and the Bible chosen.
+class Bibles {
+ public:
+  // Opens the library; null, with `problem` saying why, when it cannot.
+  using Open = std::function<std::unique_ptr<bible::Library>(std::string* problem)>;
+  // `chosen`: --bible NAME or KOLVANDRA_BIBLE, an abbreviation or a module name in any case;
+  // "": the King James Version when it is installed, else the only Bible installed.
+  Bibles(Open open, std::string chosen);
+  // Over a library opened already, which outlives them (a tool's or a test's own).
+  Bibles(bible::Library& library, std::string chosen);
+  ~Bibles();
 
-// The Bible the look-ups of this run use: `name` (--bible NAME or KOLVANDRA_BIBLE, an
-// abbreviation or a module name in any case), or with "" the King James Version when it is
-// installed, else the only Bible installed.
-void ChooseBible(const std::string& name);
+  // The library, opened now if it is not yet; null, with `problem`, when it cannot be.
+  bible::Library* Library(std::string* problem);
+  const std::string& chosen() const { return chosen_; }
+
+ private:
+  Open open_;
+  std::string chosen_;
+  std::unique_ptr<bible::Library> opened_;
+  bible::Library* library_ = nullptr;
+  std::string problem_;  // why it could not be opened
+};
 
 // The verse of `reference` in the chosen Bible, in the forms stored: the reference as the
 // module names it with the Bible's abbreviation (Heb 11:1 KJV; without it when that is over 16
@@ -32,25 +47,23 @@ void ChooseBible(const std::string& name);
 // Nothing, with the line that says why in `problem` ("John 99:1: names no verse: ...", "WEB has
 // no text for Acts 8:37"), when the reference names no verse, the Bible has no text for it, or a
 // field breaks the rules of --import.
-std::optional<common::VerseRecord> LookUpVerse(std::string_view reference, std::string_view topic,
-                                               std::string* problem);
-
-// Opens the data directory for a tool that writes, once it knows it will: the exit status when
-// the tool must end there (the directory is in use), else nothing.
-using OpenDirectory = std::function<std::optional<int>()>;
+std::optional<common::VerseRecord> LookUpVerse(Bibles& bibles, std::string_view reference,
+                                               std::string_view topic, std::string* problem);
 
 // --bibles: the installed Bibles one a line (abbreviation, module name, description, separated
 // by tabs); status 1 with the Debian package to install when there is none.
-int ListBibles(const std::string& reference, const std::string& topic, const OpenDirectory& open,
-               std::ostream& out, std::ostream& err);
+int ListBibles(Bibles& bibles, std::ostream& out, std::ostream& err);
 // --lookup REFERENCE: the reference and the text as they would be stored, separated by a tab.
 // Nothing is opened or written.
-int LookUpReference(const std::string& reference, const std::string& topic,
-                    const OpenDirectory& open, std::ostream& out, std::ostream& err);
-// --add REFERENCE [--topic TOPIC]: the looked-up verse becomes the newest of the current review
-// as F1 makes it one, and `out` says what was added and what moved to the back review. The
-// data directory is opened only once the verse is found: a refusal changes no file.
-int AddByReference(const std::string& reference, const std::string& topic,
-                   const OpenDirectory& open, std::ostream& out, std::ostream& err);
+int LookUpReference(Bibles& bibles, const std::string& reference, std::ostream& out,
+                    std::ostream& err);
+// --add REFERENCE [--topic TOPIC], in two steps, so that the data directory is opened only once
+// the verse is found and a refusal changes no file. First the verse to add, or nothing with the
+// reason said on `err` (a topic F1 never stores, a reference that names no verse)...
+std::optional<common::VerseRecord> VerseToAdd(Bibles& bibles, const std::string& reference,
+                                              const std::string& topic, std::ostream& err);
+// ... then, the data directory opened, it becomes the newest verse of the current review as F1
+// makes it one, and `out` says what was added and what moved to the back review.
+int AddVerse(const common::VerseRecord& verse, std::ostream& out);
 
 }  // namespace datatools

@@ -74,7 +74,7 @@ void CheckReview(const TableField& review, std::vector<std::string>& reasons) {
 
 // The verse of a line of the table: looked up by its reference in the chosen Bible when its
 // text is empty, else VerseOfRecord's.
-std::optional<common::VerseRecord> ImportedVerse(const TableRecord& record,
+std::optional<common::VerseRecord> ImportedVerse(Bibles& bibles, const TableRecord& record,
                                                  std::vector<std::string>& reasons) {
   const bool looked_up = record.fault.empty() && record.field_count >= 3 &&
                          record.field_count <= 4 && !record.fields[1].cut &&
@@ -86,7 +86,7 @@ std::optional<common::VerseRecord> ImportedVerse(const TableRecord& record,
   const std::string_view reference = Trimmed(record.fields[1].text);
   std::string problem;
   std::optional<common::VerseRecord> verse =
-      LookUpVerse(reference, Trimmed(record.fields[0].text), &problem);
+      LookUpVerse(bibles, reference, Trimmed(record.fields[0].text), &problem);
   if (!verse) reasons.push_back(problem);
   return verse;
 }
@@ -95,8 +95,9 @@ std::optional<common::VerseRecord> ImportedVerse(const TableRecord& record,
 // every line has been checked; a refused line said at once.
 class Import {
  public:
-  Import(console::env::Env& env, const std::string& file, std::ostream& err)
-      : shown_(file == "-" ? std::string("standard input") : file),
+  Import(console::env::Env& env, const std::string& file, std::ostream& err, Bibles& bibles)
+      : bibles_(bibles),
+        shown_(file == "-" ? std::string("standard input") : file),
         format_(FormatOf(file)),  // standard input ("-") is tab-separated
         err_(err),
         reader_(format_, [this](const TableRecord& record) { Take(record); }),
@@ -127,6 +128,7 @@ class Import {
   }
 
  private:
+  Bibles& bibles_;
   std::string HeaderRefusal() const {
     return "the first line must be the header " + HeaderText(format_);
   }
@@ -138,7 +140,7 @@ class Import {
       return;
     }
     std::vector<std::string> reasons;
-    const std::optional<common::VerseRecord> verse = ImportedVerse(record, reasons);
+    const std::optional<common::VerseRecord> verse = ImportedVerse(bibles_, record, reasons);
     if (!verse) {
       Refuse(record.line, reasons);
       return;
@@ -206,8 +208,8 @@ std::optional<common::VerseRecord> VerseOfRecord(const TableRecord& record,
 }
 
 int ImportVerses(console::env::Env& env, const std::string& file, std::istream& in,
-                 std::ostream& out, std::ostream& err) {
-  Import import(env, file, err);
+                 std::ostream& out, std::ostream& err, Bibles& bibles) {
+  Import import(env, file, err, bibles);
   if (const int error = import.Open()) {
     console::ReportLine(
         err, "cannot make a scratch file in the data directory: " + env.ErrorText(error));

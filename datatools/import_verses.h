@@ -10,6 +10,7 @@
 #include "common/program.h"
 #include "common/verse_record.h"
 #include "console/env/env.h"
+#include "datatools/bible_tools.h"
 #include "datatools/verse_text.h"
 
 namespace datatools {
@@ -32,8 +33,8 @@ std::optional<common::VerseRecord> VerseOfRecord(const TableRecord& record,
 // reasons as it is found; the verses wait in a scratch file of the data directory meanwhile. On
 // any refusal nothing is written (status 1). Otherwise the verses are appended to the back
 // review file in file order, in one call, and `out` says how many went to which file (status 0).
-// A line whose text is empty is looked up by its reference (LookUpVerse).
+// A line whose text is empty is looked up by its reference in `bibles` (LookUpVerse).
 int ImportVerses(console::env::Env& env, const std::string& file, std::istream& in,
-                 std::ostream& out, std::ostream& err);
+                 std::ostream& out, std::ostream& err, Bibles& bibles);
 
 }  // namespace datatools

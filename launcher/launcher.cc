@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bible/library.h"
 #include "common/settings.h"
 #include "console/dos/disk.h"
 #include "console/env/host.h"
+#include "console/env/module.h"
 #include "console/env/posix_env.h"
 #include "console/env/user_home.h"
 #include "console/pc/cp437.h"
@@ -232,33 +234,67 @@ void StartedSoundly(env::Env& env, const Opened& opened) {
   if (opened.made) datatools::PruneBackups(env, *opened.made);
 }
 
-// Runs a data tool without the screen; what it writes on standard output must reach it.
+// The Bibles' library, from the program's module beside it (the build tree) or in its library
+// folder (installed: <bin>/../lib/.../kolvandra), which alone loads the SWORD library.
+std::unique_ptr<bible::Library> OpenBibles(env::Env& env, const std::string& executable,
+                                           std::string* problem) {
+  const std::string bin = env::DirectoryOf(executable);
+  std::string tried;
+  for (const std::string& path :
+       {bin + "/" + bible::kSwordModuleFile,
+        bin + "/../" + KOLVANDRA_MODULE_DIR + "/" + bible::kSwordModuleFile}) {
+    env::FileInfo info;
+    if (env.Stat(path, info) != 0) continue;
+    auto open = reinterpret_cast<bible::OpenLibraryFunction>(
+        env::ModuleFunction(path, bible::kOpenLibraryFunction, problem));
+    if (open == nullptr) return nullptr;
+    bible::ModulePlaces places;
+    places.sword_path = env::Variable("SWORD_PATH");
+    places.home = env::Variable("HOME");
+    return std::unique_ptr<bible::Library>(open(&places));
+  }
+  *problem = std::string("the program's reader of the Bibles, ") + bible::kSwordModuleFile +
+             ", is not installed beside it";
+  return nullptr;
+}
+
+// Runs a data tool without the screen; what it writes on standard output must reach it. The
+// data directory is opened only by the tools that use it, and --add opens it only once its
+// verse is found, so that a refusal changes no file.
 int RunDataTool(Machine& m, const LaunchOptions& options, const std::tm& today, const char* argv0) {
+  datatools::Bibles bibles(
+      [&](std::string* problem) {
+        return OpenBibles(m.env(), Executable(m.env(), argv0), problem);
+      },
+      options.bible);
   Opened opened;
-  const datatools::OpenDirectory open = [&]() -> Step {
-    return OpenDataDirectory(m, options, today, argv0, opened);
-  };
   int status = 1;
   try {
     switch (options.tool) {
       case DataTool::kBibles:
-        status =
-            datatools::ListBibles(options.reference, options.topic, open, std::cout, std::cerr);
+        status = datatools::ListBibles(bibles, std::cout, std::cerr);
         break;
       case DataTool::kLookup:
-        status = datatools::LookUpReference(options.reference, options.topic, open, std::cout,
-                                            std::cerr);
+        status = datatools::LookUpReference(bibles, options.reference, std::cout, std::cerr);
         break;
-      case DataTool::kAdd:
-        status =
-            datatools::AddByReference(options.reference, options.topic, open, std::cout, std::cerr);
+      case DataTool::kAdd: {
+        const std::optional<common::VerseRecord> verse =
+            datatools::VerseToAdd(bibles, options.reference, options.topic, std::cerr);
+        if (!verse) break;
+        if (Step end = OpenDataDirectory(m, options, today, argv0, opened)) return *end;
+        status = datatools::AddVerse(*verse, std::cout);
         break;
+      }
       default:
-        if (Step end = open()) return *end;
-        const auto tool = options.tool == DataTool::kExport   ? &datatools::ExportVerses
-                          : options.tool == DataTool::kImport ? &datatools::ImportVerses
-                                                              : &datatools::CheckData;
-        status = tool(m.env(), options.tool_file, std::cin, std::cout, std::cerr);
+        if (Step end = OpenDataDirectory(m, options, today, argv0, opened)) return *end;
+        if (options.tool == DataTool::kImport) {
+          status = datatools::ImportVerses(m.env(), options.tool_file, std::cin, std::cout,
+                                           std::cerr, bibles);
+        } else {
+          const auto tool =
+              options.tool == DataTool::kExport ? &datatools::ExportVerses : &datatools::CheckData;
+          status = tool(m.env(), options.tool_file, std::cin, std::cout, std::cerr);
+        }
         break;
     }
     if (status == 0) StartedSoundly(m.env(), opened);
@@ -329,7 +365,6 @@ int RunProgram(int argc, char** argv) {
   console::MachineScope use_machine(m);
   console::dos::Disk disk;
   console::dos::DiskScope use_disk(disk);
-  datatools::ChooseBible(options.bible);
   if (options.tool != DataTool::kNone) return RunDataTool(m, options, today, argv0);
 
   Opened opened;

@@ -5,7 +5,9 @@
 // module the verses read, refused (the reasons counted) and faulty (the first ones named); the
 // exit status is 1 when a verse is faulty.
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "bible/library.h"
+#include "bible/sword/sword_library.h"
 #include "console/pc/utf8.h"
 #include "datatools/bible_tools.h"
 #include "datatools/verse_text.h"
@@ -135,7 +138,12 @@ std::string Reason(const std::string& problem, const std::string& reference) {
 }  // namespace
 
 int main() {
-  bible::Library& library = datatools::Bibles();
+  bible::ModulePlaces places;
+  if (const char* path = std::getenv("SWORD_PATH"); path != nullptr && *path != '\0')
+    places.sword_path = path;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') places.home = home;
+  const std::unique_ptr<bible::Library> opened = bible::OpenSwordLibrary(places);
+  bible::Library& library = *opened;
   const std::vector<bible::Module> modules = library.Modules();
   if (modules.empty()) {
     std::printf("no Bible module is installed\n");
@@ -143,7 +151,7 @@ int main() {
   }
   int faulty_modules = 0;
   for (const bible::Module& module : modules) {
-    datatools::ChooseBible(module.name);
+    datatools::Bibles bibles(library, module.name);
     int verses = 0, read = 0, refused = 0;
     std::map<std::string, int> reasons;
     std::vector<std::string> faults;
@@ -153,7 +161,7 @@ int main() {
       ++verses;
       std::string problem;
       const std::optional<common::VerseRecord> verse =
-          datatools::LookUpVerse(reference, "", &problem);
+          datatools::LookUpVerse(bibles, reference, "", &problem);
       if (!verse) {
         ++refused;
         ++reasons[Reason(problem, reference)];

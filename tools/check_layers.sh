@@ -2,7 +2,7 @@
 # Checks the layers of the code against the list the build writes (build*/layers.txt: a folder,
 # then the folders of the layers its library links): each folder includes only itself and the
 # layers it links, directly or through them; only the system parts of the console (console/env,
-# console/terminal) include POSIX, curses or terminfo headers, and only bible/ the SWORD
+# console/terminal) include POSIX, curses or terminfo headers, and only bible/sword the SWORD
 # library's (the headers it installs in /usr/include/sword). Above the console a layer calls its
 # operations (console/pc, console/dos) alone; only the console's own folders and the program's
 # entry (launcher/, which makes the machine and the terminal) reach the machine
@@ -53,7 +53,7 @@ done
 # a folder a layer, and those that run the whole program (with tests/support, which does too).
 declare -A beside=(
   [.]="launcher"
-  [tools]="console/pc common bible datatools"
+  [tools]="console/pc common bible bible/sword datatools"
   [bench]="$layers tests/support"
   [tests/reliability]="$layers tests/support tests/datatools"
   [tests/fuzz]="$layers tests/support"
@@ -62,7 +62,10 @@ declare -A beside=(
 )
 # The tests of a layer: that layer and what it sees.
 for layer in $layers; do beside[tests/$layer]="${allowed[$layer]} $layer tests/support"; done
-beside[tests/datatools]="${beside[tests/datatools]} tests/datatools"
+beside[tests/datatools]="${beside[tests/datatools]} tests/datatools bible/sword"
+# The tests of the Bibles read them through the SWORD library's side too, which nothing of the
+# program includes (the entry loads it by its file's name).
+beside[tests/bible]="${beside[tests/bible]} bible/sword"
 for folder in "${!beside[@]}"; do allowed[$folder]=${beside[$folder]}; done
 # The headers through which code touches the host: POSIX, curses and terminfo, the GNU option
 # parser, and the C and C++ library's clock, signals, time and file system.
@@ -106,8 +109,8 @@ for folder in "${!allowed[@]}"; do
            [ "$folder" != console/env ] && [ "$folder" != console/terminal ]; then
           fault "$file: $line (a system header outside console/env and console/terminal)"
         fi
-        if [[ $header == sword/* || -e /usr/include/sword/$header ]] && [ "$folder" != bible ]; then
-          fault "$file: $line (a SWORD header outside bible)"
+        if [[ $header == sword/* || -e /usr/include/sword/$header ]] && [ "$folder" != bible/sword ]; then
+          fault "$file: $line (a SWORD header outside bible/sword)"
         fi
       fi
     done <"$file"

@@ -2,6 +2,8 @@
 // reference reads as, every reference refused rather than moved to another verse, the words of
 // each verse in every markup and in each of the modules' faults, damaged modules, and the
 // places the modules are looked for in.
+#include "bible/sword/sword_library.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bible/sword/sword_library.h"
 #include "common/verse_record.h"
 #include "console/pc/console.h"
 #include "datatools/import_verses.h"
@@ -23,8 +25,6 @@
 namespace datatools {
 namespace {
 
-using BibleTool = int (*)(const std::string& reference, const std::string& topic,
-                          const OpenDirectory& open, std::ostream& out, std::ostream& err);
 using common::VerseRecord;
 using test_support::CurrentFileBytes;
 using test_support::Verse;
@@ -41,39 +41,57 @@ class BibleToolsTest : public test_support::ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    auto fake = std::make_unique<FakeBibles>();
-    bibles_ = fake.get();
+    bibles_ = &fake_;
     bibles_->modules = {kKjvModule, kWebModule};
     Give(kKjvModule, "Heb 11:1", Passage("Heb", "Hebrews", "Heb 11:1", {kFaith}));
-    UseBibles(std::move(fake));
-    ChooseBible("");
-  }
-  void TearDown() override {
-    UseBibles(nullptr);
-    ChooseBible("");
-    ProgramTest::TearDown();
+    UseLibrary(fake_);
   }
 
   void Give(const bible::Module& module, const std::string& typed, bible::Passage passage) {
     bibles_->passages[{module.name, typed}] = std::move(passage);
   }
+  // The run's Bibles over `library`, with `chosen` chosen.
+  void UseLibrary(bible::Library& library, const std::string& chosen = "") {
+    library_ = &library;
+    run_bibles_ = std::make_unique<Bibles>(library, chosen);
+  }
+  void ChooseBible(const std::string& chosen) { UseLibrary(*library_, chosen); }
+  Bibles& bibles() { return *run_bibles_; }
 
-  // Runs a tool of the Bibles as the launcher does; `opened` counts the openings of the data
-  // directory, which ends the tool with `open_status` when one is given.
-  ToolRun Run(BibleTool tool, const std::string& reference, const std::string& topic = "",
+  // Runs a tool of the Bibles as the launcher does.
+  ToolRun Run(const std::function<int(std::ostream& out, std::ostream& err)>& tool) {
+    return RunToolBody(
+        [&](std::istream&, std::ostream& out, std::ostream& err) { return tool(out, err); });
+  }
+  ToolRun Import(const std::string& input) {
+    return RunToolBody(
+        [&](std::istream& in, std::ostream& out, std::ostream& err) {
+          return ImportVerses(console::TestEnv(), "-", in, out, err, bibles());
+        },
+        input);
+  }
+  ToolRun Lookup(const std::string& reference) {
+    return Run([&](std::ostream& out, std::ostream& err) {
+      return LookUpReference(bibles(), reference, out, err);
+    });
+  }
+  // --add as the launcher runs it: the data directory opened (counted in `opened`, which ends
+  // the tool with `open_status` when one is given) only once the verse is found.
+  ToolRun Add(const std::string& reference, const std::string& topic = "",
               std::optional<int> open_status = std::nullopt) {
-    return RunToolBody([&](std::istream&, std::ostream& out, std::ostream& err) {
-      return tool(
-          reference, topic,
-          [&]() {
-            ++opened;
-            return open_status;
-          },
-          out, err);
+    return Run([&](std::ostream& out, std::ostream& err) {
+      const std::optional<VerseRecord> verse = VerseToAdd(bibles(), reference, topic, err);
+      if (!verse) return 1;
+      ++opened;
+      if (open_status) return *open_status;
+      return AddVerse(*verse, out);
     });
   }
 
+  FakeBibles fake_;
   FakeBibles* bibles_ = nullptr;
+  bible::Library* library_ = nullptr;
+  std::unique_ptr<Bibles> run_bibles_;
   int opened = 0;
 };
 
@@ -110,7 +128,7 @@ TEST_F(BibleToolsTest, TheBibleToUse) {
     bibles_->looked_in.clear();
     ChooseBible(c.chosen);
     std::string problem;
-    LookUpVerse("Heb 11:1", "", &problem);
+    LookUpVerse(bibles(), "Heb 11:1", "", &problem);
     if (*c.used != '\0') {
       EXPECT_EQ(bibles_->looked_in, std::vector<std::string>{c.used}) << c.chosen;
     } else {
@@ -127,7 +145,7 @@ TEST_F(BibleToolsTest, TheFormsStored) {
        Passage("Ps", "Psalms", "Ps 1:1-3",
                {"Blessed \u201Cis\u201D the man\u2019s\u2014way", "", "and\u2013so \u2026 on."}));
   std::string problem;
-  std::optional<VerseRecord> verse = LookUpVerse("Ps 1:1-3", "", &problem);
+  std::optional<VerseRecord> verse = LookUpVerse(bibles(), "Ps 1:1-3", "", &problem);
   ASSERT_TRUE(verse) << problem;
   EXPECT_EQ(verse->topic, "PSALMS");
   EXPECT_EQ(verse->reference, "Ps 1:1-3 KJV");
@@ -136,12 +154,12 @@ TEST_F(BibleToolsTest, TheFormsStored) {
   // 17 characters with the abbreviation: stored without it; the topic cut to 16.
   Give(kKjvModule, "John 3:16-4:2",
        Passage("John", "Revelation of John", "John 3:16-4:2", {"For God so loved"}));
-  verse = LookUpVerse("John 3:16-4:2", "", &problem);
+  verse = LookUpVerse(bibles(), "John 3:16-4:2", "", &problem);
   ASSERT_TRUE(verse) << problem;
   EXPECT_EQ(verse->reference, "John 3:16-4:2");
   EXPECT_EQ(verse->topic, "REVELATION OF JO");
   // A topic given is the topic, in code page 437.
-  verse = LookUpVerse("Heb 11:1", "Caf\u00E9 faith", &problem);
+  verse = LookUpVerse(bibles(), "Heb 11:1", "Caf\u00E9 faith", &problem);
   ASSERT_TRUE(verse) << problem;
   EXPECT_EQ(verse->topic, "Caf\x82 faith");
   EXPECT_EQ(verse->text, kFaith);
@@ -167,35 +185,37 @@ TEST_F(BibleToolsTest, TheFormsStored) {
             "KJV has no text for Ps 6:1-2"},
        }) {
     Give(kKjvModule, r.typed, r.passage);
-    EXPECT_FALSE(LookUpVerse(r.typed, r.topic, &problem)) << r.typed;
+    EXPECT_FALSE(LookUpVerse(bibles(), r.typed, r.topic, &problem)) << r.typed;
     EXPECT_EQ(problem, r.problem) << r.typed;
   }
   // 224 characters are stored.
   Give(kKjvModule, "Ps 7:1", Passage("Ps", "Psalms", "Ps 7:1", {std::string(224, 'w')}));
-  EXPECT_TRUE(LookUpVerse("Ps 7:1", "", &problem)) << problem;
+  EXPECT_TRUE(LookUpVerse(bibles(), "Ps 7:1", "", &problem)) << problem;
 }
 
 TEST_F(BibleToolsTest, LookupAndBiblesPrintWithoutOpeningTheDataDirectory) {
   const auto before = Snapshot(data());
-  const ToolRun lookup = Run(&LookUpReference, "Heb 11:1");
+  const ToolRun lookup = Lookup("Heb 11:1");
   EXPECT_EQ(lookup.status, 0);
   EXPECT_EQ(lookup.out, "Heb 11:1 KJV\t" + kFaith + "\n");
   EXPECT_EQ(lookup.err, "");
   Give(kKjvModule, "Rom 1:1", Passage("Rom", "Romans", "Rom 1:1", {"Caf\u00E9 \u201Cx\u201D"}));
-  EXPECT_EQ(Run(&LookUpReference, "Rom 1:1").out, "Rom 1:1 KJV\tCaf\u00E9 'x'\n");
+  EXPECT_EQ(Lookup("Rom 1:1").out, "Rom 1:1 KJV\tCaf\u00E9 'x'\n");
 
-  const ToolRun refused = Run(&LookUpReference, "Heb 99:1");
+  const ToolRun refused = Lookup("Heb 99:1");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "kolvandra: Heb 99:1: names no verse\n");
 
-  const ToolRun list = Run(&ListBibles, "");
+  const ToolRun list =
+      Run([&](std::ostream& out, std::ostream& err) { return ListBibles(bibles(), out, err); });
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out,
             "KJV\tengKJV2006eb\tKing James Version\n"
             "WEB\tengWEB\tWorld English Bible\n");
   bibles_->modules.clear();
-  const ToolRun none = Run(&ListBibles, "");
+  const ToolRun none =
+      Run([&](std::ostream& out, std::ostream& err) { return ListBibles(bibles(), out, err); });
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err,
@@ -207,7 +227,7 @@ TEST_F(BibleToolsTest, LookupAndBiblesPrintWithoutOpeningTheDataDirectory) {
 
 TEST_F(BibleToolsTest, AddMakesTheVerseTheNewestOfTheCurrentReview) {
   data().Write("CURFILE.DTA", CurrentFileBytes({Verse(1), Verse(2)}));
-  const ToolRun run = Run(&AddByReference, "Heb 11:1", "FAITH");
+  const ToolRun run = Add("Heb 11:1", "FAITH");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "added Heb 11:1 KJV (FAITH) to CURFILE.DTA\n");
@@ -222,7 +242,7 @@ TEST_F(BibleToolsTest, AddOnAFullCurrentReviewMovesTheOldestAsF1Does) {
   for (int n = 1; n <= 10; ++n) ten.push_back(Verse(n));
   data().Write("CURFILE.DTA", CurrentFileBytes(ten));
 
-  const ToolRun run = Run(&AddByReference, "Heb 11:1");
+  const ToolRun run = Add("Heb 11:1");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "added Heb 11:1 KJV (HEBREWS) to CURFILE.DTA\n"
@@ -259,27 +279,26 @@ TEST_F(BibleToolsTest, ARefusedAddChangesNothingAndOpensNothing) {
             "kolvandra: Heb 11:1: the topic \"NEXT\" is F1's command to take the next seed "
             "verse, which F1 never stores\n"},
        }) {
-    const ToolRun run = Run(&AddByReference, reference, topic);
+    const ToolRun run = Add(reference, topic);
     EXPECT_EQ(run.status, 1) << reference;
     EXPECT_EQ(run.out, "") << reference;
     EXPECT_EQ(run.err, line) << reference;
   }
   EXPECT_EQ(opened, 0);
   // A data directory in use ends the tool before anything is written.
-  EXPECT_EQ(Run(&AddByReference, "Heb 11:1", "", 1).status, 1);
+  EXPECT_EQ(Add("Heb 11:1", "", 1).status, 1);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(Snapshot(data()), before);
   // Only the commands themselves: F1 stores these as it stores any topic.
   for (const char* topic : {"next", "Next", "#1"})
-    EXPECT_EQ(Run(&AddByReference, "Heb 11:1", topic).status, 0) << topic;
+    EXPECT_EQ(Add("Heb 11:1", topic).status, 0) << topic;
 }
 
 TEST_F(BibleToolsTest, ImportLooksUpTheLinesWithoutAText) {
   Give(kWebModule, "Heb 11:1", Passage("Heb", "Hebrews", "Heb 11:1", {"Now faith is assurance"}));
   ChooseBible("web");
   const std::string header = "topic\treference\ttext\n";
-  const ToolRun run =
-      RunTool(&ImportVerses, "-", header + "Typed\tRom 1:1\tAs it stands\nFaith\t Heb 11:1 \t\n");
+  const ToolRun run = Import(header + "Typed\tRom 1:1\tAs it stands\nFaith\t Heb 11:1 \t\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(data().Read("BACKREVW.DTA"),
             kBlankRecord + RecordsOf({{"Typed", "Rom 1:1", "As it stands"},
@@ -288,8 +307,7 @@ TEST_F(BibleToolsTest, ImportLooksUpTheLinesWithoutAText) {
 
   // A reference that cannot be looked up refuses the file, naming its line.
   const auto before = Snapshot(data());
-  const ToolRun refused =
-      RunTool(&ImportVerses, "-", header + "Faith\tHeb 11:1\t\nX\tJohn 99:1\t\n");
+  const ToolRun refused = Import(header + "Faith\tHeb 11:1\t\nX\tJohn 99:1\t\n");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "kolvandra: standard input:3: John 99:1: names no verse\n"
@@ -303,8 +321,10 @@ class KingJamesTest : public BibleToolsTest {
  protected:
   void SetUp() override {
     BibleToolsTest::SetUp();
-    UseBibles(bible::OpenSwordLibrary(bible::FolderAlone(KOLVANDRA_TEST_BIBLES)));
+    real_ = bible::OpenSwordLibrary(bible::FolderAlone(KOLVANDRA_TEST_BIBLES));
+    UseLibrary(*real_);
   }
+  std::unique_ptr<bible::Library> real_;
 };
 
 TEST_F(KingJamesTest, VersesOfTheRealModule) {
@@ -335,7 +355,7 @@ TEST_F(KingJamesTest, VersesOfTheRealModule) {
             "the chariot to stand still.\n"},
        }) {
     ChooseBible(c.chosen);
-    const ToolRun run = Run(&LookUpReference, c.typed);
+    const ToolRun run = Lookup(c.typed);
     EXPECT_EQ(run.status == 0 ? run.out : run.err, c.line) << c.typed;
   }
 }
@@ -343,8 +363,9 @@ TEST_F(KingJamesTest, VersesOfTheRealModule) {
 TEST_F(KingJamesTest, AnEmptyModulePathHasNoBible) {
   const std::string empty = testing::TempDir() + "/kolvandra-no-bibles";
   std::filesystem::create_directories(empty);
-  UseBibles(bible::OpenSwordLibrary(bible::FolderAlone(empty)));
-  const ToolRun run = Run(&AddByReference, "Heb 11:1");
+  const std::unique_ptr<bible::Library> none = bible::OpenSwordLibrary(bible::FolderAlone(empty));
+  UseLibrary(*none);
+  const ToolRun run = Add("Heb 11:1");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "kolvandra: Heb 11:1: no Bible is installed: install one, for example with sudo "

@@ -183,7 +183,7 @@ TEST_F(ExportImportTest, AnExportImportedIntoAnEmptyDirectoryGivesTheSameVerses)
     data().env().Put(fresh + "/BACKREVW.DTA", kBlankRecord);
     console::SetDataDirectory(fresh);
 
-    const ToolRun imported = RunTool(&ImportVerses, file);
+    const ToolRun imported = RunTool(&ImportWithoutBibles, file);
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "4 verses added to BACKREVW.DTA\n");
     // Every verse, in the same order; all of them now in the back review.
@@ -202,7 +202,7 @@ TEST_F(ExportImportTest, TheScratchFileIsNeverMadeThroughALink) {
   data().env().Put("/outside/x", "not the program's");
   const std::string scratch = data().PathOf(".kolvandra-tmp-IMPORT.4242.1");
   data().env().ResetCalls();
-  RunTool(&ImportVerses, "-", "topic\treference\ttext\nT\tR\tX\n");
+  RunTool(&ImportWithoutBibles, "-", "topic\treference\ttext\nT\tR\tX\n");
   std::uint64_t opening = 0;
   for (std::size_t n = 0; n < data().env().Calls().size(); ++n) {
     const auto& call = data().env().Calls()[n];
@@ -213,7 +213,7 @@ TEST_F(ExportImportTest, TheScratchFileIsNeverMadeThroughALink) {
   console::NewTestMachine(/*carry_over=*/true);
   data().env().ResetCalls();
   data().env().AtCall(opening, [&] { data().env().PutLink(scratch, "/outside/x"); });
-  const ToolRun run = RunTool(&ImportVerses, "-", "topic\treference\ttext\nT\tR\tX\n");
+  const ToolRun run = RunTool(&ImportWithoutBibles, "-", "topic\treference\ttext\nT\tR\tX\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kolvandra: cannot make a scratch file in the data directory: File exists\n");
   EXPECT_EQ(data().env().Get("/outside/x"), "not the program's");
@@ -231,7 +231,7 @@ TEST_F(ExportImportTest, ImportAppendsInFileOrder) {
       "Caf\xC3\xA9\tRef 2\t\u201CTypographic\u201D and \u2018single\u2019\tcurrent\n"
       "Sixteen chars ok   \t16 chars here ok\tx\tBACK\n"
       "T\tR\tX\t\n";
-  const ToolRun run = RunTool(&ImportVerses, "-", input);
+  const ToolRun run = RunTool(&ImportWithoutBibles, "-", input);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "4 verses added to BACKREVW.DTA\n");
@@ -273,7 +273,7 @@ TEST_F(ExportImportTest, EveryByteComesBackThroughExportAndImport) {
     for (const char* name : {"PREVDATA", "HVR.DTA", "BV.DTA", "CURFILE.DTA"})
       data().env().Put(fresh + "/" + name, data().Read(name));
     console::SetDataDirectory(fresh);
-    const ToolRun imported = RunTool(&ImportVerses, file);
+    const ToolRun imported = RunTool(&ImportWithoutBibles, file);
     EXPECT_EQ(imported.status, 0) << file << ": " << imported.err;
     EXPECT_EQ(data().env().Get(fresh + "/BACKREVW.DTA"), expected) << file;
     console::SetDataDirectory(data().path());
@@ -285,7 +285,7 @@ TEST_F(ExportImportTest, ImportReadsLinesEndedByCrAlone) {
   data().env().Put("/in/mac.csv", "topic,reference,text\rT1,R1,\"a, b\"\r\rT2,R2,X2\r");
   data().env().Put("/in/mac.tsv", "topic\treference\ttext\rT3\tR3\tX3");
   for (const char* file : {"/in/mac.csv", "/in/mac.tsv"}) {
-    const ToolRun run = RunTool(&ImportVerses, file);
+    const ToolRun run = RunTool(&ImportWithoutBibles, file);
     EXPECT_EQ(run.status, 0) << file << ": " << run.err;
   }
   EXPECT_EQ(
@@ -297,7 +297,7 @@ TEST_F(ExportImportTest, ImportGoesToTheBackReviewOnItsDrive) {
   data().Write("PREVDATA",
                TextFileBytes({"\"2026\",\"01\",\"01\",1,\"B:BACKREVW.DTA\",5,14,11,15,1"}));
   data().MakeDirectory("B");
-  const ToolRun run = RunTool(&ImportVerses, "-", "topic\treference\ttext\nT\tR\tX\n");
+  const ToolRun run = RunTool(&ImportWithoutBibles, "-", "topic\treference\ttext\nT\tR\tX\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1 verse added to B:BACKREVW.DTA\n");
   EXPECT_EQ(data().Read("B/BACKREVW.DTA"), RecordsOf({{"T", "R", "X"}}));
@@ -376,7 +376,7 @@ TEST_F(ExportImportTest, ImportRefusesEveryUnsoundLineAndWritesNothing) {
              "review)"}},
        }) {
     data().Write("BACKREVW.DTA", kBlankRecord);
-    const ToolRun run = RunTool(&ImportVerses, "-", c.input);
+    const ToolRun run = RunTool(&ImportWithoutBibles, "-", c.input);
     EXPECT_EQ(run.status, 1) << c.name;
     std::string expected;
     for (const std::string& line : c.refused) expected += "kolvandra: " + line + "\n";
@@ -394,16 +394,16 @@ TEST_F(ExportImportTest, ImportRefusesUnsoundCsv) {
                    "T,R,\"open\r\n"
                    "still open\r\n");
   data().env().Put("/in/after.csv", "topic,reference,text\r\n\"T\"x,R,X\r\n");
-  const ToolRun open = RunTool(&ImportVerses, "/in/bad.csv");
+  const ToolRun open = RunTool(&ImportWithoutBibles, "/in/bad.csv");
   EXPECT_EQ(open.status, 1);
   EXPECT_EQ(open.err,
             "kolvandra: /in/bad.csv:2: a quoted field is not closed\n"
             "kolvandra: nothing imported: 1 line refused\n");
-  const ToolRun after = RunTool(&ImportVerses, "/in/after.csv");
+  const ToolRun after = RunTool(&ImportWithoutBibles, "/in/after.csv");
   EXPECT_EQ(after.err,
             "kolvandra: /in/after.csv:2: text after the closing quote of field 1\n"
             "kolvandra: nothing imported: 1 line refused\n");
-  const ToolRun missing = RunTool(&ImportVerses, "/in/none.csv");
+  const ToolRun missing = RunTool(&ImportWithoutBibles, "/in/none.csv");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "kolvandra: /in/none.csv: No such file or directory\n");
   EXPECT_EQ(data().Read("BACKREVW.DTA"), kBlankRecord);
@@ -411,7 +411,7 @@ TEST_F(ExportImportTest, ImportRefusesUnsoundCsv) {
 
 TEST_F(ExportImportTest, ImportWritesNothingWithoutSettings) {
   data().Remove("PREVDATA");
-  const ToolRun run = RunTool(&ImportVerses, "-", "topic\treference\ttext\nT\tR\tX\n");
+  const ToolRun run = RunTool(&ImportWithoutBibles, "-", "topic\treference\ttext\nT\tR\tX\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kolvandra: PREVDATA: file not found\n");
   EXPECT_EQ(data().Read("BACKREVW.DTA"), kBlankRecord);

@@ -11,6 +11,9 @@
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
+#include "datatools/bible_tools.h"
+#include "datatools/import_verses.h"
+#include "tests/datatools/fake_bibles.h"
 #include "tests/support/program_fixture.h"
 
 namespace datatools {
@@ -50,6 +53,15 @@ inline ToolRun RunTool(Tool tool, const std::string& file = "", const std::strin
         return tool(console::TestEnv(), file, in, out, err);
       },
       input);
+}
+
+// --import as the launcher runs it, with Bibles that hold none: a line without a text finds no
+// verse.
+inline int ImportWithoutBibles(console::env::Env& env, const std::string& file, std::istream& in,
+                               std::ostream& out, std::ostream& err) {
+  FakeBibles none;
+  Bibles bibles(none, "");
+  return ImportVerses(env, file, in, out, err, bibles);
 }
 
 // The 256-byte records of the verses, one after the other.

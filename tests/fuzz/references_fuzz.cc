@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bible/library.h"
+#include "bible/sword/sword_library.h"
 #include "tests/fuzz/harness.h"
 
 namespace {

@@ -446,7 +446,9 @@ std::vector<Operation> MakeOperations() {
         }
         std::istringstream in(lines);
         std::ostringstream out;
-        return datatools::ImportVerses(console::TestEnv(), "-", in, out, err);
+        datatools::FakeBibles none;
+        datatools::Bibles bibles(none, "");
+        return datatools::ImportVerses(console::TestEnv(), "-", in, out, err, bibles);
       },
       ImportedWholeOrNot(imported), "BACKREVW.DTA");
   // --add: a looked-up verse pushed into a full current review, the oldest to the back review,
@@ -454,16 +456,17 @@ std::vector<Operation> MakeOperations() {
   tool(
       "Add", full_review,
       [](std::ostream& err) {
-        auto bibles = std::make_unique<datatools::FakeBibles>();
-        bibles->modules = {datatools::kKjvModule};
-        bibles->passages[{datatools::kKjvModule.name, "Heb 11:1"}] = {
+        datatools::FakeBibles fake;
+        fake.modules = {datatools::kKjvModule};
+        fake.passages[{datatools::kKjvModule.name, "Heb 11:1"}] = {
             "Heb", "Hebrews", "Heb 11:1", {"Now faith is the substance of things hoped for."}};
-        datatools::UseBibles(std::move(bibles));
-        datatools::ChooseBible("");
-        std::ostringstream out;
+        datatools::Bibles bibles(fake, "");
+        const std::optional<common::VerseRecord> verse =
+            datatools::VerseToAdd(bibles, "Heb 11:1", "FAITH", err);
+        if (!verse) return 1;
         // The directory is open already, as the launcher opens it for the tool.
-        return datatools::AddByReference(
-            "Heb 11:1", "FAITH", [] { return std::optional<int>(); }, out, err);
+        std::ostringstream out;
+        return datatools::AddVerse(*verse, out);
       },
       PushedVerseOnce("BACKREVW.DTA"), "BACKREVW.DTA");
 

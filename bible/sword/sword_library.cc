@@ -4,6 +4,8 @@
 // the form of one book, a chapter and a verse or range; the library names the book, and the
 // chapters and verses are the ones written, checked against the module's versification. The
 // library gives each verse's entry as the module stores it; VerseWords reads its words.
+#include "bible/sword/sword_library.h"
+
 #include <encfiltmgr.h>
 #include <filemgr.h>
 #include <listkey.h>
