@@ -93,9 +93,7 @@ HostFileOutput::HostFileOutput(console::env::Env& env, std::string path)
     : env_(env), path_(std::move(path)) {}
 
 HostFileOutput::~HostFileOutput() {
-  if (!open_) return;
-  env_.Close(handle_);
-  if (!temporary_.empty()) env_.Remove(temporary_);
+  if (handle_ >= 0) env_.Close(handle_);
 }
 
 int HostFileOutput::Open() {
@@ -106,24 +104,17 @@ int HostFileOutput::Open() {
   if (state == 0 && info.kind != console::env::FileKind::kRegular) {
     if (info.kind == console::env::FileKind::kDirectory) return error_ = EISDIR;
     if ((error_ = env_.Open(path_, console::env::Env::OpenMode::kAppend, handle_))) return error_;
-    open_ = streams_ = true;
+    streams_ = true;
     return 0;
   }
   if (state != 0 && state != ENOENT) return error_ = state;
-  // A symbolic link stays: the file it leads to is written, as a data file's is.
+  // A symbolic link stays: the file it leads to is written, as a data file's is, keeping the old
+  // file's permission bits.
   std::string path;
   if ((error_ = console::env::ResolveLink(env_, path_, path))) return error_;
   path_ = std::move(path);
-  keep_mode_ = state == 0;
-  mode_ = info.mode;
-  const std::string directory = console::env::DirectoryOf(path_);
-  const std::string base = path_.substr(path_.rfind('/') + 1, 200);
-  temporary_ = directory + "/." + base + ".kolvandra-" + std::to_string(env_.ProcessId());
-  error_ = env_.Open(temporary_, console::env::Env::OpenMode::kCreateNew, handle_);
-  if (error_ == EEXIST && env_.Remove(temporary_) == 0)
-    error_ = env_.Open(temporary_, console::env::Env::OpenMode::kCreateNew, handle_);
-  open_ = error_ == 0;
-  return error_;
+  file_ = std::make_unique<console::env::AtomicFile>(env_, path_, temporaries_);
+  return error_ = file_->Open(state == 0 ? std::optional<std::uint32_t>(info.mode) : std::nullopt);
 }
 
 int HostFileOutput::Write(std::string_view bytes) {
@@ -134,31 +125,19 @@ int HostFileOutput::Write(std::string_view bytes) {
 
 int HostFileOutput::Flush() {
   if (error_ || pending_.empty()) return error_;
-  error_ = temporary_.empty() ? env_.Append(handle_, pending_)
-                              : env_.WriteAt(handle_, written_, pending_);
-  written_ += static_cast<std::int64_t>(pending_.size());
+  error_ = file_ ? file_->Write(pending_) : env_.Append(handle_, pending_);
   pending_.clear();
   return error_;
 }
 
 int HostFileOutput::Commit() {
   if (Flush()) return error_;
-  if (temporary_.empty()) {
+  if (!file_) {
     env_.Close(handle_);
-    open_ = false;
+    handle_ = -1;
     return 0;
   }
-  if (keep_mode_) error_ = env_.SetMode(handle_, mode_);
-  if (!error_) error_ = env_.Sync(handle_);
-  env_.Close(handle_);
-  open_ = false;
-  if (!error_) error_ = env_.Rename(temporary_, path_);
-  if (error_) {
-    env_.Remove(temporary_);
-    return error_;
-  }
-  env_.SyncDirectory(console::env::DirectoryOf(path_));
-  return 0;
+  return error_ = file_->Replace();
 }
 
 ScratchFile::~ScratchFile() {

@@ -11,6 +11,7 @@
 
 #include "common/settings.h"
 #include "console/dos/record_file.h"
+#include "console/env/atomic_file.h"
 #include "console/env/env.h"
 #include "console/pc/errors.h"
 
@@ -90,13 +91,10 @@ class HostFileOutput {
 
   console::env::Env& env_;
   std::string path_;
-  std::string temporary_;  // "" when writing to the file itself (a device, a FIFO)
+  std::unique_ptr<console::env::AtomicFile> file_;  // a regular file, written whole or not at all
+  unsigned temporaries_ = 0;
   bool streams_ = false;
-  console::env::Env::Handle handle_ = -1;
-  bool open_ = false;
-  std::uint32_t mode_ = 0;
-  bool keep_mode_ = false;
-  std::int64_t written_ = 0;
+  console::env::Env::Handle handle_ = -1;  // a stream's
   std::string pending_;
   int error_ = 0;
 };

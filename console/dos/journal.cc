@@ -19,6 +19,7 @@
 #include "console/dos/dos_names.h"
 #include "console/dos/file_calls.h"
 #include "console/dos/locks.h"
+#include "console/env/atomic_file.h"
 #include "console/pc/cp437.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
@@ -223,30 +224,16 @@ int FindFile(env::Env& env, const std::string& directory, std::string_view base,
 
 // --- Undoing
 
-// A file written back whole, as a rewrite does it: a temporary beside it, flushed, renamed. An
-// existing file keeps its permission bits; a file brought back gets those of a new file.
+// A file written back whole, as a rewrite does it. An existing file keeps its permission bits;
+// a file brought back gets those of a new file.
 int Restore(env::Env& env, const Found& file, std::string_view bytes) {
   env::FileInfo old;
   const int looked = env.LinkStat(file.path(), old);
   if (looked != 0 && looked != ENOENT) return looked;
-  std::string temporary;
-  env::Env::Handle handle = -1;
-  int error;
-  do {
-    temporary = TemporaryPath(env, file.directory, file.name, ++disk().temporary_counter);
-    error = env.Open(temporary, env::Env::OpenMode::kCreateNew, handle);
-  } while (error == EEXIST);
-  if (error) return error;
-  if (looked == 0) error = env.SetMode(handle, old.mode);
-  if (!error) error = env.WriteAt(handle, 0, bytes);
-  if (!error) error = env.Sync(handle);
-  env.Close(handle);
-  if (!error) error = env.Rename(temporary, file.path());
-  if (error) {
-    env.Remove(temporary);
-    return error;
-  }
-  return env.SyncDirectory(file.directory);
+  env::AtomicFile restored(env, file.path(), disk().temporary_counter);
+  int error = restored.Open(looked == 0 ? std::optional<std::uint32_t>(old.mode) : std::nullopt);
+  if (!error) error = restored.Write(bytes);
+  return error ? error : restored.Replace();
 }
 
 // A file the program may change back: a regular file of the user running it, never a link.

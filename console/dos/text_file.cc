@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "console/dos/disk.h"
@@ -14,6 +16,7 @@
 #include "console/dos/file_calls.h"
 #include "console/dos/files.h"
 #include "console/dos/journal.h"
+#include "console/env/atomic_file.h"
 #include "console/pc/errors.h"
 #include "console/pc/machine.h"
 #include "console/pc/numbers.h"
@@ -45,11 +48,11 @@ struct TextFile::Impl {
   bool at_end = false;             // nothing of the file is beyond the window
 
   // Output and append.
-  std::string target;          // output: the file replaced, where the entry's links lead
-  std::string temporary;       // output: the file being written in its place, in its directory
-  bool replaces = false;       // output: there is an old file, with these permission bits
-  std::int64_t offset = 0;     // where the next byte goes
-  bool broken = false;         // output: a line was lost, so the old file must stay
+  std::string target;  // output: the file replaced, where the entry's links lead
+  std::unique_ptr<env::AtomicFile> output;  // output: the new file, which takes its place
+  bool replaces = false;                    // output: there is an old file
+  std::int64_t offset = 0;                  // append: where the next byte goes
+  bool broken = false;                      // output: a line was lost, so the old file must stay
   std::int64_t size = 0;       // append: the file's length, and its bytes from `offset` on
   std::string tail;            //   (the end mark and what follows it), for undoing the append
   bool end_last_line = false;  // append: the file's last line has no CR LF yet
@@ -113,8 +116,6 @@ int TextFile::Impl::Peek() {
 // the old file's permission bits; a new file gets 0666 under the umask.
 void TextFile::Impl::OpenOutput() {
   env::Env& env = TheEnv();
-  // Keeps the temporary's name within the system's 255 bytes whatever the target is called.
-  constexpr std::size_t kMaxNameInTemporary = 200;
   env::FileInfo old;
   const bool found = Attempt(name, true, [&] {
     EntryStat seen;
@@ -130,22 +131,11 @@ void TextFile::Impl::OpenOutput() {
     Fail(kDeviceIoError, name, target + " is not a regular file");
     return;
   }
-  const std::string directory = env::DirectoryOf(target);
-  const std::string target_name = target.substr(target.rfind('/') + 1, kMaxNameInTemporary);
+  output = std::make_unique<env::AtomicFile>(env, target, disk().temporary_counter);
   const bool made = Attempt(name, true, [&] {
-    for (;;) {
-      temporary = TemporaryPath(env, directory, target_name, ++disk().temporary_counter);
-      const int error = env.Open(temporary, env::Env::OpenMode::kCreateNew, handle);
-      if (error != EEXIST) return error;  // EEXIST: left by an earlier run of this process id
-    }
+    return output->Open(replaces ? std::optional<std::uint32_t>(old.mode) : std::nullopt);
   });
-  if (!made) {
-    temporary.clear();
-    return;
-  }
-  if (replaces && !Attempt(name, true, [&] { return env.SetMode(handle, old.mode); }))
-    return Abandon();
-  offset = 0;
+  if (!made) return Abandon();
   open = true;
 }
 
@@ -188,11 +178,9 @@ void TextFile::Impl::OpenAppend() {
 // Output: the old file stays as it was and the temporary file goes. Append: the file stays as
 // it was.
 void TextFile::Impl::Abandon() {
-  env::Env& env = TheEnv();
-  env.Close(handle);
+  TheEnv().Close(handle);
   handle = -1;
-  if (!temporary.empty()) env.Remove(temporary);
-  temporary.clear();
+  output.reset();
   open = false;
 }
 
@@ -203,6 +191,7 @@ bool TextFile::Impl::WriteOrGiveUp(std::string_view bytes) {
   env::Env& env = TheEnv();
   return Attempt(name, true, [&] {
     ++disk().write_generation;
+    if (output) return output->Write(bytes);
     const int error = env.WriteAt(handle, offset, bytes);
     if (!error) {
       offset += static_cast<std::int64_t>(bytes.size());
@@ -428,20 +417,15 @@ void TextFile::Close() {
     return;
   }
   if (f.mode == Mode::kAppend) return f.CloseAppend();
-  // Output: end mark, flush, then the temporary file takes the old one's place in one step.
+  // Output: end mark, flush, then the new file takes the old one's place in one step.
   if (f.broken || !f.WriteOrGiveUp(std::string_view(&kEndOfFile, 1))) return f.Abandon();
-  if (!Attempt(f.name, true, [&] { return env.Sync(f.handle); })) return f.Abandon();
-  env.Close(f.handle);
-  f.handle = -1;
+  if (!Attempt(f.name, true, [&] { return f.output->Flush(); })) return f.Abandon();
   if (InJournal() && !f.NoteRewrite()) return f.Abandon();
-  const bool renamed = Attempt(f.name, true, [&] {
+  Attempt(f.name, true, [&] {
     ++disk().write_generation;
-    return env.Rename(f.temporary, f.target);
+    return f.output->Replace();
   });
-  if (!renamed) return f.Abandon();
-  f.temporary.clear();
-  f.open = false;
-  FlushDirectoryOf(f.name, f.target);
+  f.Abandon();
 }
 
 }  // namespace console::dos

@@ -150,8 +150,8 @@ class Machine {
   void SetDataDirectory(std::string directory) { data_directory_ = std::move(directory); }
   // The host paths of the program's own files seen so far (see own_files.h).
   std::vector<std::string>& own_files() { return own_files_; }
-  // A new number for a temporary file of the machine's own (a screen image being saved).
-  unsigned NextTemporary() { return ++temporaries_; }
+  // The counter of the temporary files of the machine's own (a screen image being saved).
+  unsigned& temporaries() { return temporaries_; }
 
  private:
   env::Env& env_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/env/atomic_file.h"
 #include "console/env/env.h"
 #include "console/pc/console.h"
 #include "console/pc/graphics.h"
@@ -55,17 +56,8 @@ std::string SaveImage(const std::string& image) {
       Fail(kBadFileName, name, path + " would be the program's own file " + own);
       return "";
     }
-    const std::string temporary = TemporaryPath(env, m.data_directory(), name, m.NextTemporary());
-    env::Env::Handle file;
-    if (env.Open(temporary, env::Env::OpenMode::kCreateNew, file) != 0) return "";
-    const bool written = env.WriteAt(file, 0, image) == 0 && env.Sync(file) == 0;
-    env.Close(file);
-    if (written && env.Rename(temporary, path) == 0) {
-      if (env.SyncDirectory(m.data_directory()) == 0) return name;
-      env.Remove(path);  // not known to be on the disk: not saved
-      return "";
-    }
-    env.Remove(temporary);
+    env::AtomicFile saved(env, path, m.temporaries());
+    if (saved.Open() == 0 && saved.Write(image) == 0 && saved.Replace() == 0) return name;
     return "";
   }
   return "";
