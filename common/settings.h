@@ -8,11 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/data_files.h"
 #include "common/program.h"
 
 namespace common {
-
-inline constexpr std::string_view kSettingsFile = "PREVDATA";
 
 // The ten items of PREVDATA as read, numbers as the file spells them (not yet converted to
 // their fields, so that a value out of range is never converted).
@@ -35,10 +34,6 @@ bool ReadSettingsItems(SettingsItems& items);
 // Refuses a back review file that names one of the program's own files: a bad file name (64) at
 // kLocCheckSettings, naming PREVDATA. Every other value is taken as read.
 void CheckSettingsItems(const SettingsItems& items);
-// The program's own files in the data directory: the settings, the current review, the seed
-// set, the acknowledgement heading and the four score histories.
-inline constexpr std::string_view kOwnFiles[] = {"PREVDATA", "CURFILE.DTA", "HVR.DTA", "BV.DTA",
-                                                 "MONTHCUR", "MONTHBAK",    "YEARCUR", "YEARBAK"};
 // Whether a name without a drive names one of kOwnFiles, in any case of its letters.
 bool NamesOwnFile(std::string_view name);
 // Puts the items into `settings`, except items 2, 3 and 4 (the month and day of the last run and

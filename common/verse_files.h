@@ -6,13 +6,11 @@
 #include <span>
 #include <string_view>
 
+#include "common/data_files.h"
 #include "common/program.h"
 #include "common/verse_table.h"
 
 namespace common {
-
-inline constexpr std::string_view kCurrentFile = "CURFILE.DTA";
-inline constexpr std::string_view kSeedFile = "HVR.DTA";
 
 // Slots 1 to 10 from CURFILE.DTA; slots that receive no line get three empty fields.
 void LoadCurrentReview(VerseTable& verse_table);

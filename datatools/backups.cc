@@ -10,7 +10,6 @@
 #include "console/env/env.h"
 #include "console/pc/cp437.h"
 #include "datatools/tool_support.h"
-#include "records/history_files.h"
 
 namespace datatools {
 
@@ -121,14 +120,8 @@ std::vector<DataFile> Candidates() {
     if (saved.size() > 2 && saved[1] == ':') saved = saved.substr(0, 1) + "/" + saved.substr(2);
     candidates.push_back({std::string(name), record_file, named, std::move(saved), {}});
   };
-  add(common::kSettingsFile, false, false);
-  add(common::kCurrentFile, false, false);
-  add("BACKREVW.DTA", true, false);
-  add(common::kSeedFile, true, false);
-  add("BV.DTA", false, false);
-  for (std::string_view history :
-       {records::kMonthCurrent, records::kMonthBack, records::kYearCurrent, records::kYearBack})
-    add(history, false, false);
+  for (std::string_view own : common::kOwnFiles) add(own, common::IsRecordFile(own), false);
+  add(common::kInstalledBackReviewFile, true, false);
   if (const std::string named = BackReviewFile(); !named.empty()) add(named, true, true);
   return candidates;
 }

@@ -23,7 +23,6 @@ namespace datatools {
 namespace {
 
 // The acknowledgement screen's file (shell/title_screens.h, a layer above this one).
-constexpr std::string_view kAcknowledgementFile = "BV.DTA";
 // Beyond this many damaged lines or records of one file, the rest are counted in one line.
 constexpr std::int64_t kMostLineFindings = 20;
 // The longest line of a history file its reader takes as one: a longer one goes on as the next.
@@ -211,7 +210,7 @@ common::SettingsItems UsableSettings() {
   items.month = "01";
   items.day = "01";
   items.start = 1;
-  items.back_review_file = "BACKREVW.DTA";
+  items.back_review_file = std::string(common::kInstalledBackReviewFile);
   items.back_review_count = 1;
   return items;
 }
@@ -416,7 +415,7 @@ void Checker::CheckRecordFile(std::string_view name, std::string_view when_missi
 }
 
 void Checker::CheckAcknowledgement() {
-  const std::string_view name = kAcknowledgementFile;
+  const std::string_view name = common::kAcknowledgementFile;
   bool heading = false;
   if (!ScanText(name, "the program cannot start without it", [&](std::string_view text) {
         heading = heading || text.find_first_not_of(" \t\r\n") != std::string_view::npos;

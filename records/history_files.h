@@ -3,15 +3,16 @@
 
 #include <string_view>
 
+#include "common/data_files.h"
 #include "common/program.h"
 #include "records/score_records.h"
 
 namespace records {
 
-inline constexpr std::string_view kMonthCurrent = "MONTHCUR";
-inline constexpr std::string_view kMonthBack = "MONTHBAK";
-inline constexpr std::string_view kYearCurrent = "YEARCUR";
-inline constexpr std::string_view kYearBack = "YEARBAK";
+inline constexpr std::string_view kMonthCurrent = common::kMonthCurrentFile;
+inline constexpr std::string_view kMonthBack = common::kMonthBackFile;
+inline constexpr std::string_view kYearCurrent = common::kYearCurrentFile;
+inline constexpr std::string_view kYearBack = common::kYearBackFile;
 // The entries of a month file and of a year file that its average is taken from: a month's
 // days at most, and a year's months, with room to spare.
 inline constexpr int kMonthEntries = 100;

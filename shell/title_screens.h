@@ -4,11 +4,12 @@
 #include <array>
 #include <string_view>
 
+#include "common/data_files.h"
 #include "common/program.h"
 
 namespace shell {
 
-inline constexpr std::string_view kAcknowledgementFile = "BV.DTA";
+inline constexpr std::string_view kAcknowledgementFile = common::kAcknowledgementFile;
 
 // The credit lines of the title screen (36 and 20 characters).
 inline constexpr std::string_view kCreditYearsAndMaker = "Copyright (C) 2026 KOLVANDRA Project";
