@@ -29,8 +29,8 @@ std::string Listed(const std::vector<bible::Module>& modules) {
   return list;
 }
 
-// The module the look-ups use, by the rules of ChooseBible; nothing, with `problem`, when
-// there is none or the choice is not clear.
+// The module the look-ups use, as the Bible chosen says (Bibles, bible_tools.h); nothing, with
+// `problem`, when there is none or the choice is not clear.
 std::optional<bible::Module> ChosenModule(Bibles& bibles, std::string* problem) {
   bible::Library* library = bibles.Library(problem);
   if (library == nullptr) return std::nullopt;
