@@ -49,7 +49,8 @@ run: build
 # The whole suite, once, in the sanitizer tree built with -Werror (CMakeLists.txt, Tests): the
 # unit tests, fuzz replays and soak, and the end-to-end tests on the sanitized binary.
 test: setup format
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON -DKOLVANDRA_WERROR=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLVANDRA_SANITIZE=ON -DKOLVANDRA_WERROR=ON \
+	  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	cmake --build build-asan -j $(JOBS) --target tests
 	cd build-asan && ctest -j $(CTEST_JOBS) --output-on-failure
 
@@ -64,13 +65,11 @@ format: setup
 	@clang-format --dry-run -Werror $(SOURCES) && echo "clang-format: every file as .clang-format lays it out"
 
 # The bugprone and performance checks of .clang-tidy over the program's own code, every folder
-# of it and the headers it includes, JOBS files at a time. The build tree's flags are GCC's:
-# those clang does not know are not a finding.
-TIDY_SOURCES = $(filter-out tests/% bench/%,$(filter %.cc,$(SOURCES)))
+# of it and the headers it includes, a few files of a folder at a time (tools/tidy.py); make test
+# runs it too, as a test of the sanitizer tree.
 tidy: build
 	cmake -S . -B build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-	@printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build --quiet \
-	  --extra-arg=-Wno-unknown-warning-option && echo "clang-tidy: no findings"
+	python3 tools/tidy.py build $(JOBS)
 
 # What the benchmarks of bench/ need beyond the build: the terminal model of bench/keys.py and
 # dialog to compare with, and diatheke for bench/lookup_bench.sh.
