@@ -235,7 +235,7 @@ void StartedSoundly(env::Env& env, const Opened& opened) {
 }
 
 // The Bibles' library, from the program's module beside it (the build tree) or in its library
-// folder (installed: <bin>/../lib/.../kolvandra), which alone loads the SWORD library.
+// folder (installed: <bin>/../lib/kolvandra/modules), which alone loads the SWORD library.
 std::unique_ptr<bible::Library> OpenBibles(env::Env& env, const std::string& executable,
                                            std::string* problem) {
   const std::string bin = env::DirectoryOf(executable);

@@ -13,7 +13,8 @@ cmake --install "$build" --prefix "$prefix" >"$KV_WORK/install.log" 2>&1 ||
   kv_fail "cmake --install failed: $(cat "$KV_WORK/install.log")"
 for f in bin/kolvandra share/kolvandra/PREVDATA share/kolvandra/CURFILE.DTA \
   share/kolvandra/BACKREVW.DTA share/kolvandra/HVR.DTA share/kolvandra/BV.DTA \
-  share/man/man1/kolvandra.1.gz share/doc/kolvandra/README.md share/doc/kolvandra/copyright; do
+  share/man/man1/kolvandra.1.gz share/doc/kolvandra/README.md share/doc/kolvandra/copyright \
+  lib/kolvandra/modules/kolvandra-sword.so; do
   [ -f "$prefix/$f" ] || kv_fail "not installed: $f"
 done
 # The installed data files are the ones it must take: marked so that no other copy can pass.
@@ -27,6 +28,18 @@ if command -v man >/dev/null 2>&1; then
   MANWIDTH=80 man -l "$prefix/share/man/man1/kolvandra.1.gz" 2>&1 | grep -q "^SYNOPSIS" ||
     kv_fail "man -l does not show the page"
 fi
+
+# The installed program reads the Bibles (the tests' own: SWORD_PATH) through its module,
+# found under the prefix beside it, the build tree's out of its reach.
+lookup_installed() {
+  local out
+  out=$(env -u XDG_DATA_HOME HOME="$KV_WORK/home" "$1" --lookup "hebrews 11:1" 2>&1) ||
+    kv_fail "--lookup of the installed program: $out"
+  case "$out" in
+    "Heb 11:1 KJV"*) ;;
+    *) kv_fail "--lookup of the installed program gave: $out" ;;
+  esac
+}
 
 # Started as a user without XDG_DATA_HOME: the data directory is made in ~/.local/share.
 start_installed() {
@@ -45,8 +58,9 @@ start_installed() {
   return 0
 }
 
-echo "the installed binary starts with a fresh HOME"
+echo "the installed binary starts with a fresh HOME, and looks a verse up"
 start_installed "$prefix/bin/kolvandra"
+lookup_installed "$prefix/bin/kolvandra"
 
 echo "the prefix moved elsewhere: it still finds its files"
 rm -rf "$KV_WORK/home"
@@ -54,4 +68,5 @@ mkdir -p "$KV_WORK/home"
 mv "$prefix" "$KV_WORK/moved"
 prefix="$KV_WORK/moved"
 start_installed "$prefix/bin/kolvandra"
+lookup_installed "$prefix/bin/kolvandra"
 echo "PASS"
