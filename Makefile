@@ -54,11 +54,16 @@ test: setup format
 	cmake --build build-asan -j $(JOBS) --target tests
 	cd build-asan && ctest -j $(CTEST_JOBS) --output-on-failure
 
-# The longer crash sweep on the real kernel: every operation that writes, killed by strace before
-# each call of the whole run that can change a file, each run followed by a restart and the checks
-# (make test runs the three operations that change more than one file, at their own calls).
+# The longer crash sweeps on the real kernel, over every operation that writes: killed by strace
+# before each call of the whole run that can change a file, and every state a power loss may
+# leave at each of those calls; each followed by a restart and the checks (make test runs the
+# operations that change more than one file, killed at their own calls, and a sample of their
+# power-loss states). Both sweeps run to their end, and each lists what failed.
 crash: build
-	bash tests/e2e/crash_test.sh build/kolvandra --all
+	status=0; \
+	bash tests/e2e/crash_test.sh build/kolvandra --all || status=1; \
+	bash tests/e2e/power_loss_test.sh build/kolvandra --all || status=1; \
+	exit $$status
 
 # Every source file as .clang-format lays it out.
 format: setup

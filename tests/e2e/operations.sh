@@ -1,6 +1,6 @@
 # The operations that write, for the tests that cut them short on the real kernel (crash_test.sh
-# kills the program): the fixture each starts from, how each is driven to its end, and what must
-# hold of the files after the next start.
+# kills the program, power_loss_test.sh replays what a power loss leaves): the fixture each starts
+# from, how each is driven to its end, and what must hold of the files after the next start.
 #
 #   source "$(dirname "$0")/lib.sh"; source "$(dirname "$0")/operations.sh"
 #   kv_init BINARY; begin
