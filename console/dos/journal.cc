@@ -283,7 +283,10 @@ int UndoAll(env::Env& env, const std::vector<std::pair<Undo, std::string>>& chan
             std::string& failed) {
   for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
     if (const int error = Apply(env, it->first, it->second)) {
-      failed = it->second + "/" + it->first.name;
+      char drive;
+      std::string_view base = it->first.name;
+      ParseDosName(it->first.name, drive, base);
+      failed = it->second + "/" + std::string(base);
       return error;
     }
   }
