@@ -60,13 +60,20 @@ class Stream(pyte.ByteStream):
 
 class Program:
     def __init__(self, argv, env=None):
+        # The child sends the time of its exec, so that a start can be timed from there (without
+        # the fork of this process, which costs more the more it holds).
+        exec_read, exec_write = os.pipe()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", LINES, COLUMNS, 0, 0))
             os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
             os.environ.pop("NO_COLOR", None)
             os.environ.update(env or {})
+            os.write(exec_write, struct.pack("d", time.monotonic()))
             os.execv(argv[0], argv)
+        os.close(exec_write)
+        self.exec_time = struct.unpack("d", os.read(exec_read, 8))[0]
+        os.close(exec_read)
         self.screen = Screen(COLUMNS, LINES)
         self.stream = Stream(self.screen)
         self.received = 0
