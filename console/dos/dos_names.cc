@@ -72,7 +72,7 @@ std::string DriveDirectoryWords(char drive) {
   return "the directory of drive " + std::string(1, drive) + ": " + DriveDirectory(drive);
 }
 
-bool ResolveName(std::string_view name, DiskPath& where) {
+bool ResolveName(std::string_view name, DiskPath& where, bool links_at_open) {
   char drive;
   std::string_view base;
   if (!ParseDosName(name, drive, base)) {
@@ -95,7 +95,7 @@ bool ResolveName(std::string_view name, DiskPath& where) {
   where.path = where.directory + "/" + where.base;
   // A look that fails here fails again as the name is used, and is reported then.
   std::string foreign;
-  if (ForeignLink(TheEnv(), where.path, foreign) == 0 && !foreign.empty()) {
+  if (!links_at_open && ForeignLink(TheEnv(), where.path, foreign) == 0 && !foreign.empty()) {
     Fail(kBadFileName, name, foreign);
     return false;
   }

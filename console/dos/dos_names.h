@@ -12,8 +12,9 @@ namespace console::dos {
 
 struct DiskPath {
   std::string directory;
-  std::string base;  // the name without its drive, as the program wrote it
-  std::string path;  // the entry in `directory` that the name means (see FindOtherSpelling)
+  std::string base;     // the name without its drive, as the program wrote it
+  std::string path;     // the entry in `directory` that the name means (see FindOtherSpelling)
+  std::string foreign;  // why the entry may not be followed, when it is another user's link
 };
 
 // The drive a letter names: A to D for a to d in either case, else 0.
@@ -43,8 +44,10 @@ std::string DriveDirectoryWords(char drive);
 // Checks the name and finds its directory, with `where.path` at the name as written. A bad name is
 // error 64, a drive whose directory is missing 71, a drive directory another run holds (it is
 // locked before its first use, see locks.h) 68, a data file that is another user's link
-// (ForeignLink) 64; false after such a failure.
-bool ResolveName(std::string_view name, DiskPath& where);
+// (ForeignLink) 64; false after such a failure. A caller that opens the file through
+// OpenAnyCase, which looks at a link as it opens it, has the link left to it (`links_at_open`):
+// a regular file then costs no look of its own.
+bool ResolveName(std::string_view name, DiskPath& where, bool links_at_open = false);
 
 // Looks for the name in another case once its exact spelling was found missing (it lists the
 // directory): points `where.path` at the entry that differs from it only in the case of ASCII

@@ -50,7 +50,14 @@ int OpenEntry(DiskPath& where, env::Env::OpenMode mode, env::Env::Handle& handle
               env::FileInfo& info) {
   env::Env& env = TheEnv();
   where.path = where.directory + "/" + where.base;
-  int error = env.Open(where.path, mode, handle, &info);
+  // A regular file opens at once; a symbolic link is followed only when it and all it leads to
+  // are the user's own (ForeignLink).
+  int error = env.OpenNoFollow(where.path, mode, handle, &info);
+  if (error == ELOOP) {
+    if ((error = ForeignLink(env, where.path, where.foreign))) return error;
+    if (!where.foreign.empty()) return kForeignLinkError;
+    error = env.Open(where.path, mode, handle, &info);
+  }
   if (error != ENOENT) return error;
   bool found = false;
   if (const int listed = FindOtherSpelling(where, found)) return listed;
@@ -76,6 +83,10 @@ bool OpenAnyCase(std::string_view name, DiskPath& where, env::Env::OpenMode mode
   const bool opened = Attempt(name, mode != env::Env::OpenMode::kRead, [&] {
     env::FileInfo info;
     int error = OpenEntry(where, existing, handle, info);
+    if (error == kForeignLinkError && !where.foreign.empty()) {
+      Fail(kBadFileName, name, where.foreign);  // naming the link and its owner
+      return 0;                                 // and given up: no handle
+    }
     if (error == ENOENT && creates) {
       error = env.Open(where.path, mode, handle, &info);
       made = error == 0;

@@ -32,8 +32,9 @@ bool Attempt(std::string_view name, bool writing, Call&& call) {
 void FlushDirectoryOf(std::string_view name, const std::string& path);
 
 // Opens the entry the name means: its exact spelling first (one call: the common case), another
-// spelling only when that is missing. 0 or an errno: ENOENT when there is none, with `where.path`
-// at the name as written.
+// spelling only when that is missing. A symbolic link is followed only when it and all it leads
+// to are the user's own: kForeignLinkError, with `where.foreign` saying why, when it is not. 0 or
+// an errno: ENOENT when there is none, with `where.path` at the name as written.
 int OpenEntry(DiskPath& where, env::Env::OpenMode mode, env::Env::Handle& handle,
               env::FileInfo& info);
 

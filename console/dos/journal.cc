@@ -212,7 +212,7 @@ struct Found {
 // 0, or the errno of a look that failed; `foreign` says why the entry may not be followed.
 int FindFile(env::Env& env, const std::string& directory, std::string_view base, Found& found,
              std::string& foreign) {
-  DiskPath where{directory, std::string(base), ""};
+  DiskPath where{directory, std::string(base), "", ""};
   if (const int error = FindEntry(where)) return error == kForeignLinkError ? 0 : error;
   if (const int error = ForeignLink(env, where.path, foreign)) return error;
   std::string target;

@@ -52,7 +52,7 @@ RecordFile::RecordFile(std::string_view name) : impl_(std::make_unique<Impl>()) 
   Impl& f = *impl_;
   f.name = std::string(name);
   f.exceptions_at_open = std::uncaught_exceptions();
-  if (!ResolveName(name, f.where)) return;
+  if (!ResolveName(name, f.where, /*links_at_open=*/true)) return;
   // Where it cannot be written it is still read.
   f.open = OpenAnyCase(f.name, f.where, env::Env::OpenMode::kReadWrite, f.handle, &f.read_only);
 }

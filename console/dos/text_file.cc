@@ -310,7 +310,9 @@ TextFile::TextFile(std::string_view name, Mode mode) : impl_(std::make_unique<Im
   impl_->name = std::string(name);
   impl_->mode = mode;
   impl_->exceptions_at_open = std::uncaught_exceptions();
-  if (!ResolveName(name, impl_->where)) return;
+  // Input and append open through OpenAnyCase, which looks at a link as it opens it; a rewrite
+  // follows the entry's links itself.
+  if (!ResolveName(name, impl_->where, /*links_at_open=*/mode != Mode::kOutput)) return;
   switch (mode) {
     case Mode::kInput:
       impl_->OpenInput();

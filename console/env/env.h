@@ -58,6 +58,10 @@ class Env {
   // Opens the path; `info`, when given, gets what was opened (kind, permission bits, size).
   virtual int Open(const std::string& path, OpenMode mode, Handle& handle,
                    FileInfo* info = nullptr) = 0;
+  // The same, but a symbolic link as the path's last component is not followed: ELOOP (EEXIST
+  // for the modes that make a new file).
+  virtual int OpenNoFollow(const std::string& path, OpenMode mode, Handle& handle,
+                           FileInfo* info = nullptr) = 0;
   virtual void Close(Handle handle) = 0;
   // Up to `size` bytes at `offset`; fewer at the end of the file.
   virtual int ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::string& out) = 0;

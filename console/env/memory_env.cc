@@ -343,6 +343,18 @@ int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle, File
   return OpenNode(walk.parent, walk.name, walk.node, path, mode, handle, info);
 }
 
+int MemoryEnv::OpenNoFollow(const std::string& path, OpenMode mode, Handle& handle,
+                            FileInfo* info) {
+  handle = -1;
+  CallScope call(*this, "open", path);
+  if (call.error) return call.error;
+  const Walk walk = WalkPath(path, /*follow_last=*/false);
+  if (walk.error) return walk.error;
+  if (!walk.parent && !walk.node) return ENOENT;
+  if (walk.node && walk.node->kind == FileKind::kLink) return CreatesNew(mode) ? EEXIST : ELOOP;
+  return OpenNode(walk.parent, walk.name, walk.node, path, mode, handle, info);
+}
+
 int MemoryEnv::OpenInside(const std::string& root, const std::string& relative, OpenMode mode,
                           Handle& handle, FileInfo* info) {
   handle = -1;

@@ -126,6 +126,17 @@ int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle, FileI
   return Opened(fd, path, mode, handle, info);
 }
 
+int PosixEnv::OpenNoFollow(const std::string& path, OpenMode mode, Handle& handle, FileInfo* info) {
+  handle = -1;
+  mode_t permissions;
+  const int flags = OpenFlags(mode, permissions) | O_NOFOLLOW;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, permissions);
+  } while (fd < 0 && errno == EINTR);
+  return Opened(fd, path, mode, handle, info);
+}
+
 int PosixEnv::OpenInside(const std::string& root, const std::string& relative, OpenMode mode,
                          Handle& handle, FileInfo* info) {
   handle = -1;

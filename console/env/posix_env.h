@@ -18,6 +18,8 @@ class PosixEnv : public Env {
 
   int Open(const std::string& path, OpenMode mode, Handle& handle,
            FileInfo* info = nullptr) override;
+  int OpenNoFollow(const std::string& path, OpenMode mode, Handle& handle,
+                   FileInfo* info = nullptr) override;
   void Close(Handle handle) override;
   int ReadAt(Handle handle, std::int64_t offset, std::size_t size, std::string& out) override;
   int WriteAt(Handle handle, std::int64_t offset, std::string_view data) override;

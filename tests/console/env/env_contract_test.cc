@@ -295,6 +295,29 @@ TEST_P(EnvContractTest, OpenFollowsALinkButANewFileIsNeverMadeThroughOne) {
   EXPECT_EQ(Read("f"), "bytes");
 }
 
+TEST_P(EnvContractTest, OpenNoFollowOpensAFileButNeverALinkAtTheEnd) {
+  Put("f", "bytes");
+  Symlink("to-f", "f");
+  Symlink("dangling", "made");
+  Env::Handle handle;
+  FileInfo info;
+  ASSERT_EQ(env().OpenNoFollow(Path("f"), Mode::kUpdate, handle, &info), 0);
+  EXPECT_EQ(info.kind, FileKind::kRegular);
+  env().Close(handle);
+  for (const Mode mode : {Mode::kRead, Mode::kReadWrite, Mode::kUpdate, Mode::kAppend}) {
+    EXPECT_EQ(env().OpenNoFollow(Path("to-f"), mode, handle), ELOOP);
+    EXPECT_EQ(env().OpenNoFollow(Path("dangling"), mode, handle), ELOOP);
+  }
+  for (const Mode mode : {Mode::kCreateNew, Mode::kCreatePrivate})
+    EXPECT_EQ(env().OpenNoFollow(Path("dangling"), mode, handle), EEXIST);
+  EXPECT_EQ(StatError("made"), ENOENT);
+  // A missing name is made as Open makes it.
+  ASSERT_EQ(env().OpenNoFollow(Path("new"), Mode::kReadWrite, handle), 0);
+  env().Close(handle);
+  EXPECT_EQ(LinkStat("new").kind, FileKind::kRegular);
+  EXPECT_EQ(Read("f"), "bytes");
+}
+
 TEST_P(EnvContractTest, OpenInAMissingDirectoryBelowAFileOrWithAFinalSlash) {
   Put("f", "");
   Env::Handle handle;
