@@ -326,6 +326,16 @@ bool CreatesNew(Env::OpenMode mode) {
 }  // namespace
 
 int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle, FileInfo* info) {
+  return OpenPath(path, mode, /*follow_last=*/true, handle, info);
+}
+
+int MemoryEnv::OpenNoFollow(const std::string& path, OpenMode mode, Handle& handle,
+                            FileInfo* info) {
+  return OpenPath(path, mode, /*follow_last=*/false, handle, info);
+}
+
+int MemoryEnv::OpenPath(const std::string& path, OpenMode mode, bool follow_last, Handle& handle,
+                        FileInfo* info) {
   handle = -1;
   CallScope call(*this, "open", path);
   if (call.error) return call.error;
@@ -335,23 +345,13 @@ int MemoryEnv::Open(const std::string& path, OpenMode mode, Handle& handle, File
     const Walk walk = WalkPath(path.substr(0, path.find_last_not_of('/') + 1), false);
     return walk.error ? walk.error : EISDIR;
   }
-  // A new file is never made through a link (O_EXCL); any other open follows one, and a
-  // dangling link's target is made.
-  const Walk walk = WalkPath(path, !CreatesNew(mode));
+  // A new file is never made through a link (O_EXCL); any other open follows one unless told
+  // not to, and a dangling link's target is made.
+  const Walk walk = WalkPath(path, follow_last && !CreatesNew(mode));
   if (walk.error) return walk.error;
   if (!walk.parent && !walk.node) return ENOENT;
-  return OpenNode(walk.parent, walk.name, walk.node, path, mode, handle, info);
-}
-
-int MemoryEnv::OpenNoFollow(const std::string& path, OpenMode mode, Handle& handle,
-                            FileInfo* info) {
-  handle = -1;
-  CallScope call(*this, "open", path);
-  if (call.error) return call.error;
-  const Walk walk = WalkPath(path, /*follow_last=*/false);
-  if (walk.error) return walk.error;
-  if (!walk.parent && !walk.node) return ENOENT;
-  if (walk.node && walk.node->kind == FileKind::kLink) return CreatesNew(mode) ? EEXIST : ELOOP;
+  if (!follow_last && walk.node && walk.node->kind == FileKind::kLink)
+    return CreatesNew(mode) ? EEXIST : ELOOP;
   return OpenNode(walk.parent, walk.name, walk.node, path, mode, handle, info);
 }
 

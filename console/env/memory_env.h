@@ -165,6 +165,9 @@ class MemoryEnv : public Env {
   int Inside(const std::string& root, const std::string& relative, std::shared_ptr<Node>& parent,
              std::string& name) const;
   std::shared_ptr<Node> NewFile(FileKind kind, std::uint32_t mode) const;
+  // Open and OpenNoFollow.
+  int OpenPath(const std::string& path, OpenMode mode, bool follow_last, Handle& handle,
+               FileInfo* info);
   // Open's work once the entry is found: `node` is null when `name` is missing in `parent`.
   int OpenNode(const std::shared_ptr<Node>& parent, const std::string& name,
                std::shared_ptr<Node> node, const std::string& path, OpenMode mode, Handle& handle,

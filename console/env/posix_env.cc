@@ -116,20 +116,18 @@ int OpenFlags(Env::OpenMode mode, mode_t& permissions) {
 }  // namespace
 
 int PosixEnv::Open(const std::string& path, OpenMode mode, Handle& handle, FileInfo* info) {
-  handle = -1;
-  mode_t permissions;
-  const int flags = OpenFlags(mode, permissions);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, permissions);
-  } while (fd < 0 && errno == EINTR);
-  return Opened(fd, path, mode, handle, info);
+  return OpenPath(path, mode, 0, handle, info);
 }
 
 int PosixEnv::OpenNoFollow(const std::string& path, OpenMode mode, Handle& handle, FileInfo* info) {
+  return OpenPath(path, mode, O_NOFOLLOW, handle, info);
+}
+
+int PosixEnv::OpenPath(const std::string& path, OpenMode mode, int more_flags, Handle& handle,
+                       FileInfo* info) {
   handle = -1;
   mode_t permissions;
-  const int flags = OpenFlags(mode, permissions) | O_NOFOLLOW;
+  const int flags = OpenFlags(mode, permissions) | more_flags;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, permissions);

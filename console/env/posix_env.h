@@ -64,6 +64,9 @@ class PosixEnv : public Env {
   int Traced(std::string_view call, const std::string& path, int result);
   // The path `handle` was opened on ("" for one that is not open: never a new entry).
   const std::string& PathOf(Handle handle) const;
+  // Open and OpenNoFollow: `more_flags` added to the mode's.
+  int OpenPath(const std::string& path, OpenMode mode, int more_flags, Handle& handle,
+               FileInfo* info);
   // A descriptor just opened on `path` (or -1 with errno set) made a handle.
   int Opened(int fd, const std::string& path, OpenMode mode, Handle& handle, FileInfo* info);
   std::map<Handle, std::string> paths_;  // the path each handle was opened on
