@@ -33,10 +33,14 @@ std::string LockDataDirectory(bool writes) {
 
 std::optional<int> PrepareToWrite(console::env::Env& env, const std::string& backup_name,
                                   std::ostream& err, std::optional<std::string>* made) {
-  const console::dos::Recovery recovery = console::dos::RecoverJournal(datatools::DataFileNames());
-  if (!recovery.line.empty()) {
-    console::ReportLine(err, recovery.line);
-    if (recovery.refused) return 1;
+  // The own files' names (PREVDATA read again) only where there is a journal to check.
+  if (console::dos::JournalLeft()) {
+    const console::dos::Recovery recovery =
+        console::dos::RecoverJournal(datatools::DataFileNames());
+    if (!recovery.line.empty()) {
+      console::ReportLine(err, recovery.line);
+      if (recovery.refused) return 1;
+    }
   }
   std::string problem;
   const std::optional<std::string> backup_made = datatools::MakeBackup(env, backup_name, &problem);
